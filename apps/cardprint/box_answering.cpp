@@ -1,0 +1,129 @@
+#include "box_answering.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "common/text_encoding.h"
+#include "win/user.h"
+
+namespace cardprint {
+namespace {
+
+bool EndsJob(int answer) { return answer == IDOK || answer == IDCANCEL || answer == IDABORT; }
+
+// One line from the input, or false while none is complete yet (checked every 100 ms).
+bool ReadLineFor(std::FILE* in, int milliseconds, std::string* line, bool* closed) {
+  pollfd p{fileno(in), POLLIN, 0};
+  if (poll(&p, 1, milliseconds) <= 0) return false;
+  char c = 0;
+  line->clear();
+  while (true) {
+    const ssize_t n = read(fileno(in), &c, 1);
+    if (n <= 0) {
+      *closed = true;
+      return !line->empty();
+    }
+    if (c == '\n') return true;
+    *line += c;
+  }
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+}  // namespace
+
+BoxAnswerer::BoxAnswerer(OnError policy, int waitSeconds, std::function<bool()> pressButton, std::FILE* in,
+                         std::FILE* out)
+    : policy_(policy), waitSeconds_(waitSeconds), pressButton_(std::move(pressButton)), in_(in), out_(out) {}
+
+std::string BoxAnswerer::LastBoxText() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lastText_;
+}
+
+int BoxAnswerer::CancelAnswer(const host::MessageBoxShown& box) {
+  const std::vector<int> buttons = host::MessageBoxButtons(box.type);
+  for (const int wanted : {IDOK, IDCANCEL, IDABORT})
+    if (std::find(buttons.begin(), buttons.end(), wanted) != buttons.end()) return wanted;
+  return host::DefaultAnswer(box.type);
+}
+
+int BoxAnswerer::ShowMessageBox(const host::MessageBoxShown& box) {
+  ++shown_;
+  ++open_;
+  const std::string text = card::Utf16ToUtf8(box.text);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lastText_ = text;
+  }
+  std::fprintf(out_, "\r\033[K\n[%s]\n%s\n", card::Utf16ToUtf8(box.caption).c_str(), text.c_str());
+  int answer = 0;
+  switch (policy_) {
+    case OnError::Ask:
+      answer = AskAtTerminal(box);
+      break;
+    case OnError::Cancel:
+      answer = CancelAnswer(box);
+      std::fprintf(out_, "-> %s (--on-error cancel)\n", host::AnswerName(answer).c_str());
+      break;
+    case OnError::Wait:
+      std::fprintf(out_, "-> waiting up to %d s for the error to be cleared at the printer\n", waitSeconds_);
+      std::fflush(out_);
+      if (!host::UserWait(static_cast<DWORD>(waitSeconds_) * 1000u)) {
+        --open_;
+        return 0;  // removed: the printer is ready again and the job goes on
+      }
+      answer = CancelAnswer(box);
+      std::fprintf(out_, "-> still not cleared: %s\n", host::AnswerName(answer).c_str());
+      break;
+  }
+  std::fflush(out_);
+  if (answer != 0 && EndsJob(answer) && host::IsAnswerOf(box.type, answer)) cancelled_ = true;
+  --open_;
+  return answer;
+}
+
+int BoxAnswerer::AskAtTerminal(const host::MessageBoxShown& box) {
+  std::string choices;
+  for (const int button : host::MessageBoxButtons(box.type)) choices += "[" + host::AnswerName(button) + "] ";
+  if (pressButton_) choices += "[b] press the printer's button";
+  std::fprintf(out_, "%s\n(Enter: %s)> ", choices.c_str(), host::AnswerName(host::DefaultAnswer(box.type)).c_str());
+  std::fflush(out_);
+  bool closed = false;
+  while (true) {
+    if (host::BoxRemoved()) return 0;
+    std::string line;
+    if (closed) {
+      if (!host::UserWait(100)) return 0;
+      continue;
+    }
+    if (!ReadLineFor(in_, 100, &line, &closed)) {
+      if (closed) std::fprintf(out_, "\n(no more input: waiting for the printer)\n");
+      continue;
+    }
+    const std::string word = Lower(line);
+    if (word.empty()) return host::DefaultAnswer(box.type);
+    if ((word == "b" || word == "button") && pressButton_) {
+      std::fprintf(out_, pressButton_() ? "button pressed\n> " : "the button could not be pressed\n> ");
+      std::fflush(out_);
+      continue;
+    }
+    const int answer = host::AnswerFromName(word);
+    if (answer != 0 && host::IsAnswerOf(box.type, answer)) return answer;
+    std::fprintf(out_, "%s\n> ", choices.c_str());
+    std::fflush(out_);
+  }
+}
+
+void BoxAnswerer::MessageBoxRemoved(const host::MessageBoxShown&) {
+  std::fprintf(out_, "\n(the error was cleared at the printer; the job goes on)\n");
+  std::fflush(out_);
+}
+
+}  // namespace cardprint

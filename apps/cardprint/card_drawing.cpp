@@ -1,0 +1,182 @@
+#include "card_drawing.h"
+
+#include <cstring>
+
+#include "common/text_encoding.h"
+
+namespace cardprint {
+namespace {
+
+COLORREF ToColorref(const Colour& c) { return RGB(c.r, c.g, c.b); }
+
+// One GDI object selected into the DC for the length of a scope; the previous one comes back after.
+class Selected {
+ public:
+  Selected(HDC dc, HGDIOBJ object, bool owned) : dc_(dc), object_(object), owned_(owned) {
+    previous_ = object_ != nullptr ? SelectObject(dc_, object_) : nullptr;
+  }
+  ~Selected() {
+    if (previous_ != nullptr && previous_ != HGDI_ERROR) SelectObject(dc_, previous_);
+    if (owned_ && object_ != nullptr) DeleteObject(object_);
+  }
+  bool ok() const { return object_ != nullptr && previous_ != nullptr && previous_ != HGDI_ERROR; }
+  Selected(const Selected&) = delete;
+  Selected& operator=(const Selected&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ object_;
+  HGDIOBJ previous_ = nullptr;
+  bool owned_;
+};
+
+HGDIOBJ PenFor(const std::optional<Colour>& colour, int width) {
+  if (!colour) return GetStockObject(NULL_PEN);
+  return CreatePen(PS_SOLID, width, ToColorref(*colour));
+}
+
+HGDIOBJ BrushFor(const std::optional<Colour>& colour) {
+  if (!colour) return GetStockObject(NULL_BRUSH);
+  return CreateSolidBrush(ToColorref(*colour));
+}
+
+HFONT FontFor(const std::string& family, int size, bool bold) {
+  LOGFONTW font{};
+  font.lfHeight = -size;  // character height, as the document gives it
+  font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  font.lfCharSet = DEFAULT_CHARSET;
+  std::u16string face;
+  card::Utf8ToUtf16(family, &face);
+  const std::size_t n = std::min<std::size_t>(face.size(), LF_FACESIZE - 1);
+  std::memcpy(font.lfFaceName, face.data(), n * sizeof(WCHAR));
+  return CreateFontIndirectW(&font);
+}
+
+bool Fail(const Element& e, const char* call, std::string* error) {
+  *error = e.where + ": " + call + " failed";
+  return false;
+}
+
+bool DrawShape(HDC dc, const Element& e, std::string* error) {
+  Selected pen(dc, PenFor(e.stroke, e.strokeWidth), e.stroke.has_value());
+  Selected brush(dc, BrushFor(e.fill), e.fill.has_value());
+  if (!pen.ok() || !brush.ok()) return Fail(e, "SelectObject", error);
+  const BOOL drawn = e.kind == ElementKind::Rect ? Rectangle(dc, e.x, e.y, e.x + e.width, e.y + e.height)
+                                                 : Ellipse(dc, e.x, e.y, e.x + e.width, e.y + e.height);
+  return drawn ? true : Fail(e, e.kind == ElementKind::Rect ? "Rectangle" : "Ellipse", error);
+}
+
+bool DrawLine(HDC dc, const Element& e, std::string* error) {
+  Selected pen(dc, PenFor(e.stroke, e.strokeWidth), true);
+  if (!pen.ok()) return Fail(e, "SelectObject", error);
+  if (!MoveToEx(dc, e.x, e.y, nullptr)) return Fail(e, "MoveToEx", error);
+  return LineTo(dc, e.x2, e.y2) ? true : Fail(e, "LineTo", error);
+}
+
+// Text whose anchor is the top of the line at x (left), its middle (center) or its end (right).
+bool DrawTextRun(HDC dc, const Element& e, const std::u16string& text, int x, int y, Align align,
+              const std::string& family, int size, bool bold, const Colour& colour, std::string* error) {
+  if (text.empty()) return true;
+  Selected font(dc, FontFor(family, size, bold), true);
+  if (!font.ok()) return Fail(e, "CreateFontIndirectW", error);
+  SetTextColor(dc, ToColorref(colour));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextAlign(dc, TA_TOP | TA_LEFT);
+  if (align != Align::Left) {
+    SIZE extent{};
+    if (!GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent))
+      return Fail(e, "GetTextExtentPoint32W", error);
+    x -= align == Align::Center ? extent.cx / 2 : extent.cx;
+  }
+  return TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size())) ? true : Fail(e, "TextOutW", error);
+}
+
+bool DrawPicture(HDC dc, const PreparedElement& p, std::string* error) {
+  const Element& e = *p.element;
+  int x = e.x, y = e.y, width = e.width, height = e.height;
+  if (e.wholePage) {
+    x = 0;
+    y = 0;
+    width = GetDeviceCaps(dc, HORZRES);
+    height = GetDeviceCaps(dc, VERTRES);
+  }
+  const std::vector<BYTE> bits = DibBits(*p.picture);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = p.picture->width;
+  info.bmiHeader.biHeight = -p.picture->height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  SetStretchBltMode(dc, COLORONCOLOR);
+  const int lines = StretchDIBits(dc, x, y, width, height, 0, 0, p.picture->width, p.picture->height, bits.data(),
+                                  &info, DIB_RGB_COLORS, SRCCOPY);
+  return lines != 0 ? true : Fail(e, "StretchDIBits", error);
+}
+
+// Bars as solid black filled paths: they reach the black resin panel wherever black text does.
+bool DrawBarcode(HDC dc, const PreparedElement& p, std::string* error) {
+  const Element& e = *p.element;
+  {
+    Selected pen(dc, GetStockObject(NULL_PEN), false);
+    Selected brush(dc, GetStockObject(BLACK_BRUSH), false);
+    if (!pen.ok() || !brush.ok()) return Fail(e, "SelectObject", error);
+    int x = p.barsLeft;
+    for (std::size_t i = 0; i < p.barWidths.size(); ++i) {
+      const int w = p.barWidths[i] * p.moduleDots;
+      if (i % 2 == 0) {
+        const POINT bar[4] = {{x, e.y}, {x + w, e.y}, {x + w, e.y + p.barsHeight}, {x, e.y + p.barsHeight}};
+        if (!Polygon(dc, bar, 4)) return Fail(e, "Polygon", error);
+      }
+      x += w;
+    }
+  }
+  if (p.text.empty()) return true;
+  return DrawTextRun(dc, e, p.text, e.x + e.width / 2, e.y + p.barsHeight + e.size / 5, Align::Center, e.font, e.size,
+                  false, Colour{0, 0, 0}, error);
+}
+
+// Magnetic data and commands: a plain black run that the driver takes out of the page.
+bool DrawCapturedRun(HDC dc, const PreparedElement& p, std::string* error) {
+  return DrawTextRun(dc, *p.element, p.text, 0, 0, Align::Left, "DejaVu Sans", 20, false, Colour{0, 0, 0}, error);
+}
+
+}  // namespace
+
+std::vector<BYTE> DibBits(const RgbPicture& picture) {
+  const std::size_t stride = (static_cast<std::size_t>(picture.width) * 3 + 3) & ~std::size_t{3};
+  std::vector<BYTE> bits(stride * picture.height);
+  for (int y = 0; y < picture.height; ++y) {
+    const std::uint8_t* from = picture.rgb.data() + static_cast<std::size_t>(y) * picture.width * 3;
+    BYTE* to = bits.data() + y * stride;
+    for (int x = 0; x < picture.width; ++x) {
+      to[x * 3] = from[x * 3 + 2];
+      to[x * 3 + 1] = from[x * 3 + 1];
+      to[x * 3 + 2] = from[x * 3];
+    }
+  }
+  return bits;
+}
+
+bool DrawSide(HDC dc, const PreparedSide& side, std::string* error) {
+  for (const PreparedElement& p : side.elements) {
+    const Element& e = *p.element;
+    bool ok = true;
+    switch (e.kind) {
+      case ElementKind::Rect:
+      case ElementKind::Ellipse: ok = DrawShape(dc, e, error); break;
+      case ElementKind::Line: ok = DrawLine(dc, e, error); break;
+      case ElementKind::Text:
+        ok = DrawTextRun(dc, e, p.text, e.x, e.y, e.align, e.font, e.size, e.bold, e.colour, error);
+        break;
+      case ElementKind::Image: ok = DrawPicture(dc, p, error); break;
+      case ElementKind::Barcode: ok = DrawBarcode(dc, p, error); break;
+      case ElementKind::Magnetic:
+      case ElementKind::Command: ok = DrawCapturedRun(dc, p, error); break;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace cardprint

@@ -1,0 +1,169 @@
+#include "card_preparation.h"
+
+#include "code128.h"
+#include "common/text_encoding.h"
+
+namespace cardprint {
+namespace {
+
+constexpr std::size_t kTrackCapacity[3] = {card::kTrack1Chars, card::kTrack2Chars, card::kTrack3Chars};
+// A command slot holds 512 bytes with its NUL; each command adds ESC and CR.
+constexpr std::size_t kLongestCommand = 512 - 3;
+constexpr int kQuietModules = 10;  // blank space the reader needs on each side of the bars
+
+std::u16string Ascii16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+bool ToUtf16(const std::string& text, std::u16string* out, const std::string& where, std::string* error) {
+  if (!card::Utf8ToUtf16(text, out)) {
+    *error = where + ": text is not valid UTF-8";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const RgbPicture* PictureCache::Find(const std::string& path) const {
+  for (const auto& [name, picture] : pictures)
+    if (name == path) return &picture;
+  return nullptr;
+}
+
+std::u16string MagneticRun(int track, const std::string& data) {
+  const char start = track == 1 ? '%' : ';';
+  return u"~" + std::u16string(1, static_cast<char16_t>('0' + track)) + std::u16string(1, start) + Ascii16(data) +
+         u"?";
+}
+
+std::u16string CommandRun(int slot, const std::string& command) {
+  return u"~C" + std::u16string(1, static_cast<char16_t>('0' + slot)) + Ascii16(command);
+}
+
+bool CheckTrackData(int track, const std::string& data, std::string* error) {
+  if (track < 1 || track > 3) {
+    *error = "track must be 1, 2 or 3";
+    return false;
+  }
+  if (data.empty()) {
+    *error = "track " + std::to_string(track) + " data is empty";
+    return false;
+  }
+  for (const char ch : data) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c > 0x7e) {
+      *error = "track " + std::to_string(track) + " data may hold printable ASCII only";
+      return false;
+    }
+  }
+  if (data.size() > kTrackCapacity[track - 1]) {
+    *error = "track " + std::to_string(track) + " holds at most " + std::to_string(kTrackCapacity[track - 1]) +
+             " characters, the data has " + std::to_string(data.size());
+    return false;
+  }
+  return true;
+}
+
+bool PrepareCard(const CardDocument& document, const card::CardDevmode& record, PictureCache* cache,
+                 PreparedCard* out, std::string* error) {
+  const card::EncoderSettings& encoder = record.settings.encoder;
+  const std::string name = document.source.string();
+  PreparedCard card;
+  for (const Side& side : document.sides) {
+    PreparedSide prepared;
+    for (const Element& e : side.elements) {
+      PreparedElement p;
+      p.element = &e;
+      const std::string where = name + ": " + e.where;
+      std::string reason;
+      switch (e.kind) {
+        case ElementKind::Rect:
+        case ElementKind::Ellipse:
+        case ElementKind::Line:
+          break;
+        case ElementKind::Text:
+          if (!ToUtf16(e.text, &p.text, where, error)) return false;
+          break;
+        case ElementKind::Image: {
+          std::filesystem::path path = e.text;
+          if (path.is_relative()) path = document.directory / path;
+          const std::string key = path.lexically_normal().string();
+          if ((p.picture = cache->Find(key)) == nullptr) {
+            RgbPicture picture;
+            if (!LoadPicture(path, &picture, &reason)) {
+              *error = where + ": " + reason;
+              return false;
+            }
+            cache->pictures.emplace_back(key, std::move(picture));
+            p.picture = &cache->pictures.back().second;
+          }
+          break;
+        }
+        case ElementKind::Barcode: {
+          std::vector<int> symbols;
+          if (!EncodeCode128(e.text, &symbols, &reason)) {
+            *error = where + ": " + reason;
+            return false;
+          }
+          p.barWidths = Code128Widths(symbols);
+          const int modules = Code128Modules(p.barWidths) + 2 * kQuietModules;
+          p.moduleDots = e.module != 0 ? e.module : e.width / modules;
+          if (p.moduleDots < 1 || p.moduleDots * modules > e.width) {
+            *error = where + ": \"" + e.text + "\" needs " + std::to_string(modules * std::max(1, e.module)) +
+                     " dots across with its quiet zones, the box is " + std::to_string(e.width);
+            return false;
+          }
+          p.barsLeft = e.x + (e.width - p.moduleDots * (modules - 2 * kQuietModules)) / 2;
+          p.barsHeight = e.height;
+          if (e.showText) {
+            if (!ToUtf16(e.text, &p.text, where, error)) return false;
+            p.barsHeight = e.height - e.size - e.size / 5;
+            if (p.barsHeight < e.height / 3) {
+              *error = where + ": the caption (size " + std::to_string(e.size) + ") leaves too little height for bars";
+              return false;
+            }
+          }
+          break;
+        }
+        case ElementKind::Magnetic:
+          if (!CheckTrackData(e.track, e.text, &reason)) {
+            *error = where + ": " + reason;
+            return false;
+          }
+          if (encoder.present == 0 || encoder.macroProcessing == 0) {
+            *error = where + ": magnetic data needs " +
+                     std::string(encoder.present == 0 ? "a magnetic encoder (encoder.present is 0)"
+                                                      : "macro processing (encoder.macroProcessing is 0)") +
+                     "; it would print as text instead";
+            return false;
+          }
+          p.text = MagneticRun(e.track, e.text);
+          break;
+        case ElementKind::Command:
+          for (const char ch : e.text) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c == '\r' || c == 0x1b || c < 0x20 || c > 0x7e) {
+              *error = where + ": a command is printable ASCII; ESC and CR are added by the driver";
+              return false;
+            }
+          }
+          if (e.text.size() > kLongestCommand) {
+            *error = where + ": a command holds at most " + std::to_string(kLongestCommand) + " characters";
+            return false;
+          }
+          if (encoder.macroProcessing == 0) {
+            *error = where + ": printer commands need macro processing (encoder.macroProcessing is 0); "
+                             "it would print as text instead";
+            return false;
+          }
+          p.text = CommandRun(e.slot, e.text);
+          break;
+      }
+      prepared.elements.push_back(std::move(p));
+    }
+    card.sides.push_back(std::move(prepared));
+  }
+  *out = std::move(card);
+  return true;
+}
+
+}  // namespace cardprint

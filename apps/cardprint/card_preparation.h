@@ -1,0 +1,54 @@
+// A document checked and made ready to draw: pictures decoded, bar codes encoded, texts in UTF-16,
+// magnetic data and commands turned into the text runs the driver captures. Everything that can fail
+// fails here, before a job is started, so a bad document never leaves a partial job in the queue.
+#pragma once
+
+#include <list>
+#include <string>
+#include <vector>
+
+#include "card_document.h"
+#include "common/card_settings.h"
+#include "picture_loading.h"
+
+namespace cardprint {
+
+struct PreparedElement {
+  const Element* element = nullptr;
+  std::u16string text;           // text, magnetic and command runs, barcode caption
+  std::vector<int> barWidths;    // barcode: modules, bar first
+  int moduleDots = 0;            // barcode: dots per module
+  int barsLeft = 0;              // barcode: x of the first bar
+  int barsHeight = 0;            // barcode: height of the bars
+  const RgbPicture* picture = nullptr;
+};
+
+struct PreparedSide {
+  std::vector<PreparedElement> elements;
+};
+
+struct PreparedCard {
+  std::vector<PreparedSide> sides;
+};
+
+// Decoded pictures shared by every card of a job (a batch reuses the same photo path many times).
+struct PictureCache {
+  std::list<std::pair<std::string, RgbPicture>> pictures;  // a list: prepared cards keep pointers
+  const RgbPicture* Find(const std::string& path) const;
+};
+
+// The text run that carries track data: "~1%DATA?", "~2;DATA?", "~3;DATA?" (the sentinels keep the
+// data exactly as given, whatever its first and last characters).
+std::u16string MagneticRun(int track, const std::string& data);
+// The text run of a printer command for a slot: "~C<slot><command>".
+std::u16string CommandRun(int slot, const std::string& command);
+
+// Checks magnetic data for one track: printable ASCII, within the track's capacity.
+bool CheckTrackData(int track, const std::string& data, std::string* error);
+
+// The record is the job's, after every setting was applied: magnetic data and commands need the
+// encoder and macro processing it names, or they would print as plain text.
+bool PrepareCard(const CardDocument& document, const card::CardDevmode& record, PictureCache* cache,
+                 PreparedCard* out, std::string* error);
+
+}  // namespace cardprint

@@ -1,0 +1,73 @@
+// What each subcommand was asked to do, as the command line gave it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cardprint {
+
+struct CommonOptions {
+  std::string root;  // "" = CARDPRINT_ROOT, else the per-user state directory
+};
+
+enum class OnError { Ask, Cancel, Wait };
+
+struct JobOptions {
+  std::string printer;               // "" = the default printer
+  std::vector<std::string> settings; // FIELD=VALUE, after the document's own
+  std::optional<int> copies;
+  std::optional<short> orientation;  // 1 portrait, 2 landscape
+  std::string dataFile;              // CSV: one card per row
+  std::vector<std::string> documents;
+};
+
+struct PrintOptions {
+  JobOptions job;
+  OnError onError = OnError::Ask;  // Ask on a terminal; otherwise Cancel unless told to wait
+  bool onErrorGiven = false;
+  int waitSeconds = 0;
+  bool quiet = false;
+};
+
+struct StreamOptions {
+  JobOptions job;
+  std::string output;
+};
+
+struct DecodeOptions {
+  std::string stream;
+  std::string outDir;
+};
+
+struct RequestOptions {
+  std::string printer;
+  std::string text;
+};
+
+struct SettingsOptions {
+  std::string printer;
+  std::string action;  // show, set, reset
+  std::vector<std::string> assignments;
+};
+
+struct JobsOptions {
+  std::string printer;
+  std::optional<unsigned> deleteId;
+};
+
+struct PrintersOptions {
+  bool add = false;
+  std::string name;
+  std::string port;
+  std::string device;
+};
+
+struct PrinterOptions {
+  std::string action;  // state, fault, button, serve
+  std::string faultCode;
+  std::string socket;
+  int faultAfter = 0;
+};
+
+}  // namespace cardprint

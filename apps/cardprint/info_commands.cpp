@@ -1,0 +1,170 @@
+// cardprint decode, request, settings, jobs and printers.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "commands.h"
+#include "common/text_encoding.h"
+#include "host/port.h"
+#include "host/spooler.h"
+#include "printer_connection.h"
+#include "printer_requests.h"
+#include "request_text.h"
+#include "settings_editing.h"
+#include "stored_settings.h"
+#include "system_root_choice.h"
+#include "virtual_printer/decode.h"
+
+namespace cardprint {
+namespace {
+
+int Fail(const std::string& message, int status = kExitFailure) {
+  std::fprintf(stderr, "cardprint: %s\n", message.c_str());
+  return status;
+}
+
+int OpenRootAndPrinter(const CommonOptions& common, const std::string& name, PrinterConnection* printer) {
+  std::string error;
+  if (!OpenSystemRoot(common.root, &error)) return Fail(error);
+  if (!printer->Open(name, &error)) return Fail(error);
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunDecode(const CommonOptions&, const DecodeOptions& options) {
+  std::ifstream in(options.stream, std::ios::binary);
+  if (!in) return Fail(options.stream + ": cannot open the job stream");
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string error;
+  const bool clean = vprinter::DecodeStreamToDirectory(bytes, options.outDir, &error);
+  std::error_code ec;
+  std::vector<std::filesystem::path> dirs;
+  const std::filesystem::path cards = std::filesystem::path(options.outDir) / "cards";
+  if (std::filesystem::is_directory(cards, ec))
+    for (const auto& entry : std::filesystem::directory_iterator(cards, ec)) dirs.push_back(entry.path());
+  std::sort(dirs.begin(), dirs.end());
+  std::printf("cards decoded: %zu\n", dirs.size());
+  for (const auto& dir : dirs)
+    for (const char* side : {"front.png", "back.png"})
+      if (std::filesystem::exists(dir / side, ec)) std::printf("%s\n", (dir / side).c_str());
+  if (!clean) return Fail(options.stream + ": " + error);
+  return kExitOk;
+}
+
+int RunRequest(const CommonOptions& common, const RequestOptions& options) {
+  std::string command, error;
+  if (!UnescapeRequest(options.text, &command, &error)) return Fail("request: " + error, kExitUsage);
+  if (command.empty()) return Fail("request: the request is empty", kExitUsage);
+  PrinterConnection printer;
+  if (const int status = OpenRootAndPrinter(common, options.printer, &printer); status != kExitOk) return status;
+  // Requests are served by the language monitor on the port, which the spooler opens.
+  if (!host::StartSpooler()) return Fail("the print spooler could not start");
+  std::string answer;
+  const bool ok = SendRequest(printer, command, &answer, &error);
+  host::StopSpooler();
+  if (!ok) return Fail("request " + options.text + ": " + error);
+  std::printf("%s\n", ShowAnswer(answer).c_str());
+  if (!answer.empty() && answer[0] == '\x15') return kExitFailure;  // the printer's error answer
+  return kExitOk;
+}
+
+int RunSettings(const CommonOptions& common, const SettingsOptions& options) {
+  PrinterConnection printer;
+  if (const int status = OpenRootAndPrinter(common, options.printer, &printer); status != kExitOk) return status;
+  std::string error;
+  card::CardDevmode record{};
+  if (options.action == "show") {
+    if (!ReadStoredDefault(printer, &record, &error)) return Fail(error);
+    for (const std::string& line : ShowRecord(record)) std::printf("%s\n", line.c_str());
+    return kExitOk;
+  }
+  card::CardDevmode before{};
+  if (options.action == "reset") {
+    if (!ReadStoredDefault(printer, &before, &error)) before = record;
+    if (!DriverDefaultRecord(printer, &record, &error)) return Fail(error);
+  } else {
+    if (!ReadStoredDefault(printer, &record, &error)) return Fail(error);
+    before = record;
+    std::vector<std::pair<std::string, std::string>> assignments;
+    for (const std::string& text : options.assignments) {
+      std::string field, value;
+      if (!SplitAssignment(text, &field, &value)) return Fail(text + ": expected FIELD=VALUE", kExitUsage);
+      assignments.emplace_back(field, value);
+    }
+    if (!ApplyAssignments(&record, assignments, "", &error)) return Fail(error, kExitUsage);
+  }
+  const card::CardDevmode asGiven = record;
+  // The rules that depend on the model need the printer's model string; ask for it.
+  std::string model;
+  bool haveModel = false;
+  if (record.settings.manualRibbon == 0 && host::StartSpooler()) {
+    haveModel = AskModel(printer, &model);
+    host::StopSpooler();
+  }
+  ApplyRules(&record, haveModel ? std::optional<std::string>(model) : std::nullopt);
+  if (!haveModel && record.settings.manualRibbon == 0)
+    std::printf("note: the printer did not tell its model; the rules for the model were not applied\n");
+  for (const std::string& change : DescribeChanges(asGiven, record))
+    std::printf("rules changed %s\n", change.c_str());
+  if (!WriteStoredDefault(printer, record, &error)) return Fail(error);
+  const std::vector<std::string> changes = DescribeChanges(before, record);
+  for (const std::string& change : changes) std::printf("%s\n", change.c_str());
+  if (changes.empty()) std::printf("nothing changed\n");
+  return kExitOk;
+}
+
+int RunJobs(const CommonOptions& common, const JobsOptions& options) {
+  std::string error;
+  if (!OpenSystemRoot(common.root, &error)) return Fail(error);
+  if (options.deleteId) {
+    if (!host::DeleteJob(*options.deleteId)) return Fail("job " + std::to_string(*options.deleteId) + " is not in the queue");
+    std::printf("job %u deleted\n", *options.deleteId);
+    return kExitOk;
+  }
+  const std::vector<host::JobEntry> jobs = host::ListJobs(options.printer);
+  if (jobs.empty()) {
+    std::printf("no jobs\n");
+    return kExitOk;
+  }
+  std::printf("%-6s %-10s %-6s %-10s %-28s %s\n", "ID", "STATE", "PAGES", "BYTES", "PRINTER", "DOCUMENT");
+  for (const host::JobEntry& job : jobs)
+    std::printf("%-6u %-10s %-6u %-10llu %-28s %s\n", job.id, job.state.c_str(), job.pages,
+                static_cast<unsigned long long>(job.size), job.printer.c_str(), job.document.c_str());
+  return kExitOk;
+}
+
+int RunPrinters(const CommonOptions& common, const PrintersOptions& options) {
+  std::string error;
+  if (!OpenSystemRoot(common.root, &error)) return Fail(error);
+  if (options.add) {
+    if (!host::AddPrinter(options.name, options.port, options.device, &error))
+      return Fail("cannot add printer \"" + options.name + "\": " + error);
+    std::printf("printer \"%s\" added on %s (%s)\n", options.name.c_str(), options.port.c_str(),
+                options.device.c_str());
+    return kExitOk;
+  }
+  const std::string defaultName = host::DefaultPrinterName();
+  for (const std::string& name : host::ListPrinters()) {
+    PrinterConnection printer;
+    std::string port;
+    if (printer.Open(name, &error)) {
+      DWORD needed = 0;
+      GetPrinterW(printer.handle(), 2, nullptr, 0, &needed);
+      std::vector<BYTE> buffer(needed);
+      if (needed != 0 && GetPrinterW(printer.handle(), 2, buffer.data(), needed, &needed)) {
+        const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+        if (info->pPortName != nullptr) port = card::Utf16ToUtf8(info->pPortName);
+      }
+    }
+    const std::string device = port.empty() ? "" : host::PortDevice(port);
+    std::printf("%s%s  port %s  device %s\n", name.c_str(), name == defaultName ? " (default)" : "",
+                port.empty() ? "-" : port.c_str(), device.empty() ? "-" : device.c_str());
+  }
+  return kExitOk;
+}
+
+}  // namespace cardprint

@@ -1,0 +1,70 @@
+#include "job_submission.h"
+
+#include "card_drawing.h"
+#include "common/text_encoding.h"
+#include "host/spooler.h"
+#include "win/gdi.h"
+
+namespace cardprint {
+namespace {
+
+class PrinterDc {
+ public:
+  explicit PrinterDc(HDC dc) : dc_(dc) {}
+  ~PrinterDc() {
+    if (dc_ != nullptr) DeleteDC(dc_);
+  }
+  PrinterDc(const PrinterDc&) = delete;
+  PrinterDc& operator=(const PrinterDc&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
+
+// Ends a started document by aborting it and makes sure the spooler forgot the job.
+bool Abandon(HDC dc, int jobId, const std::string& reason, std::string* error) {
+  AbortDoc(dc);
+  if (jobId > 0) host::DeleteJob(static_cast<DWORD>(jobId));
+  *error = reason;
+  return false;
+}
+
+}  // namespace
+
+bool SubmitJob(const PrinterConnection& printer, const card::CardDevmode& record, const JobPlan& plan,
+               DWORD* jobId, std::string* error) {
+  const std::u16string device = printer.wideName();
+  PrinterDc dc(CreateDCW(nullptr, device.c_str(), nullptr, &record.dm));
+  if (dc.get() == nullptr) {
+    *error = "cannot open a drawing context on \"" + printer.name() + "\" (" + LastErrorText() + ")";
+    return false;
+  }
+  std::u16string docName;
+  card::Utf8ToUtf16(plan.documentName, &docName);
+  DOCINFOW info{};
+  info.cbSize = sizeof info;
+  info.lpszDocName = docName.c_str();
+  const int id = StartDocW(dc.get(), &info);
+  if (id <= 0) {
+    *error = "the printer refused the document (" + LastErrorText() + ")";
+    return false;
+  }
+  for (std::size_t page = 0; page < plan.pages.size(); ++page) {
+    const std::string which = "page " + std::to_string(page + 1);
+    if (StartPage(dc.get()) <= 0)
+      return Abandon(dc.get(), id,
+                     which + ": the driver could not start the page (" + LastErrorText() +
+                         "); is a ribbon installed in the printer?",
+                     error);
+    std::string reason;
+    if (!DrawSide(dc.get(), plan.pages[page], &reason)) return Abandon(dc.get(), id, which + ": " + reason, error);
+    if (EndPage(dc.get()) <= 0)
+      return Abandon(dc.get(), id, which + ": the driver could not send the page (" + LastErrorText() + ")", error);
+  }
+  if (EndDoc(dc.get()) <= 0) return Abandon(dc.get(), id, "the document could not be ended (" + LastErrorText() + ")", error);
+  *jobId = static_cast<DWORD>(id);
+  return true;
+}
+
+}  // namespace cardprint

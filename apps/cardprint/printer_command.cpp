@@ -1,0 +1,80 @@
+// cardprint printer: the root's virtual printer (state, faults, button) and serving it on a socket.
+#include <csignal>
+#include <cstdio>
+
+#include "commands.h"
+#include "system_root_choice.h"
+#include "virtual_printer/control.h"
+#include "virtual_printer/server.h"
+#include "virtual_printer_access.h"
+
+namespace cardprint {
+namespace {
+
+int Fail(const std::string& message, int status = kExitFailure) {
+  std::fprintf(stderr, "cardprint: %s\n", message.c_str());
+  return status;
+}
+
+vprinter::SocketServer* g_server = nullptr;
+
+void StopServing(int) {
+  if (g_server != nullptr) g_server->Stop();
+}
+
+// The control line for a fault name or error code.
+bool FaultControl(const std::string& code, int after, std::string* line) {
+  if (code == "silent" || code == "garbled" || code == "status-unreadable") {
+    *line = code + " on";
+    return true;
+  }
+  char* end = nullptr;
+  const long number = std::strtol(code.c_str(), &end, 10);
+  if (code.empty() || *end != 0 || number < 1 || number > 99) return false;
+  *line = "error " + std::to_string(number);
+  if (after > 0) *line += " after " + std::to_string(after);
+  return true;
+}
+
+int Serve(const std::shared_ptr<vprinter::VirtualPrinter>& printer, const std::string& socket) {
+  vprinter::SocketServer server(printer);
+  std::string error;
+  if (!server.Listen(socket, &error)) return Fail("printer serve: " + error);
+  g_server = &server;
+  struct sigaction action {};
+  action.sa_handler = StopServing;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+  std::printf("serving the virtual printer of %s on %s (stop with Ctrl-C)\n", printer->StateDir().c_str(),
+              socket.c_str());
+  std::fflush(stdout);
+  server.Run();
+  g_server = nullptr;
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunPrinter(const CommonOptions& common, const PrinterOptions& options) {
+  std::string error;
+  if (!OpenSystemRoot(common.root, &error)) return Fail(error);
+  const std::shared_ptr<vprinter::VirtualPrinter> printer = VirtualPrinterOfRoot();
+  if (options.action == "serve") return Serve(printer, options.socket);
+  std::string line;
+  if (options.action == "state") {
+    line = "state";
+  } else if (options.action == "button") {
+    line = "button";
+  } else if (!FaultControl(options.faultCode, options.faultAfter, &line)) {
+    return Fail("printer fault: CODE is an error number 1..99, silent, garbled or status-unreadable", kExitUsage);
+  }
+  bool ok = false;
+  const std::string reply = vprinter::RunControl(*printer, line, &ok);
+  std::printf("%s%s", reply.c_str(), !reply.empty() && reply.back() == '\n' ? "" : "\n");
+  for (const std::string& problem : printer->FileErrors()) std::fprintf(stderr, "cardprint: %s\n", problem.c_str());
+  return ok ? kExitOk : kExitFailure;
+}
+
+}  // namespace cardprint

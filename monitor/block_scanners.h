@@ -1,0 +1,20 @@
+// How many offered bytes belong to the open data block; the block carries no length, so it is decoded.
+#pragma once
+
+#include "monitor/port_record.h"
+#include "win/types.h"
+
+namespace cardmonitor {
+
+// Scans bytes[0..length) of the block open in record (by dataMode and rawData) and returns how many belong to
+// it, up to and including its closing CR. Updates the block's counter, splitPending and literalPending; when
+// the CR is consumed, dataMode and those fields go back to 0. Never returns more than length.
+DWORD ScanBlock(PortRecord* record, const BYTE* bytes, DWORD length);
+
+DWORD ScanColourCompressed(StreamState& s, const BYTE* bytes, DWORD length);
+DWORD ScanColourRaw(StreamState& s, const BYTE* bytes, DWORD length);
+DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length);
+DWORD ScanMonoRaw(StreamState& s, const BYTE* bytes, DWORD length);
+DWORD ScanOverlongCommand(StreamState& s, const BYTE* bytes, DWORD length);
+
+}  // namespace cardmonitor

@@ -1,0 +1,21 @@
+// Completing the panel data a deleted job left open, so the printer can drop the card.
+#pragma once
+
+#include "monitor/port_record.h"
+#include "win/types.h"
+
+namespace cardmonitor {
+
+inline constexpr DWORD kFillerBufferSize = 1024;
+
+// Produces at most 1024 bytes of filler for the open block into buffer and advances the block counter; 0 once
+// the block is complete.
+DWORD ProduceFiller(PortRecord* record, BYTE* buffer);
+
+// Runs under the monitor lock at job end.
+void CancelFlush(PortRecord* record);
+
+// True on Windows 2000, where the flush resets the printer with "\eR\r" instead of the soft-reset control.
+bool IsWindows2000();
+
+}  // namespace cardmonitor

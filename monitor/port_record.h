@@ -1,0 +1,112 @@
+// The record the monitor keeps for each open port, and the parser state inside it.
+#pragma once
+
+#include <cstddef>
+
+#include "win/monitor.h"
+#include "win/types.h"
+
+namespace cardmonitor {
+
+// PortRecord::flags
+inline constexpr DWORD kJobActive = 0x1;    // a print job holds the port
+inline constexpr DWORD kPortStarted = 0x40; // a job has started here once; WritePort passes nothing before
+
+// StreamState::dataMode
+inline constexpr DWORD kCommandMode = 0;
+inline constexpr DWORD kColourData = 1;
+inline constexpr DWORD kMonoData = 2;
+// A command too long for the carry or the command buffer, passed through unchanged up to its CR.
+inline constexpr DWORD kOverlongCommand = 3;
+
+// PortRecord::blockType
+inline constexpr DWORD kColourBlock = 1;
+inline constexpr DWORD kMonoBlock = 2;
+
+// Classes of passed commands; each has its own wait before the printer is asked.
+enum CommandClass : DWORD {
+  kClassNone = 0,  // nothing passed since the port opened or since a cancel flush
+  kClassGeneric = 1,
+  kClassDataBlock = 2,
+  kClassICommand = 3,
+  kClassEncode = 4,
+  kClassAmpersandR = 5,
+  kClassMCommand = 6,
+  kClassCardMove = 7,
+};
+
+inline constexpr DWORD kCarrySize = 64;
+inline constexpr DWORD kColourDots = 1024 * 640;     // compressed colour block, in dots
+inline constexpr DWORD kColourRawBytes = 1024 * 432; // uncompressed colour block, in bytes
+inline constexpr DWORD kMonoBytes = 1024 * 640 / 8;  // monochrome block, in data bytes
+
+struct StreamState {
+  DWORD dataMode;
+  DWORD colourCount;
+  DWORD monoCount;
+  DWORD literalPending;
+  DWORD splitPending;
+  DWORD lastClass;
+  DWORD inFlight;
+  DWORD carryLength;
+  BYTE carry[kCarrySize];
+};
+static_assert(sizeof(StreamState) == 8 * 4 + 64);
+static_assert(offsetof(StreamState, dataMode) == 0);
+static_assert(offsetof(StreamState, colourCount) == 4);
+static_assert(offsetof(StreamState, monoCount) == 8);
+static_assert(offsetof(StreamState, literalPending) == 12);
+static_assert(offsetof(StreamState, splitPending) == 16);
+static_assert(offsetof(StreamState, lastClass) == 20);
+static_assert(offsetof(StreamState, inFlight) == 24);
+static_assert(offsetof(StreamState, carryLength) == 28);
+static_assert(offsetof(StreamState, carry) == 32);
+
+struct PortRecord {
+  PortRecord* next;
+  LPWSTR portName;  // characters stored right behind the record
+  DWORD flags;
+  LPWSTR printerName;  // owned copy
+  DWORD jobId;
+  volatile LONG jobBusy;  // written only with InterlockedExchange
+  BOOL jobAborted;
+  HANDLE lowerPort;
+  HANDLE printer;
+  BOOL writeHold;
+  BOOL jobDataSeen;
+  StreamState stream;
+  HANDLE lowRibbonAlert;
+  BOOL uncountedRibbon;
+  DWORD blockType;
+  BOOL rawData;
+  HANDLE clientToken;
+  BYTE readyMode;
+  MONITOR lowerMonitor;
+};
+static_assert(offsetof(PortRecord, next) == 0);
+static_assert(offsetof(PortRecord, portName) == 8);
+static_assert(offsetof(PortRecord, flags) == 16);
+static_assert(offsetof(PortRecord, printerName) == 24);
+static_assert(offsetof(PortRecord, jobId) == 32);
+static_assert(offsetof(PortRecord, jobBusy) == 36);
+static_assert(offsetof(PortRecord, jobAborted) == 40);
+static_assert(offsetof(PortRecord, lowerPort) == 48);
+static_assert(offsetof(PortRecord, printer) == 56);
+static_assert(offsetof(PortRecord, writeHold) == 64);
+static_assert(offsetof(PortRecord, jobDataSeen) == 68);
+static_assert(offsetof(PortRecord, stream) == 72);
+static_assert(offsetof(PortRecord, lowRibbonAlert) == 168);
+static_assert(offsetof(PortRecord, uncountedRibbon) == 176);
+static_assert(offsetof(PortRecord, blockType) == 180);
+static_assert(offsetof(PortRecord, rawData) == 184);
+static_assert(offsetof(PortRecord, clientToken) == 192);
+static_assert(offsetof(PortRecord, readyMode) == 200);
+static_assert(offsetof(PortRecord, lowerMonitor) == 208);
+static_assert(sizeof(PortRecord) == 208 + sizeof(MONITOR));
+
+// Port name tests used across the monitor (capital letters, as the port monitor names them).
+bool PortNameBeginsWith(const PortRecord* record, const char* prefix);
+inline bool IsUsbPort(const PortRecord* record) { return PortNameBeginsWith(record, "USB"); }
+inline bool IsFilePort(const PortRecord* record) { return PortNameBeginsWith(record, "FILE"); }
+
+}  // namespace cardmonitor

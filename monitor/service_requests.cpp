@@ -1,0 +1,214 @@
+#include "monitor/service_requests.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "common/printer_commands.h"
+#include "monitor/error_table.h"
+#include "monitor/port_io.h"
+#include "win/clock.h"
+#include "win/errors.h"
+#include "win/last_error.h"
+#include "win/spooler.h"
+#include "win/version.h"
+
+namespace cardmonitor {
+namespace {
+
+constexpr DWORD kResetAnswerWaitMs = 10000;
+
+// The bytes of a byte-string value name, up to its first zero byte.
+std::string_view NameBytes(const WCHAR* valueName) {
+  if (valueName == nullptr) return {};
+  const char* bytes = reinterpret_cast<const char*>(valueName);
+  return std::string_view(bytes, std::strlen(bytes));
+}
+
+bool IsNtFamily() {
+  OSVERSIONINFOW info{};
+  info.dwOSVersionInfoSize = sizeof info;
+  return GetVersionExW(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+}
+
+bool BeginsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+bool Contains(const WCHAR* text, const char16_t* part) {
+  if (text == nullptr) return false;
+  return std::u16string_view(text).find(part) != std::u16string_view::npos;
+}
+
+void StoreByteAnswer(BYTE value, WCHAR* outBuffer, DWORD outSize, DWORD* returned) {
+  if (outBuffer != nullptr && outSize >= 2) {
+    *outBuffer = value;  // a 16-bit value whose low byte is the answer
+  } else if (outBuffer != nullptr && outSize == 1) {
+    *reinterpret_cast<BYTE*>(outBuffer) = value;
+  }
+  *returned = 1;
+}
+
+// Opens the lower port for a request when no job owns it.
+bool OpenForRequest(PortRecord* record) {
+  if (record->jobBusy != 0) return true;
+  if (record->lowerMonitor.pfnStartDocPort == nullptr ||
+      !record->lowerMonitor.pfnStartDocPort(record->lowerPort, record->printerName, 0, 0, nullptr)) {
+    return false;
+  }
+  record->clientToken = RevertToPrinterSelf();
+  return true;
+}
+
+void CloseForRequest(PortRecord* record) {
+  if (record->jobBusy != 0) return;
+  if (record->lowerMonitor.pfnEndDocPort != nullptr) record->lowerMonitor.pfnEndDocPort(record->lowerPort);
+  if (record->clientToken != nullptr) {
+    ImpersonatePrinterClient(record->clientToken);
+    record->clientToken = nullptr;
+  }
+}
+
+BOOL PrinterCommand(PortRecord* record, std::string_view name, BYTE* out, DWORD outSize, DWORD* returned,
+                    bool ntFamily, bool* resetLike) {
+  *returned = 0;
+  bool jobActive = ntFamily && (record->flags & kJobActive) != 0;
+  bool isReady = name.substr(0, 9) == "\x1bISREADY\r";
+  if (jobActive && !isReady) {
+    record->readyMode = 0;
+    SetLastError(ERROR_BUSY);
+    return FALSE;
+  }
+  if (isReady) {
+    record->readyMode = 1;
+    bool busy = record->jobDataSeen || record->jobBusy == 1;
+    if (out != nullptr && outSize >= 2) {
+      *reinterpret_cast<WCHAR*>(out) = busy ? 0 : 1;
+    } else if (out != nullptr && outSize == 1) {
+      *out = busy ? 0 : 1;
+    }
+    *returned = 1;
+    return TRUE;
+  }
+  if (BeginsWith(name, "\x1bMS 2")) {
+    record->readyMode = 0;
+  } else if (record->readyMode && BeginsWith(name, "\x1bMO")) {
+    record->readyMode = 0;
+  }
+  *resetLike = name == "\x1bR\r" || name == "\x1bRESET\r" || (name.size() >= 8 && BeginsWith(name, "\x1b" "CLEAN "));
+  if (!*resetLike && record->readyMode && BeginsWith(name, "\x1b" "CHECK_STATUS\r")) {
+    if (StatusReady(ReadPortStatus(record))) {
+      if (out != nullptr && outSize >= 1) *out = static_cast<BYTE>(card::kAck);
+      if (out != nullptr && outSize >= 2) out[1] = 0;
+    } else {
+      if (out != nullptr && outSize >= 1) *out = 0x38;
+      if (out != nullptr && outSize >= 2) out[1] = 0;
+      SetLastError(ERROR_INVALID_PRINTER_STATE);
+    }
+    *returned = 1;
+    return TRUE;
+  }
+  if (IsUsbPort(record)) {
+    DWORD written = 0;
+    bool ok = WriteLowerAll(record, reinterpret_cast<const BYTE*>(name.data()), static_cast<DWORD>(name.size()),
+                            &written);
+    *returned = written;
+    if (!ok) return FALSE;
+    if (*resetLike) return TRUE;
+    if (!WriteLowerAll(record, card::cmd::kStatusQuery)) return FALSE;
+  }
+  BOOL result = ReadAnswer(record, out, outSize, returned);
+  if (*returned > 0 && out[0] == static_cast<BYTE>(card::kNak)) {
+    const char* word = StatusWordForAnswer(out, *returned);
+    std::size_t length = std::strlen(word);
+    if (outSize == 0) {
+      *returned = 0;
+    } else {
+      std::size_t copy = length < outSize - 1 ? length : outSize - 1;
+      std::memcpy(out, word, copy);
+      out[copy] = 0;
+      *returned = static_cast<DWORD>(copy);
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+BOOL ReadAnswer(PortRecord* record, BYTE* answer, DWORD size, DWORD* returned) {
+  *returned = 0;
+  if (answer == nullptr || size == 0) return FALSE;
+  int aborted = 0;
+  int empty = 0;
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadLower(record, answer, size, &read)) {
+      if (GetLastError() == ERROR_OPERATION_ABORTED && aborted < 2) {
+        ++aborted;
+        continue;
+      }
+      *returned = read > size ? size : read;
+      return FALSE;
+    }
+    if (read > 0) {
+      *returned = read > size ? size : read;
+      return TRUE;
+    }
+    // A silent printer is given a few seconds, not forever.
+    if (++empty >= kEmptyReadTries) return TRUE;
+    Sleep(kEmptyReadWaitMs);
+  }
+}
+
+BOOL RequestPrinterCommand(PortRecord* record, std::string_view command, BYTE* answer, DWORD answerSize,
+                           DWORD* returned) {
+  std::string name(command);
+  name.append(4, '\0');  // where UTF-16 text would end
+  return GetPrinterDataFromPortImpl(record, 0, reinterpret_cast<const WCHAR*>(name.data()), nullptr, 0,
+                                    reinterpret_cast<WCHAR*>(answer), answerSize, returned);
+}
+
+BOOL GetPrinterDataFromPortImpl(PortRecord* record, DWORD controlCode, const WCHAR* valueName, WCHAR* inBuffer,
+                                DWORD inSize, WCHAR* outBuffer, DWORD outSize, DWORD* returned) {
+  DWORD ignored = 0;
+  if (returned == nullptr) returned = &ignored;
+  *returned = 0;
+  std::string_view name = NameBytes(valueName);
+  if (controlCode == 0 && valueName != nullptr) {
+    char fixed[12] = {};
+    std::memcpy(fixed, valueName, std::min<std::size_t>(name.size() + 1, sizeof fixed));
+    if (std::memcmp(fixed, "\x1bISHIDREADY\r", 12) == 0 || std::memcmp(fixed, "\x1bHIDDONE\r\0\0\0", 12) == 0) {
+      StoreByteAnswer(1, outBuffer, outSize, returned);
+      return TRUE;
+    }
+  }
+
+  if (!OpenForRequest(record)) return FALSE;
+  bool ntFamily = IsNtFamily();
+  bool resetLike = false;
+  BOOL result = TRUE;
+  if (controlCode != 0) {
+    if (record->lowerMonitor.pfnGetPrinterDataFromPort == nullptr) {
+      result = FALSE;
+    } else {
+      result = record->lowerMonitor.pfnGetPrinterDataFromPort(record->lowerPort, controlCode, const_cast<WCHAR*>(valueName),
+                                                              inBuffer, inSize, outBuffer, outSize, returned);
+    }
+  } else if (Contains(valueName, WSTR("download:")) || Contains(valueName, WSTR("PrintFile:")) ||
+             Contains(valueName, WSTR("sendcmds:")) || name.find("\x1b" "CLEAN\r") != std::string_view::npos) {
+    // Firmware, files and cleaning are served by the printer tools; not on this path yet.
+    SetLastError(ERROR_NOT_SUPPORTED);
+    result = FALSE;
+  } else if (!name.empty() && name[0] == card::kEsc) {
+    result = PrinterCommand(record, name, reinterpret_cast<BYTE*>(outBuffer), outSize, returned, ntFamily,
+                            &resetLike);
+    if (!result && (record->flags & kJobActive) != 0) record->readyMode = 0;
+  }
+  CloseForRequest(record);
+  if (resetLike && result) {
+    Sleep(kResetAnswerWaitMs);
+    StoreByteAnswer(static_cast<BYTE>(card::kAck), outBuffer, outSize, returned);
+    record->readyMode = 0;
+  }
+  return result;
+}
+
+}  // namespace cardmonitor

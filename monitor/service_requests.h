@@ -1,0 +1,25 @@
+// Requests that reach the monitor through the spooler's printer data (GetPrinterDataFromPort).
+#pragma once
+
+#include <string_view>
+
+#include "monitor/port_record.h"
+#include "win/types.h"
+
+namespace cardmonitor {
+
+// The entry as the spooler calls it. Value names other than the file requests are byte strings placed where
+// UTF-16 text would stand.
+BOOL GetPrinterDataFromPortImpl(PortRecord* record, DWORD controlCode, const WCHAR* valueName, WCHAR* inBuffer,
+                                DWORD inSize, WCHAR* outBuffer, DWORD outSize, DWORD* returned);
+
+// A printer command request with a byte-string name, as the job start asks the printer.
+BOOL RequestPrinterCommand(PortRecord* record, std::string_view command, BYTE* answer, DWORD answerSize,
+                           DWORD* returned);
+
+// Reads an answer: interrupted reads are repeated twice at most, empty reads a bounded number of times.
+BOOL ReadAnswer(PortRecord* record, BYTE* answer, DWORD size, DWORD* returned);
+inline constexpr int kEmptyReadTries = 50;
+inline constexpr DWORD kEmptyReadWaitMs = 100;
+
+}  // namespace cardmonitor

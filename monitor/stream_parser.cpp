@@ -1,0 +1,225 @@
+#include "monitor/stream_parser.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "monitor/block_scanners.h"
+#include "monitor/command_class.h"
+#include "monitor/port_io.h"
+#include "monitor/status_check.h"
+
+namespace cardmonitor {
+namespace {
+
+constexpr BYTE kEsc = 0x1B;
+constexpr char kColourPrefix[] = "\x1bGS ";
+
+std::string_view AsText(const BYTE* bytes, DWORD length) {
+  return std::string_view(reinterpret_cast<const char*>(bytes), length);
+}
+
+// Whether the bytes present could still be the start of a colour header.
+bool MaybeColourPrefix(const BYTE* bytes, DWORD length) {
+  for (DWORD i = 0; i < length && i < 4; ++i) {
+    if (bytes[i] != static_cast<BYTE>(kColourPrefix[i])) return false;
+  }
+  return true;
+}
+
+void OpenColourBlock(PortRecord* record, std::string_view header) {
+  StreamState& s = record->stream;
+  s.dataMode = kColourData;
+  s.colourCount = 0;
+  s.splitPending = 0;
+  s.lastClass = kClassDataBlock;
+  record->blockType = kColourBlock;
+  if (header.find(" 30 ") == std::string_view::npos) record->rawData = TRUE;
+}
+
+void OpenMonoBlock(PortRecord* record) {
+  StreamState& s = record->stream;
+  s.dataMode = kMonoData;
+  s.monoCount = 0;
+  s.literalPending = 0;
+  s.splitPending = 0;
+  s.lastClass = kClassDataBlock;
+  record->blockType = kMonoBlock;
+}
+
+void NotePlainCommand(PortRecord* record, std::string_view command) {
+  CommandClass commandClass = ClassifyCommand(command);
+  record->stream.lastClass = commandClass;
+  if (commandClass == kClassGeneric && CommandSetsRawData(command)) record->rawData = TRUE;
+  if (commandClass == kClassICommand) record->blockType = 0;
+}
+
+// Applies a complete command to the parser state before it is sent.
+void NoteCommand(PortRecord* record, CommandShape shape, std::string_view command) {
+  switch (shape) {
+    case CommandShape::ColourHeader: OpenColourBlock(record, command); break;
+    case CommandShape::MonoHeader: OpenMonoBlock(record); break;
+    default: NotePlainCommand(record, command); break;
+  }
+}
+
+// A command that cannot be held (no end within the carry) is passed unchanged up to its CR.
+void StartOverlongCommand(PortRecord* record) {
+  record->stream.dataMode = kOverlongCommand;
+  record->stream.lastClass = kClassGeneric;
+}
+
+void FailedWrite(PortRecord* record, const StreamState& snapshot) {
+  record->stream = snapshot;
+  record->writeHold = TRUE;
+}
+
+void DataSegmentStep(PortRecord* record, const StreamState& snapshot, const BYTE* bytes, DWORD length,
+                     DWORD* taken) {
+  StreamState& s = record->stream;
+  DWORD* counter = s.dataMode == kMonoData ? &s.monoCount : &s.colourCount;
+  DWORD noted = *counter;
+  DWORD n = ScanBlock(record, bytes, length);
+  s.inFlight = s.dataMode != kCommandMode ? *counter - noted : 0;
+
+  DWORD accepted = 0;
+  bool ok = WriteLowerAll(record, bytes, n, &accepted);
+  *taken += accepted;
+  if (!ok) {
+    FailedWrite(record, snapshot);
+    // The port kept what it accepted; the parser must stand right behind those bytes.
+    if (accepted > 0) ScanBlock(record, bytes, accepted);
+    s.inFlight = 0;
+    return;
+  }
+  s.inFlight = 0;
+  if (s.dataMode == kCommandMode) StatusCheck(record);
+}
+
+void SendCommand(PortRecord* record, const StreamState& snapshot, const BYTE* command, DWORD length,
+                 DWORD takenIfSent, DWORD* taken) {
+  DWORD accepted = 0;
+  if (!WriteLowerAll(record, command, length, &accepted)) {
+    FailedWrite(record, snapshot);
+    return;
+  }
+  *taken += takenIfSent;
+  if (record->stream.dataMode == kCommandMode) StatusCheck(record);
+}
+
+void CarryStep(PortRecord* record, const StreamState& snapshot, const BYTE* bytes, DWORD length, DWORD* taken) {
+  StreamState& s = record->stream;
+  BYTE work[kCarrySize];
+  DWORD held = s.carryLength;
+  std::memcpy(work, s.carry, held);
+  DWORD added = length < kCarrySize - held ? length : kCarrySize - held;
+  std::memcpy(work + held, bytes, added);
+  DWORD workLength = held + added;
+
+  DWORD commandLength = 0;
+  CommandShape shape = ReadCommandShape(work, workLength, &commandLength);
+  if (shape == CommandShape::Incomplete) {
+    if (workLength < kCarrySize) {
+      std::memcpy(s.carry, work, workLength);
+      s.carryLength = workLength;
+      *taken += added;
+      return;
+    }
+    // The carry is full without the command's end: pass what we have, then the rest up to its CR.
+    s.carryLength = 0;
+    std::memset(s.carry, 0, sizeof s.carry);
+    StartOverlongCommand(record);
+    SendCommand(record, snapshot, work, workLength, added, taken);
+    return;
+  }
+  std::memcpy(s.carry, work, commandLength);
+  s.carryLength = commandLength;
+  NoteCommand(record, shape, AsText(work, commandLength));
+  DWORD fromOffered = commandLength - held;
+  s.carryLength = 0;
+  std::memset(s.carry, 0, sizeof s.carry);
+  SendCommand(record, snapshot, work, commandLength, fromOffered, taken);
+}
+
+// Returns true when the step is over (a command was sent or a write failed); false when it took every
+// remaining byte (stray bytes, or a cut command kept in the carry).
+bool CommandStep(PortRecord* record, const StreamState& snapshot, const BYTE* bytes, DWORD length, DWORD* position,
+                 DWORD* taken) {
+  const BYTE* start = bytes + *position;
+  DWORD remaining = length - *position;
+  const void* esc = std::memchr(start, kEsc, remaining);
+  if (esc == nullptr) {
+    *taken += remaining;  // stray bytes between commands are not sent
+    *position = length;
+    return false;
+  }
+  DWORD stray = static_cast<DWORD>(static_cast<const BYTE*>(esc) - start);
+  *taken += stray;
+  *position += stray;
+  start += stray;
+  remaining -= stray;
+
+  DWORD commandLength = 0;
+  CommandShape shape = ReadCommandShape(start, remaining, &commandLength);
+  if (shape == CommandShape::Incomplete) {
+    if (remaining < kCarrySize) {
+      StreamState& s = record->stream;
+      std::memcpy(s.carry, start, remaining);
+      s.carryLength = remaining;
+      *taken += remaining;
+      *position = length;
+      return false;
+    }
+    StartOverlongCommand(record);
+    SendCommand(record, snapshot, start, remaining, remaining, taken);
+    return true;
+  }
+  NoteCommand(record, shape, AsText(start, commandLength));
+  SendCommand(record, snapshot, start, commandLength, commandLength, taken);
+  return true;
+}
+
+}  // namespace
+
+CommandShape ReadCommandShape(const BYTE* bytes, DWORD length, DWORD* commandLength) {
+  *commandLength = 0;
+  if (length < 2) return CommandShape::Incomplete;
+  if (bytes[1] == 'Z') {
+    *commandLength = 2;
+    return CommandShape::MonoHeader;
+  }
+  if (MaybeColourPrefix(bytes, length)) {
+    if (length < 4) return CommandShape::Incomplete;
+    // The header runs up to the 7th blank; a run of blanks counts once, by its first blank.
+    int runs = 0;
+    for (DWORD i = 1; i < length; ++i) {
+      if (bytes[i] == '\r') break;  // not a header after all: a plain command up to this CR
+      if (bytes[i] == ' ' && bytes[i - 1] != ' ' && ++runs == 7) {
+        *commandLength = i + 1;
+        return CommandShape::ColourHeader;
+      }
+    }
+  }
+  const void* cr = std::memchr(bytes, '\r', length);
+  if (cr == nullptr) return CommandShape::Incomplete;
+  *commandLength = static_cast<DWORD>(static_cast<const BYTE*>(cr) - bytes) + 1;
+  return CommandShape::Plain;
+}
+
+void ParserStep(PortRecord* record, const BYTE* bytes, DWORD length, DWORD* taken) {
+  *taken = 0;
+  const StreamState snapshot = record->stream;
+  DWORD position = 0;
+  while (position < length) {
+    if (record->stream.dataMode != kCommandMode) {
+      DataSegmentStep(record, snapshot, bytes + position, length - position, taken);
+      return;
+    }
+    if (record->stream.carryLength != 0) {
+      CarryStep(record, snapshot, bytes + position, length - position, taken);
+      return;
+    }
+    if (CommandStep(record, snapshot, bytes, length, &position, taken)) return;
+  }
+}
+
+}  // namespace cardmonitor

@@ -1,0 +1,19 @@
+// The job stream parser: one command or one stretch of panel data passed to the port per call.
+#pragma once
+
+#include "monitor/port_record.h"
+#include "win/types.h"
+
+namespace cardmonitor {
+
+// One parser step over bytes[0..length). *taken counts the bytes taken: sent, dropped as stray, or kept in
+// the carry. After a failed port write the parser state is as it was before the call (for the bytes the port
+// did take, as if only they had been offered), and writeHold is set.
+void ParserStep(PortRecord* record, const BYTE* bytes, DWORD length, DWORD* taken);
+
+// Length of a command at the start of bytes, or 0 when it is not complete within length:
+// a colour header up to its 7th blank, "\eZ", or anything else up to and including its first CR.
+enum class CommandShape { Incomplete, ColourHeader, MonoHeader, Plain };
+CommandShape ReadCommandShape(const BYTE* bytes, DWORD length, DWORD* commandLength);
+
+}  // namespace cardmonitor

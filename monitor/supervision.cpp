@@ -1,0 +1,98 @@
+#include "monitor/supervision.h"
+
+#include "common/printer_commands.h"
+#include "monitor/messages.h"
+#include "monitor/module_state.h"
+#include "monitor/port_io.h"
+#include "win/clock.h"
+#include "win/kernel_objects.h"
+#include "win/spooler.h"
+#include "win/sync.h"
+#include "win/threads.h"
+#include "win/user.h"
+
+namespace cardmonitor {
+namespace {
+
+void CancelJob(PortRecord* record) {
+  record->jobAborted = TRUE;
+  if (record->printer != nullptr) SetJobW(record->printer, record->jobId, 0, nullptr, JOB_CONTROL_CANCEL);
+}
+
+// The box is removed by ending its thread; wait until it has unwound, since its block lives on our stack.
+void RemoveMessage(HANDLE thread) {
+  TerminateThread(thread, kMessageRemovedExitCode);
+  WaitForSingleObject(thread, INFINITE);
+}
+
+}  // namespace
+
+DWORD PollPeriodMs(const PortRecord* record) { return IsUsbPort(record) ? 3000 : 1000; }
+
+DWORD WINAPI ErrorMessageThread(LPVOID parameter) {
+  auto* block = static_cast<ErrorMessageBlock*>(parameter);
+  ShowMonitorMessage(ErrorMessageId(), kCaptionPrinterError,
+                     MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL | MB_SETFOREGROUND | MB_TOPMOST);
+  SetEvent(*block->event);
+  return kMessageClosedExitCode;
+}
+
+int Supervise(PortRecord* record) {
+  WORD status = ReadPortStatus(record);
+  if (StatusErrorGone(status)) return 1;
+
+  bool usb = IsUsbPort(record);
+  if (usb) record->writeHold = TRUE;
+  DWORD period = PollPeriodMs(record);
+
+  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (event == nullptr) return 0;
+  ErrorMessageBlock block{&event};
+  HANDLE thread = CreateThread(nullptr, 0, ErrorMessageThread, &block, 0, nullptr);
+  if (thread == nullptr) {
+    CloseHandle(event);
+    return 0;
+  }
+
+  int result = 0;
+  for (;;) {
+    status = ReadPortStatus(record);
+    if ((status & kStatusAsked) != 0 && StatusErrorGone(status)) {
+      RemoveMessage(thread);
+      record->writeHold = FALSE;
+      result = 1;
+      break;
+    }
+    if (status == 0) {
+      // Switched off or unplugged: nobody is there to confirm, so the job goes without a reset.
+      RemoveMessage(thread);
+      CancelJob(record);
+      break;
+    }
+    if (WaitForSingleObject(event, period) == WAIT_TIMEOUT) continue;
+
+    record->writeHold = FALSE;
+    DWORD exitCode = STILL_ACTIVE;
+    for (int look = 0; look < 40; ++look) {
+      GetExitCodeThread(thread, &exitCode);
+      if (exitCode != STILL_ACTIVE) break;
+      Sleep(50);
+    }
+    if (exitCode != kMessageClosedExitCode) {
+      // Signalled but not yet ended: its handle and our event are released only once it is gone.
+      WaitForSingleObject(thread, INFINITE);
+      CloseHandle(event);
+      CloseHandle(thread);
+      return 1;
+    }
+    CancelJob(record);
+    if (usb) WriteLowerAll(record, card::cmd::kReset);
+    result = 0;
+    break;
+  }
+  CloseHandle(event);
+  CloseHandle(thread);
+  return result;
+}
+
+}  // namespace cardmonitor

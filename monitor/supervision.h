@@ -1,0 +1,26 @@
+// Supervision of a printer error: a message on its own thread while the port is watched.
+#pragma once
+
+#include "monitor/port_record.h"
+#include "win/types.h"
+
+namespace cardmonitor {
+
+// Exit code of the message thread once its box was closed (or could not be shown).
+inline constexpr DWORD kMessageClosedExitCode = 2;
+// Exit code given to a message thread that is ended because the error cleared.
+inline constexpr DWORD kMessageRemovedExitCode = 0;
+
+DWORD PollPeriodMs(const PortRecord* record);
+
+// 1 when the error has gone; 0 when the job was cancelled or the port could not be asked.
+int Supervise(PortRecord* record);
+
+// Start parameter of the message thread.
+struct ErrorMessageBlock {
+  HANDLE* event;
+};
+// Shows the message of the current error message id; signals the event and ends with exit code 2 once closed.
+DWORD WINAPI ErrorMessageThread(LPVOID parameter);
+
+}  // namespace cardmonitor

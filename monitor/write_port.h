@@ -1,0 +1,16 @@
+// The job data entry points: WritePort paces the stream, ReadPort passes through.
+#pragma once
+
+#include "monitor/port_record.h"
+#include "win/types.h"
+
+namespace cardmonitor {
+
+// At most this much of an offered buffer is looked at per call; the spooler offers the rest again.
+inline constexpr DWORD kMaxBytesPerWrite = 4096;
+inline constexpr DWORD kWriteHoldMs = 1000;
+
+BOOL WritePortData(PortRecord* record, const BYTE* buffer, DWORD length, DWORD* taken);
+BOOL ReadPortData(PortRecord* record, BYTE* buffer, DWORD length, DWORD* read);
+
+}  // namespace cardmonitor

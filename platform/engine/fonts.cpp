@@ -1,0 +1,315 @@
+#include "platform/engine/fonts.h"
+
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "host/text.h"
+#include "platform/engine/live_objects.h"
+#include "platform/engine/rasterize.h"
+#include "win/errors.h"
+#include "win/last_error.h"
+
+namespace engine {
+namespace {
+
+// 12 points at 300 dots per inch, for a font that asks for no size.
+constexpr double kDefaultEm = 50.0;
+constexpr double kMaxEm = 4000.0;
+
+std::atomic<ULONG> nextFontUniq{1};
+cairo_user_data_key_t faceKey;
+
+FT_Library Library() {
+  static FT_Library library = [] {
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
+    FcInit();
+    return lib;
+  }();
+  return library;
+}
+
+void DoneFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
+
+// The file and face index fontconfig picks for the logical font.
+bool MatchFont(const LOGFONTW& lf, std::string* file, int* index) {
+  size_t n = 0;
+  while (n < LF_FACESIZE && lf.lfFaceName[n] != 0) ++n;
+  std::string family = n > 0 ? host::Utf8(std::u16string_view(lf.lfFaceName, n)) : std::string("sans-serif");
+  FcPattern* pattern = FcPatternCreate();
+  if (pattern == nullptr) return false;
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  int weight = lf.lfWeight > 0 ? std::clamp<int>(lf.lfWeight, 1, 1000) : FW_NORMAL;
+  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
+  FcPatternAddInteger(pattern, FC_SLANT, lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (match == nullptr) return false;
+  FcChar8* path = nullptr;
+  bool ok = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr;
+  if (ok) {
+    *file = reinterpret_cast<const char*>(path);
+    if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
+  }
+  FcPatternDestroy(match);
+  return ok;
+}
+
+void SetTextOptions(cairo_t* cr) {
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+}
+
+}  // namespace
+
+std::mutex& FontLock() {
+  static std::mutex* lock = new std::mutex;
+  return *lock;
+}
+
+Font* NewFont(const LOGFONTW& logfont) {
+  std::lock_guard<std::mutex> guard(FontLock());
+  FT_Library lib = Library();
+  std::string file;
+  int index = 0;
+  if (lib == nullptr || !MatchFont(logfont, &file, &index)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  FT_Face face = nullptr;
+  if (FT_New_Face(lib, file.c_str(), index, &face) != 0 || face == nullptr) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+
+  double em = kDefaultEm;
+  if (logfont.lfHeight < 0) {
+    em = -static_cast<double>(logfont.lfHeight);
+  } else if (logfont.lfHeight > 0) {
+    // A positive height is the cell (ascent plus descent); the em is the part of it the design allots.
+    double cell = static_cast<double>(face->ascender - face->descender);
+    em = cell > 0 ? logfont.lfHeight * face->units_per_EM / cell : logfont.lfHeight;
+  }
+  em = std::clamp(em, 1.0, kMaxEm);
+  FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64.0)), 72, 72);
+
+  auto* f = new (std::nothrow) Font{};
+  if (f == nullptr) {
+    FT_Done_Face(face);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  f->logfont = logfont;
+  f->face = face;
+  f->em = em;
+  double scale = face->units_per_EM > 0 ? em / face->units_per_EM : 1.0;
+  f->ascent = static_cast<LONG>(std::ceil(face->ascender * scale));
+  f->descent = static_cast<LONG>(std::ceil(-face->descender * scale));
+  f->cairoFace = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_NO_HINTING);
+  // cairo may keep the face in its caches after we let go; it closes the FreeType face last.
+  cairo_font_face_set_user_data(f->cairoFace, &faceKey, face, DoneFace);
+
+  f->obj.iUniq = nextFontUniq++;
+  f->obj.iFace = 1;
+  f->obj.cxMax = static_cast<ULONG>(std::ceil(face->max_advance_width * scale));
+  f->obj.flFontType = FO_TYPE_TRUETYPE | FO_NOGRAY16;
+  f->obj.iTTUniq = reinterpret_cast<ULONG_PTR>(f);
+  f->obj.sizLogResPpi = SIZE{300, 300};
+  f->obj.ulStyleSize = 0;
+  MarkLive(f, Kind::kFont);
+  return f;
+}
+
+void FreeFont(Font* font) {
+  if (font == nullptr) return;
+  MarkDead(font);
+  std::lock_guard<std::mutex> guard(FontLock());
+  cairo_font_face_destroy(font->cairoFace);
+  delete font;
+}
+
+Font* FindFont(FONTOBJ* pfo) { return Find<Font>(pfo, Kind::kFont); }
+
+FD_GLYPHSET* GlyphSetOf(Font* font) {
+  std::lock_guard<std::mutex> guard(FontLock());
+  if (font->glyphset.empty()) {
+    // Printable characters of the Basic Multilingual Plane, in runs of consecutive characters.
+    struct Entry {
+      WCHAR ch;
+      HGLYPH glyph;
+    };
+    std::vector<Entry> entries;
+    FT_UInt glyph = 0;
+    FT_ULong ch = FT_Get_First_Char(font->face, &glyph);
+    while (glyph != 0) {
+      if (ch >= 0x20 && ch <= 0xFFFF) entries.push_back(Entry{static_cast<WCHAR>(ch), glyph});
+      ch = FT_Get_Next_Char(font->face, ch, &glyph);
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.ch < b.ch; });
+    std::vector<std::pair<size_t, size_t>> runs;  // first entry, length
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (!runs.empty() && runs.back().second < 0xFFFF &&
+          entries[runs.back().first + runs.back().second - 1].ch + 1 == entries[i].ch) {
+        ++runs.back().second;
+      } else {
+        runs.emplace_back(i, 1);
+      }
+    }
+    size_t header = offsetof(FD_GLYPHSET, awcrun) + std::max<size_t>(runs.size(), 1) * sizeof(WCRUN);
+    size_t bytes = header + entries.size() * sizeof(HGLYPH);
+    font->glyphset.assign((bytes + 7) / 8, 0);
+    auto* base = reinterpret_cast<BYTE*>(font->glyphset.data());
+    auto* set = reinterpret_cast<FD_GLYPHSET*>(base);
+    set->cjThis = static_cast<ULONG>(bytes);
+    set->flAccel = GS_16BIT_HANDLES;
+    set->cGlyphsSupported = static_cast<ULONG>(entries.size());
+    set->cRuns = static_cast<ULONG>(runs.size());
+    auto* wcruns = reinterpret_cast<WCRUN*>(base + offsetof(FD_GLYPHSET, awcrun));
+    auto* handles = reinterpret_cast<HGLYPH*>(base + header);
+    for (size_t r = 0; r < runs.size(); ++r) {
+      wcruns[r].wcLow = entries[runs[r].first].ch;
+      wcruns[r].cGlyphs = static_cast<USHORT>(runs[r].second);
+      wcruns[r].phg = handles;
+      for (size_t k = 0; k < runs[r].second; ++k) *handles++ = entries[runs[r].first + k].glyph;
+    }
+  }
+  return reinterpret_cast<FD_GLYPHSET*>(font->glyphset.data());
+}
+
+static HGLYPH GlyphOfLocked(Font* font, WCHAR ch) { return FT_Get_Char_Index(font->face, ch); }
+
+static LONG AdvanceOfLocked(Font* font, HGLYPH glyph) {
+  // Design units, scaled here: cairo resizes the shared face whenever it draws with it.
+  if (FT_Load_Glyph(font->face, glyph, FT_LOAD_NO_SCALE) != 0 || font->face->units_per_EM == 0) return 0;
+  return static_cast<LONG>(std::lround(font->face->glyph->advance.x * font->em / font->face->units_per_EM));
+}
+
+HGLYPH GlyphOf(Font* font, WCHAR ch) {
+  std::lock_guard<std::mutex> guard(FontLock());
+  return GlyphOfLocked(font, ch);
+}
+
+LONG AdvanceOf(Font* font, HGLYPH glyph) {
+  std::lock_guard<std::mutex> guard(FontLock());
+  return AdvanceOfLocked(font, glyph);
+}
+
+LONG RunWidth(Font* font, const WCHAR* text, ULONG count, bool glyphIndices, const INT* dx) {
+  std::lock_guard<std::mutex> guard(FontLock());
+  LONG width = 0;
+  for (ULONG i = 0; i < count; ++i) {
+    if (dx != nullptr) {
+      width += dx[i];
+    } else {
+      HGLYPH g = glyphIndices ? text[i] : GlyphOfLocked(font, text[i]);
+      width += AdvanceOfLocked(font, g);
+    }
+  }
+  return width;
+}
+
+Text* NewText(Font* font, const WCHAR* text, ULONG count, POINTL origin, bool glyphIndices, const INT* dx) {
+  if (font == nullptr || (text == nullptr && count > 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto* t = new (std::nothrow) Text{};
+  if (t == nullptr) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  t->chars.assign(text, text + count);
+  t->glyphs.resize(count);
+  LONG x = origin.x;
+  {
+    std::lock_guard<std::mutex> guard(FontLock());
+    for (ULONG i = 0; i < count; ++i) {
+      GLYPHPOS& g = t->glyphs[i];
+      g.hg = glyphIndices ? text[i] : GlyphOfLocked(font, text[i]);
+      g.pgdf = nullptr;
+      g.ptl = POINTL{x, origin.y};
+      x += dx != nullptr ? dx[i] : AdvanceOfLocked(font, g.hg);
+    }
+  }
+  STROBJ& s = t->obj;
+  s.cGlyphs = count;
+  s.flAccel = SO_HORIZONTAL | (dx == nullptr ? SO_FLAG_DEFAULT_PLACEMENT : 0) |
+              (glyphIndices ? SO_GLYPHINDEX_TEXTOUT : 0);
+  s.ulCharInc = 0;
+  s.rclBkGround = RECTL{std::min(origin.x, x), origin.y - font->ascent, std::max(origin.x, x), origin.y + font->descent};
+  s.pgp = t->glyphs.data();
+  s.pwszOrg = t->chars.data();
+  MarkLive(t, Kind::kText);
+  return t;
+}
+
+void FreeText(Text* text) {
+  if (text == nullptr) return;
+  MarkDead(text);
+  delete text;
+}
+
+Text* FindText(STROBJ* pstro) { return Find<Text>(pstro, Kind::kText); }
+
+void TextEnumStart(STROBJ* pstro) {
+  if (Text* t = FindText(pstro)) t->enumerated = false;
+}
+
+BOOL TextEnum(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgpos) {
+  if (pc != nullptr) *pc = 0;
+  if (ppgpos != nullptr) *ppgpos = nullptr;
+  if (pstro == nullptr || pc == nullptr || ppgpos == nullptr) return FALSE;
+  Text* t = FindText(pstro);
+  if (t == nullptr) {
+    // A run someone else built: its glyph array is all there is.
+    *pc = pstro->cGlyphs;
+    *ppgpos = pstro->pgp;
+    return FALSE;
+  }
+  // The whole run comes in one batch; FALSE says no batch follows it.
+  if (!t->enumerated) {
+    *pc = static_cast<ULONG>(t->glyphs.size());
+    *ppgpos = t->glyphs.data();
+    t->enumerated = true;
+  }
+  return FALSE;
+}
+
+bool GlyphCoverage(Font* font, const STROBJ& text, const RECTL& limit, Coverage* out) {
+  std::lock_guard<std::mutex> guard(FontLock());
+  std::vector<cairo_glyph_t> glyphs;
+  glyphs.reserve(text.cGlyphs);
+  for (ULONG i = 0; i < text.cGlyphs && text.pgp != nullptr; ++i) {
+    const GLYPHPOS& g = text.pgp[i];
+    glyphs.push_back(cairo_glyph_t{g.hg, static_cast<double>(g.ptl.x), static_cast<double>(g.ptl.y)});
+  }
+  return CoverageOf(
+      limit,
+      [&](cairo_t* cr) {
+        cairo_set_font_face(cr, font->cairoFace);
+        cairo_set_font_size(cr, font->em);
+        SetTextOptions(cr);
+        cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+      },
+      out);
+}
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+// Ports of the stand-in port monitor and the devices behind them, for hosts and tests.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "win/monitor.h"
+#include "win/types.h"
+
+namespace host {
+
+// Device addresses a port can be bound to:
+//   "usblp:/dev/usb/lpN"  the Linux usblp driver (write, read with a time-out, LPGETSTATUS)
+//   "file:PATH"           every byte written goes to the file; reads give nothing; always ready
+//   "sim:"                the virtual printer of this process (state in <root>/virtual-printer)
+//   "sim:unix:PATH"       the virtual printer server listening on a Unix socket
+// Ports whose name begins with "USB" need a device that can answer, so "file:" is refused for them.
+// Port names compare without regard to case. The binding lives in the system root.
+PLATFORM_API bool BindPort(const std::string& port, const std::string& deviceUri, std::string* error = nullptr);
+PLATFORM_API bool UnbindPort(const std::string& port);
+// The device address of a port, or "" when the port is not bound.
+PLATFORM_API std::string PortDevice(const std::string& port);
+PLATFORM_API std::vector<std::pair<std::string, std::string>> ListPorts();
+
+// The port monitor's table (all 17 entries), as the spooler hands it to a language monitor.
+PLATFORM_API const MONITOR* PortMonitorTable();
+
+// Platform milliseconds a ReadPort waits for the first answer byte of a device that cannot say
+// "nothing" (usblp) and a WritePort waits for the device to take a byte. 5000 unless changed.
+PLATFORM_API void SetPortTimeouts(DWORD readMs, DWORD writeMs);
+
+}  // namespace host

@@ -1,0 +1,78 @@
+// The stand-in spooler, for hosts and tests: printers, ports, jobs, despooling and client identity.
+// The spooler runs inside each process that prints; printers, port bindings, jobs and printer data live
+// in the system root, so another process sees and can delete the same jobs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/port.h"
+#include "win/types.h"
+
+namespace host {
+
+// "Quilo Tessel Card Printer" on USB001, bound to "sim:", created the first time a root is used.
+PLATFORM_API std::string DefaultPrinterName();
+PLATFORM_API bool EnsureDefaultPrinter();
+
+struct PrinterSetup {
+  std::string name;
+  std::string port;
+  std::string deviceUri;    // binds the port too when not empty
+  std::string monitorPath;  // language monitor library; empty: the printer talks to the port monitor directly
+  DWORD attributes = 0;     // PRINTER_ATTRIBUTE_* (PRINTER_ATTRIBUTE_LOCAL is always added)
+};
+// The default printer's language monitor: libcardmonitor.so of the build's library directory.
+PLATFORM_API std::string DefaultMonitorPath();
+PLATFORM_API bool AddPrinter(const PrinterSetup& setup, std::string* error = nullptr);
+// With the default language monitor.
+PLATFORM_API bool AddPrinter(const std::string& name, const std::string& port, const std::string& deviceUri,
+                             std::string* error = nullptr);
+PLATFORM_API bool DeletePrinter(const std::string& name);
+PLATFORM_API std::vector<std::string> ListPrinters();
+PLATFORM_API bool SetPrinterPort(const std::string& printer, const std::string& port);
+PLATFORM_API bool SetPrinterMonitor(const std::string& printer, const std::string& monitorPath);
+PLATFORM_API bool SetPrinterAttributes(const std::string& printer, DWORD attributes);
+// Moves the printer to port `port` (default "FILE:") bound to "file:PATH": every byte despooled goes there.
+PLATFORM_API bool PrintToFile(const std::string& printer, const std::string& path, const std::string& port = "FILE:");
+
+struct JobEntry {
+  DWORD id = 0;
+  std::string printer;
+  std::string document;
+  DWORD status = 0;     // JOB_STATUS_*
+  std::string state;    // "spooling", "queued", "printing", "printed"
+  std::uint64_t size = 0;
+  DWORD pages = 0;
+};
+// Jobs of one printer, or of all when `printer` is empty, oldest first.
+PLATFORM_API std::vector<JobEntry> ListJobs(const std::string& printer = "");
+// As JOB_CONTROL_DELETE: a job being printed is marked deleting and ended by its despooler.
+PLATFORM_API bool DeleteJob(DWORD jobId);
+// The bytes spooled for a job so far (false when the job is gone).
+PLATFORM_API bool SpoolBytes(DWORD jobId, std::vector<std::uint8_t>* bytes);
+// Wait in real time until the job is gone or printed (true) or the time is up (false).
+PLATFORM_API bool WaitForJob(DWORD jobId, unsigned timeoutMs);
+PLATFORM_API bool WaitForQueueEmpty(const std::string& printer, unsigned timeoutMs);
+
+// Despooling runs only while started: without it jobs stay queued in the root (tests read them with
+// SpoolBytes). StopSpooler ends the despool threads between two offers and closes every port.
+PLATFORM_API bool StartSpooler();
+PLATFORM_API void StopSpooler();
+PLATFORM_API bool SpoolerRunning();
+// Bytes offered per WritePort call (0 = the default of 16384).
+PLATFORM_API void SetDespoolChunk(std::size_t bytes);
+
+// The client on whose behalf the calling thread makes its requests and jobs. In a process running
+// as root the thread's file-system identity switches to it; otherwise it is recorded only.
+struct ClientIdentity {
+  std::uint32_t uid = 0;
+  std::uint32_t gid = 0;
+};
+PLATFORM_API void SetClientIdentity(ClientIdentity identity);
+PLATFORM_API ClientIdentity CurrentClientIdentity();  // the thread's identity now
+PLATFORM_API ClientIdentity SpoolerIdentity();        // the process's own
+PLATFORM_API bool CanSwitchClientIdentity();
+
+}  // namespace host

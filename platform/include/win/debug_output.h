@@ -1,0 +1,9 @@
+// Debug output; the host decides whether it is shown (host::EnableDebugOutput).
+#pragma once
+
+#include "win/types.h"
+
+extern "C" {
+PLATFORM_API void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
+PLATFORM_API void WINAPI OutputDebugStringW(LPCWSTR lpOutputString);
+}

@@ -1,0 +1,113 @@
+#include "platform/port/device.h"
+
+#ifdef CARD_HAVE_VIRTUAL_PRINTER
+
+#include <chrono>
+#include <thread>
+
+#include "host/system_root.h"
+#include "virtual_printer/link.h"
+#include "win/errors.h"
+
+namespace port {
+namespace {
+
+// The virtual card printer, in this process (state in <root>/virtual-printer) or behind its server's socket.
+class SimDevice : public Device {
+ public:
+  explicit SimDevice(DeviceAddress address) : address_(std::move(address)) {}
+
+  bool Begin(bool, DWORD* error) override {
+    if (link_) return true;
+    return Connect(error);
+  }
+
+  void End() override { link_.reset(); }
+
+  bool Write(const std::uint8_t* data, std::size_t size, const Timeouts& t, std::size_t* taken, DWORD* error) override {
+    *taken = 0;
+    if (!link_) {
+      *error = ERROR_NOT_READY;
+      return false;
+    }
+    if (size == 0) return true;
+    // A printer that takes nothing is asked again until the write time-out has passed.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(RealWaitMs(t.writeMs));
+    for (;;) {
+      if (!link_->Write(data, size, taken)) {
+        *error = ERROR_DEVICE_NOT_CONNECTED;
+        return false;
+      }
+      if (*taken > 0) {
+        if (*taken > size) *taken = size;
+        return true;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) {
+        *error = ERROR_TIMEOUT;
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  bool Read(std::uint8_t* buffer, std::size_t size, const Timeouts&, std::size_t* got, DWORD* error) override {
+    *got = 0;
+    if (!link_) {
+      *error = ERROR_NOT_READY;
+      return false;
+    }
+    if (!link_->Read(buffer, size, got)) {
+      *error = ERROR_DEVICE_NOT_CONNECTED;
+      return false;
+    }
+    if (*got > size) *got = size;
+    return true;
+  }
+
+  bool Status(std::uint8_t* status, DWORD* error) override {
+    const bool opened = !link_;
+    if (opened && !Connect(error)) return false;
+    const bool ok = link_->Status(status);
+    if (!ok) *error = ERROR_GEN_FAILURE;
+    if (opened) End();
+    return ok;
+  }
+
+  bool SoftReset(DWORD* error) override {
+    const bool opened = !link_;
+    if (opened && !Connect(error)) return false;
+    const bool ok = link_->SoftReset();
+    if (!ok) *error = ERROR_GEN_FAILURE;
+    if (opened) End();
+    return ok;
+  }
+
+ private:
+  bool Connect(DWORD* error) {
+    if (address_.kind == DeviceKind::SimInProcess) {
+      link_ = vprinter::OpenInProcess(host::SystemRoot() + "/virtual-printer");
+    } else {
+      std::string why;
+      link_ = vprinter::ConnectSocket(address_.path, &why);
+    }
+    if (!link_) *error = ERROR_DEVICE_NOT_CONNECTED;
+    return link_ != nullptr;
+  }
+
+  DeviceAddress address_;
+  std::shared_ptr<vprinter::Link> link_;
+};
+
+}  // namespace
+
+std::unique_ptr<Device> MakeSimDevice(const DeviceAddress& address) { return std::make_unique<SimDevice>(address); }
+
+}  // namespace port
+
+#else
+
+namespace port {
+std::unique_ptr<Device> MakeSimDevice(const DeviceAddress&) { return nullptr; }
+}  // namespace port
+
+#endif

@@ -1,0 +1,280 @@
+#include "platform/spooler/despooler.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/clock.h"
+#include "platform/port/port_config.h"
+#include "platform/spooler/impersonation.h"
+#include "platform/spooler/info_packing.h"
+#include "platform/spooler/job_store.h"
+#include "platform/spooler/port_links.h"
+#include "platform/spooler/printer_store.h"
+#include "win/spooler.h"
+
+namespace spooler {
+namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+
+struct Despooler {
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool running = false;
+  bool stopping = false;
+  std::uint64_t generation = 0;  // bumped by every notification
+  std::thread manager;
+  std::map<std::string, std::thread> portThreads;  // by upper-case port name
+};
+
+Despooler& State() {
+  static auto* state = new Despooler();
+  return *state;
+}
+
+std::atomic<std::size_t> g_chunk{kDespoolChunk};
+
+bool Stopping() {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  return State().stopping;
+}
+
+// A pause in platform time that a stop cuts short.
+void Pause(DWORD platformMs) {
+  const double scale = host::ClockScale();
+  double realMs = std::isfinite(scale) && scale > 0 ? platformMs / scale : 0.0;
+  auto wait = std::chrono::microseconds(static_cast<long long>(std::max(1000.0, realMs * 1000.0)));
+  std::unique_lock<std::mutex> lock(State().mutex);
+  State().wake.wait_for(lock, wait, [] { return State().stopping; });
+}
+
+std::string Upper(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::vector<std::string> PrintersOnPort(const std::string& port) {
+  std::vector<std::string> names;
+  for (const PrinterRecord& p : ListPrinters())
+    if (port::SamePortName(p.port, port)) names.push_back(p.name);
+  return names;
+}
+
+void MarkError(DWORD id, bool error) {
+  AsSpooler self;
+  ChangeJob(id, [error](JobRecord& r) {
+    if (error) r.status |= JOB_STATUS_ERROR;
+    else r.status &= ~static_cast<DWORD>(JOB_STATUS_ERROR);
+    return JobChange::Keep;
+  });
+}
+
+// Whether the spooler must stop offering this job's data.
+bool MustStopOffering(DWORD id) {
+  AsSpooler self;
+  JobRecord now;
+  if (!LoadJob(id, &now)) return true;
+  return (now.status & (JOB_STATUS_DELETING | JOB_STATUS_RESTART)) != 0;
+}
+
+enum class Ending { Done, Requeue };
+
+void Finish(DWORD id, Ending ending, DWORD attributes) {
+  ChangeJob(id, [&](JobRecord& r) {
+    if (r.status & JOB_STATUS_DELETING) return JobChange::Remove;
+    const DWORD keep = ~static_cast<DWORD>(JOB_STATUS_PRINTING | JOB_STATUS_ERROR);
+    if (ending == Ending::Requeue || (r.status & JOB_STATUS_RESTART)) {
+      r.state = JobState::Queued;
+      r.ownerPid = 0;
+      r.status &= keep & ~static_cast<DWORD>(JOB_STATUS_RESTART | JOB_STATUS_PRINTED);
+      return JobChange::Keep;
+    }
+    if (!(attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS)) return JobChange::Remove;
+    r.state = JobState::Printed;
+    r.status = (r.status & keep) | JOB_STATUS_PRINTED;
+    return JobChange::Keep;
+  });
+}
+
+// Offers the job to the port; returns how it ended.
+Ending Despool(const PrinterRecord& printer, const JobRecord& job) {
+  std::u16string printerName = Wide(printer.name);
+  std::u16string document = Wide(job.document);
+  std::u16string datatype = u"RAW";
+  DOC_INFO_1W info{document.data(), nullptr, datatype.data()};
+
+  for (;;) {
+    if (Stopping()) return Ending::Requeue;
+    if (MustStopOffering(job.id)) return Ending::Done;
+    BOOL started = FALSE;
+    DWORD openError = WithPort(printer, [&](const MONITOR& table, HANDLE port) {
+      started = table.pfnStartDocPort &&
+                table.pfnStartDocPort(port, printerName.data(), job.id, 1, reinterpret_cast<LPBYTE>(&info));
+    });
+    if (!openError && started) break;
+    // As a spooler does, a port that refuses the job is asked again after a pause.
+    MarkError(job.id, true);
+    Pause(kStartDocRetryMs);
+  }
+  MarkError(job.id, false);
+
+  int fd;
+  {
+    AsSpooler self;
+    fd = ::open(SpoolFilePath(job.id).c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  struct stat st{};
+  const std::uint64_t size = fd >= 0 && ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  Ending ending = Ending::Done;
+  WithPort(printer, [&](const MONITOR& table, HANDLE port) {
+    std::vector<std::uint8_t> chunk(std::max<std::size_t>(1, g_chunk.load()));
+    std::uint64_t offset = 0;
+    bool failing = false;
+    while (offset < size && fd >= 0) {
+      if (Stopping()) {
+        ending = Ending::Requeue;
+        break;
+      }
+      if (MustStopOffering(job.id)) break;
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), size - offset));
+      ssize_t got = ::pread(fd, chunk.data(), want, static_cast<off_t>(offset));
+      if (got <= 0) break;  // the spool file went away under us: nothing more to offer
+      DWORD taken = 0;
+      if (!table.pfnWritePort || !table.pfnWritePort(port, chunk.data(), static_cast<DWORD>(got), &taken)) {
+        if (!failing) MarkError(job.id, true);
+        failing = true;
+        Pause(kWriteRetryMs);
+        continue;
+      }
+      if (failing) MarkError(job.id, false);
+      failing = false;
+      taken = std::min<DWORD>(taken, static_cast<DWORD>(got));
+      offset += taken;
+      if (taken == 0) Pause(kNothingTakenRetryMs);
+    }
+    if (table.pfnEndDocPort) table.pfnEndDocPort(port);
+  });
+  if (fd >= 0) ::close(fd);
+  return ending;
+}
+
+void PrintJob(const JobRecord& job) {
+  PrinterRecord printer;
+  if (!LoadPrinter(job.printer, &printer)) {
+    Finish(job.id, Ending::Requeue, 0);
+    return;
+  }
+  // The job runs with its client's rights until the monitor reverts to the spooler's own.
+  const Identity self = ThreadIdentity();
+  SwitchThreadIdentity(Identity{job.uid, job.gid});
+  const Ending ending = Despool(printer, job);
+  SwitchThreadIdentity(self);
+  Finish(job.id, ending, printer.attributes);
+}
+
+void PortLoop(std::string port) {
+  Despooler& d = State();
+  for (;;) {
+    std::uint64_t seen;
+    {
+      std::lock_guard<std::mutex> lock(d.mutex);
+      if (d.stopping) return;
+      seen = d.generation;
+    }
+    JobRecord job;
+    if (ClaimNextJob(PrintersOnPort(port), &job)) {
+      PrintJob(job);
+      continue;
+    }
+    std::unique_lock<std::mutex> lock(d.mutex);
+    // Jobs queued by other processes are seen at the next poll.
+    d.wake.wait_for(lock, kPollInterval, [&] { return d.stopping || d.generation != seen; });
+  }
+}
+
+void ManagerLoop() {
+  Despooler& d = State();
+  for (;;) {
+    std::vector<std::string> ports;
+    for (const PrinterRecord& p : ListPrinters()) ports.push_back(p.port);
+    {
+      std::unique_lock<std::mutex> lock(d.mutex);
+      if (d.stopping) return;
+      for (const std::string& port : ports) {
+        const std::string key = Upper(port);
+        if (!d.portThreads.count(key)) d.portThreads.emplace(key, std::thread(PortLoop, port));
+      }
+      d.wake.wait_for(lock, kPollInterval * 10, [&] { return d.stopping; });
+      if (d.stopping) return;
+    }
+  }
+}
+
+}  // namespace
+
+bool StartDespooling() {
+  if (!EnsureDefaultPrinter()) return false;
+  Despooler& d = State();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  if (d.running) return true;
+  d.running = true;
+  d.stopping = false;
+  d.manager = std::thread(ManagerLoop);
+  return true;
+}
+
+void StopDespooling() {
+  Despooler& d = State();
+  std::map<std::string, std::thread> threads;
+  std::thread manager;
+  {
+    std::lock_guard<std::mutex> lock(d.mutex);
+    if (d.running) {
+      d.stopping = true;
+      manager = std::move(d.manager);
+    }
+  }
+  d.wake.notify_all();
+  if (manager.joinable()) manager.join();
+  {
+    std::lock_guard<std::mutex> lock(d.mutex);
+    threads.swap(d.portThreads);
+  }
+  for (auto& [port, thread] : threads) thread.join();
+  {
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.running = false;
+    d.stopping = false;
+  }
+  CloseAllPorts();
+}
+
+bool DespoolingRunning() {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  return State().running;
+}
+
+void NotifyJobQueued() {
+  {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    ++State().generation;
+  }
+  State().wake.notify_all();
+}
+
+void SetDespoolChunk(std::size_t bytes) { g_chunk = bytes ? bytes : kDespoolChunk; }
+
+}  // namespace spooler

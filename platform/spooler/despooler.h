@@ -1,0 +1,28 @@
+// Despooling: one thread per port hands the queued jobs of its printers to the port's monitor:
+// StartDocPort, the spool file offered to WritePort in chunks (what the port did not take is offered
+// again), EndDocPort. Runs only between StartDespooling and StopDespooling, so a host that merely
+// spools (and tests that read spool files) keeps its jobs in the queue.
+#pragma once
+
+#include <cstddef>
+
+#include "win/types.h"
+
+namespace spooler {
+
+// Pauses in platform time.
+inline constexpr DWORD kStartDocRetryMs = 2000;  // after a refused StartDocPort
+inline constexpr DWORD kWriteRetryMs = 1000;     // after a failed WritePort
+inline constexpr DWORD kNothingTakenRetryMs = 100;
+inline constexpr std::size_t kDespoolChunk = 16384;
+
+bool StartDespooling();
+// Stops between two offers (a job cut short goes back to the queue, to be printed again from its
+// start), then closes every port the spooler opened.
+void StopDespooling();
+bool DespoolingRunning();
+// Wakes the despool threads: a job was queued or changed.
+void NotifyJobQueued();
+void SetDespoolChunk(std::size_t bytes);  // 0 restores the default
+
+}  // namespace spooler

@@ -1,0 +1,178 @@
+#include "platform/spooler/job_store.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "host/system_root.h"
+#include "platform/port/record_file.h"
+#include "platform/spooler/printer_store.h"
+#include "win/spooler.h"
+
+namespace spooler {
+namespace {
+
+std::string JobsFolder() { return host::RootFolderPath(host::RootFolder::Spool) + "/jobs"; }
+std::string RecordPath(DWORD id) { return JobsFolder() + "/" + std::to_string(id) + ".job"; }
+std::string NextIdPath() { return host::RootFolderPath(host::RootFolder::Spool) + "/next_job_id"; }
+
+const char* StateName(JobState state) {
+  switch (state) {
+    case JobState::Spooling: return "spooling";
+    case JobState::Queued: return "queued";
+    case JobState::Printing: return "printing";
+    case JobState::Printed: return "printed";
+  }
+  return "spooling";
+}
+
+JobState StateFromName(const std::string& name) {
+  if (name == "queued") return JobState::Queued;
+  if (name == "printing") return JobState::Printing;
+  if (name == "printed") return JobState::Printed;
+  return JobState::Spooling;
+}
+
+bool ReadJob(DWORD id, JobRecord* out) {
+  recfile::Fields f;
+  if (!recfile::Read(RecordPath(id), &f)) return false;
+  out->id = id;
+  out->printer = recfile::Get(f, "printer");
+  out->document = recfile::Get(f, "document");
+  out->datatype = recfile::Get(f, "datatype", "RAW");
+  out->status = static_cast<DWORD>(recfile::GetNumber(f, "status"));
+  out->state = StateFromName(recfile::Get(f, "state"));
+  out->ownerPid = static_cast<std::int64_t>(recfile::GetNumber(f, "owner"));
+  out->uid = static_cast<std::uint32_t>(recfile::GetNumber(f, "uid"));
+  out->gid = static_cast<std::uint32_t>(recfile::GetNumber(f, "gid"));
+  out->size = recfile::GetNumber(f, "size");
+  out->pages = static_cast<DWORD>(recfile::GetNumber(f, "pages"));
+  out->submittedMs = recfile::GetNumber(f, "submitted");
+  return true;
+}
+
+bool WriteJob(const JobRecord& r) {
+  recfile::Fields f;
+  recfile::Set(&f, "printer", r.printer);
+  recfile::Set(&f, "document", r.document);
+  recfile::Set(&f, "datatype", r.datatype);
+  recfile::SetNumber(&f, "status", r.status);
+  recfile::Set(&f, "state", StateName(r.state));
+  recfile::SetNumber(&f, "owner", static_cast<std::uint64_t>(r.ownerPid));
+  recfile::SetNumber(&f, "uid", r.uid);
+  recfile::SetNumber(&f, "gid", r.gid);
+  recfile::SetNumber(&f, "size", r.size);
+  recfile::SetNumber(&f, "pages", r.pages);
+  recfile::SetNumber(&f, "submitted", r.submittedMs);
+  return recfile::WriteAtomic(RecordPath(r.id), f);
+}
+
+void RemoveFiles(DWORD id) {
+  ::unlink(RecordPath(id).c_str());
+  ::unlink(SpoolFilePath(id).c_str());
+}
+
+std::vector<DWORD> JobIds() {
+  std::vector<DWORD> ids;
+  DIR* dir = ::opendir(JobsFolder().c_str());
+  if (!dir) return ids;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name.size() < 5 || name.compare(name.size() - 4, 4, ".job") != 0) continue;
+    const std::string digits = name.substr(0, name.size() - 4);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    ids.push_back(static_cast<DWORD>(std::stoul(digits)));
+  }
+  ::closedir(dir);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+}  // namespace
+
+bool ProcessAlive(std::int64_t pid) {
+  if (pid <= 0) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+std::string SpoolFilePath(DWORD id) { return JobsFolder() + "/" + std::to_string(id) + ".spl"; }
+
+bool CreateJob(JobRecord* record) {
+  if (!recfile::MakeDirectories(JobsFolder())) return false;
+  recfile::Lock lock(SpoolLockPath());
+  if (!lock.held()) return false;
+  recfile::Fields counter;
+  recfile::Read(NextIdPath(), &counter);
+  DWORD id = static_cast<DWORD>(recfile::GetNumber(counter, "next", 1));
+  if (id == 0 || id > 999999999) id = 1;
+  while (recfile::FileExists(RecordPath(id))) ++id;
+  recfile::SetNumber(&counter, "next", id + 1);
+  if (!recfile::WriteAtomic(NextIdPath(), counter)) return false;
+  record->id = id;
+  if (!recfile::WriteBytesAtomic(SpoolFilePath(id), "", 0)) return false;
+  if (!WriteJob(*record)) {
+    RemoveFiles(id);
+    return false;
+  }
+  return true;
+}
+
+bool LoadJob(DWORD id, JobRecord* out) { return id != 0 && ReadJob(id, out); }
+
+bool ChangeJob(DWORD id, const std::function<JobChange(JobRecord&)>& change) {
+  recfile::Lock lock(SpoolLockPath());
+  JobRecord record;
+  if (!LoadJob(id, &record)) return false;
+  if (change(record) == JobChange::Remove) {
+    RemoveFiles(id);
+    return true;
+  }
+  return WriteJob(record);
+}
+
+std::vector<JobRecord> ListJobs(const std::string& printer) {
+  std::vector<JobRecord> jobs;
+  for (DWORD id : JobIds()) {
+    JobRecord record;
+    if (ReadJob(id, &record) && (printer.empty() || record.printer == printer)) jobs.push_back(record);
+  }
+  return jobs;
+}
+
+bool ClaimNextJob(const std::vector<std::string>& printers, JobRecord* out) {
+  recfile::Lock lock(SpoolLockPath());
+  for (DWORD id : JobIds()) {
+    JobRecord record;
+    if (!ReadJob(id, &record)) continue;
+    if (std::find(printers.begin(), printers.end(), record.printer) == printers.end()) continue;
+    if (record.status & JOB_STATUS_PAUSED) continue;
+    const bool orphaned = record.state == JobState::Printing && !ProcessAlive(record.ownerPid);
+    if (record.state != JobState::Queued && !orphaned) continue;
+    if (orphaned && (record.status & JOB_STATUS_DELETING)) {
+      RemoveFiles(id);
+      continue;
+    }
+    record.state = JobState::Printing;
+    record.ownerPid = ::getpid();
+    record.status = (record.status | JOB_STATUS_PRINTING) & ~static_cast<DWORD>(JOB_STATUS_ERROR);
+    if (!WriteJob(record)) continue;
+    *out = record;
+    return true;
+  }
+  return false;
+}
+
+bool DeleteJob(DWORD id) {
+  return ChangeJob(id, [](JobRecord& r) {
+    const bool inHand = (r.state == JobState::Printing || r.state == JobState::Spooling) && ProcessAlive(r.ownerPid);
+    if (!inHand) return JobChange::Remove;
+    r.status |= JOB_STATUS_DELETING;
+    return JobChange::Keep;
+  });
+}
+
+}  // namespace spooler

@@ -1,0 +1,47 @@
+// Jobs kept in the system root: a record and a spool file per job, shared by every process that
+// uses the root. Changes happen under the spool lock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "win/types.h"
+
+namespace spooler {
+
+enum class JobState { Spooling, Queued, Printing, Printed };
+
+struct JobRecord {
+  DWORD id = 0;
+  std::string printer;
+  std::string document;
+  std::string datatype;
+  DWORD status = 0;  // JOB_STATUS_* bits
+  JobState state = JobState::Spooling;
+  std::int64_t ownerPid = 0;  // the process spooling or despooling it
+  std::uint32_t uid = 0;      // the client that submitted it
+  std::uint32_t gid = 0;
+  std::uint64_t size = 0;
+  DWORD pages = 0;
+  std::uint64_t submittedMs = 0;  // Unix time
+};
+
+std::string SpoolFilePath(DWORD id);
+bool CreateJob(JobRecord* record);  // assigns the id, writes the record and an empty spool file
+bool LoadJob(DWORD id, JobRecord* out);
+// Runs `change` on the stored record under the lock and stores it again; the change may ask for the
+// job to be removed instead (record and spool file). false when the job does not exist.
+enum class JobChange { Keep, Remove };
+bool ChangeJob(DWORD id, const std::function<JobChange(JobRecord&)>& change);
+std::vector<JobRecord> ListJobs(const std::string& printer);  // all printers when empty; by id
+// Takes the oldest queued job of one of the printers for this process (or one whose despooling
+// process died) and marks it printing.
+bool ClaimNextJob(const std::vector<std::string>& printers, JobRecord* out);
+// Delete/cancel: a job that a live process is spooling or printing is marked deleting and that
+// process finishes it; any other job goes at once.
+bool DeleteJob(DWORD id);
+bool ProcessAlive(std::int64_t pid);
+
+}  // namespace spooler

@@ -1,0 +1,27 @@
+// Open printer handles of this process.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "win/types.h"
+
+namespace spooler {
+
+struct PrinterHandle {
+  std::string printer;  // the stored name (UTF-8)
+  ACCESS_MASK access = 0;
+  DWORD jobId = 0;      // the document being spooled through this handle
+  int spoolFd = -1;
+  bool pageOpen = false;
+  DWORD pages = 0;
+  std::uint64_t written = 0;
+};
+
+HANDLE RegisterHandle(PrinterHandle* handle);
+// null for a handle that is not open.
+PrinterHandle* LookupHandle(HANDLE handle);
+// Forgets the handle and returns its record for the caller to free; null when not open.
+PrinterHandle* UnregisterHandle(HANDLE handle);
+
+}  // namespace spooler

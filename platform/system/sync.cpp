@@ -1,0 +1,85 @@
+// Events and critical sections.
+#include <mutex>
+
+#include "kernel_objects.h"
+#include "win/errors.h"
+#include "win/last_error.h"
+#include "win/sync.h"
+#include "win/threads.h"
+
+extern "C" PLATFORM_API HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState,
+                                                   LPCWSTR) {
+  auto event = std::make_shared<platform::EventObject>();
+  event->manualReset = bManualReset != FALSE;
+  event->signaled = bInitialState != FALSE;
+  return platform::AddHandle(event);
+}
+
+namespace {
+
+BOOL SetSignal(HANDLE hEvent, bool signaled) {
+  auto event = platform::LookupAs<platform::EventObject>(hEvent, platform::ObjectKind::Event);
+  if (!event) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  {
+    std::lock_guard<std::mutex> lock(platform::KernelMutex());
+    event->signaled = signaled;
+  }
+  if (signaled) platform::KernelChanged().notify_all();
+  return TRUE;
+}
+
+struct CriticalSectionLock {
+  std::recursive_mutex mutex;
+};
+
+CriticalSectionLock* LockOf(LPCRITICAL_SECTION section) {
+  // A section used without InitializeCriticalSection is set up on first use rather than crashing.
+  static std::mutex setup;
+  std::lock_guard<std::mutex> guard(setup);
+  if (!section->impl) section->impl = new CriticalSectionLock();
+  return static_cast<CriticalSectionLock*>(section->impl);
+}
+
+}  // namespace
+
+extern "C" PLATFORM_API BOOL WINAPI SetEvent(HANDLE hEvent) { return SetSignal(hEvent, true); }
+extern "C" PLATFORM_API BOOL WINAPI ResetEvent(HANDLE hEvent) { return SetSignal(hEvent, false); }
+
+extern "C" PLATFORM_API void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
+  lpCriticalSection->impl = new CriticalSectionLock();
+  lpCriticalSection->LockCount = -1;
+  lpCriticalSection->RecursionCount = 0;
+  lpCriticalSection->OwningThread = 0;
+}
+
+extern "C" PLATFORM_API BOOL WINAPI InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION lpCriticalSection,
+                                                                          DWORD) {
+  InitializeCriticalSection(lpCriticalSection);
+  return TRUE;
+}
+
+extern "C" PLATFORM_API void WINAPI EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
+  LockOf(lpCriticalSection)->mutex.lock();
+  lpCriticalSection->OwningThread = GetCurrentThreadId();
+  ++lpCriticalSection->RecursionCount;
+}
+
+extern "C" PLATFORM_API BOOL WINAPI TryEnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
+  if (!LockOf(lpCriticalSection)->mutex.try_lock()) return FALSE;
+  lpCriticalSection->OwningThread = GetCurrentThreadId();
+  ++lpCriticalSection->RecursionCount;
+  return TRUE;
+}
+
+extern "C" PLATFORM_API void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
+  if (--lpCriticalSection->RecursionCount == 0) lpCriticalSection->OwningThread = 0;
+  LockOf(lpCriticalSection)->mutex.unlock();
+}
+
+extern "C" PLATFORM_API void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
+  delete static_cast<CriticalSectionLock*>(lpCriticalSection->impl);
+  lpCriticalSection->impl = nullptr;
+}

@@ -1,0 +1,18 @@
+// Offline reading of a whole job stream, as the printer would print it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vprinter {
+
+// Prints the stream on a fresh printer (endless cards and ribbon, encoder fitted) whose output
+// goes to outDir: cards/NNNN/ as for the printer's state directory, and transcript.txt with every
+// command. Returns false with *error when outDir cannot be written, when the stream ends inside a
+// command or image, or when it broke the command syntax (the first problems are named); whatever
+// could be decoded is written all the same.
+bool DecodeStreamToDirectory(const std::vector<std::uint8_t>& stream, const std::string& outDir,
+                             std::string* error);
+
+}  // namespace vprinter

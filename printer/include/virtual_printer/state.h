@@ -1,0 +1,62 @@
+// The printer's persistent state and its faults, with their text form (state file, control).
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace vprinter {
+
+struct PrinterState {
+  unsigned ribbonCode = 2;      // YMCKO
+  long ribbonRemaining = 200;   // prints left on the ribbon
+  std::string model = "Tessel 5600 V1.07 0iD";
+  bool encoderPresent = true;
+  long hopperCards = -1;        // cards in the hopper; -1: the hopper never runs out
+  long offsetFrontX = 0;
+  long offsetFrontY = 0;
+  long offsetBackX = 0;
+  long offsetBackY = 0;
+  bool singleFeed = false;
+  std::string serial = "QT5600-0001234";
+  std::string headResistance = "1250";
+  std::string firmwareVersion = "1.07";
+  std::array<std::string, 3> readTracks;  // what the encoder reads back from a card, tracks 1..3
+  std::vector<unsigned> cleaningSequence{1, 4, 16};  // action bit sets of the cleaning dialogue
+  bool strict = false;          // unknown commands and bad arguments raise errors 10 and 40
+  unsigned long panelsPrinted = 0;
+  unsigned nextCard = 1;        // number of the next card taken from the hopper
+  unsigned panelTimeMs = 0;     // print time per panel (0: none)
+  // Encoder configuration as last received.
+  long encoderPosition = 0;     // &W
+  long encoderCoercivity = 1;   // &C
+  std::array<long, 3> density{210, 75, 210};
+  std::array<std::string, 3> writeFormat{"A", "B", "C"};
+  std::array<std::string, 3> readFormat{"Q", "R", "S"};
+  unsigned long firmwareDownloads = 0;
+  unsigned long lastFirmwareSize = 0;
+};
+
+struct Faults {
+  int error = 0;             // standing error code (0: none); cleared by the button
+  int pendingError = 0;      // raised when the printer takes a card after pendingAfterCards more
+  long pendingAfterCards = 0;
+  bool silent = false;       // no answer at all
+  bool garbled = false;      // answers are neither ACK nor NAK
+  bool statusUnreadable = false;
+  unsigned long shortWrites = 0;  // most bytes one write takes (0: all)
+};
+
+// Names of every settable field, in the order StateText lists them.
+std::vector<std::string> StateKeys();
+// "key=value" lines of every field of both records.
+std::string StateText(const PrinterState& state, const Faults& faults);
+bool GetStateField(const PrinterState& state, const Faults& faults, const std::string& key,
+                   std::string* value);
+// Sets one field from its text; false with *error (nothing changed) on an unknown key or bad value.
+bool SetStateField(PrinterState* state, Faults* faults, const std::string& key,
+                   const std::string& value, std::string* error);
+// Reads "key=value" lines; unknown keys and bad values are reported in *error and skipped.
+bool ParseStateText(const std::string& text, PrinterState* state, Faults* faults, std::string* error);
+
+}  // namespace vprinter

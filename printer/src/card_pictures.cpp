@@ -1,0 +1,113 @@
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "png_file.h"
+#include "text_util.h"
+#include "virtual_printer/card.h"
+
+namespace vprinter {
+namespace {
+
+// Share of full density of a dye value: 1 is white, 31 full.
+float Coverage(std::uint8_t value) { return value <= 1 ? 0.0f : std::min(1.0f, (value - 1) / 30.0f); }
+
+std::vector<std::uint8_t> PanelPicture(const Side& side, Panel panel) {
+  const Plane& plane = side.Of(panel);
+  std::vector<std::uint8_t> grey(kCardDots);
+  const bool dye = panel == Panel::Yellow || panel == Panel::Magenta || panel == Panel::Cyan ||
+                   panel == Panel::DyeBlack;
+  for (std::size_t i = 0; i < kCardDots; ++i) {
+    grey[i] = dye ? static_cast<std::uint8_t>(255.0f - 255.0f * Coverage(plane[i]) + 0.5f)
+                  : static_cast<std::uint8_t>(plane[i] ? 0 : 255);
+  }
+  return grey;
+}
+
+bool WriteText(const std::string& path, const std::string& text, std::string* error) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) {
+    if (error) *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const char* PanelName(Panel panel) {
+  static const char* const names[kPanelCount] = {"yellow", "magenta", "cyan", "dyeblack",
+                                                 "black", "overlay", "hologram"};
+  const int index = static_cast<int>(panel);
+  return index >= 0 && index < kPanelCount ? names[index] : "unknown";
+}
+
+bool Side::Used() const {
+  return std::any_of(planes.begin(), planes.end(), [](const Plane& plane) { return !plane.empty(); });
+}
+
+std::vector<std::uint8_t> CompositeRgb(const Side& side) {
+  std::vector<std::uint8_t> rgb(kCardDots * 3);
+  const Plane* y = side.Printed(Panel::Yellow) ? &side.Of(Panel::Yellow) : nullptr;
+  const Plane* m = side.Printed(Panel::Magenta) ? &side.Of(Panel::Magenta) : nullptr;
+  const Plane* c = side.Printed(Panel::Cyan) ? &side.Of(Panel::Cyan) : nullptr;
+  const Plane* kd = side.Printed(Panel::DyeBlack) ? &side.Of(Panel::DyeBlack) : nullptr;
+  const Plane* k = side.Printed(Panel::Black) ? &side.Of(Panel::Black) : nullptr;
+  for (std::size_t i = 0; i < kCardDots; ++i) {
+    // Each dye takes away its complementary light; dye black darkens all three.
+    float red = 1.0f - (c ? Coverage((*c)[i]) : 0.0f);
+    float green = 1.0f - (m ? Coverage((*m)[i]) : 0.0f);
+    float blue = 1.0f - (y ? Coverage((*y)[i]) : 0.0f);
+    if (kd) {
+      const float keep = 1.0f - Coverage((*kd)[i]);
+      red *= keep;
+      green *= keep;
+      blue *= keep;
+    }
+    if (k && (*k)[i]) red = green = blue = 0.0f;  // resin black covers everything under it
+    rgb[i * 3] = static_cast<std::uint8_t>(red * 255.0f + 0.5f);
+    rgb[i * 3 + 1] = static_cast<std::uint8_t>(green * 255.0f + 0.5f);
+    rgb[i * 3 + 2] = static_cast<std::uint8_t>(blue * 255.0f + 0.5f);
+  }
+  return rgb;
+}
+
+bool WriteCardFiles(const PrintedCard& card, const std::string& dir, std::string* error) {
+  std::error_code code;
+  std::filesystem::create_directories(dir, code);
+  if (code) {
+    if (error) *error = "cannot create " + dir + ": " + code.message();
+    return false;
+  }
+  std::string summary = "card " + std::to_string(card.number) + (card.rejected ? " rejected\n" : " finished\n");
+  static const char* const sideNames[2] = {"front", "back"};
+  for (int s = 0; s < 2; ++s) {
+    const Side& side = card.sides[s];
+    if (!side.Used() && s == 1) continue;
+    if (!WritePng(dir + "/" + sideNames[s] + ".png", CompositeRgb(side), kCardWidth, kCardHeight, 3, error)) {
+      return false;
+    }
+    summary += sideNames[s] + std::string(":");
+    for (int p = 0; p < kPanelCount; ++p) {
+      const Panel panel = static_cast<Panel>(p);
+      if (!side.Printed(panel)) continue;
+      summary += std::string(" ") + PanelName(panel);
+      const std::string path = dir + "/" + sideNames[s] + "-" + PanelName(panel) + ".png";
+      if (!WritePng(path, PanelPicture(side, panel), kCardWidth, kCardHeight, 1, error)) return false;
+    }
+    summary += "\n";
+  }
+  if (card.encoded) {
+    std::string magnetic;
+    for (int t = 0; t < 3; ++t) magnetic += "track" + std::to_string(t + 1) + "=" + Printable(card.tracks[t]) + "\n";
+    if (!WriteText(dir + "/magnetic.txt", magnetic, error)) return false;
+    summary += "magnetic: encoded\n";
+  }
+  std::string transcript;
+  for (const std::string& line : card.transcript) transcript += line + "\n";
+  return WriteText(dir + "/transcript.txt", transcript, error) && WriteText(dir + "/card.txt", summary, error);
+}
+
+}  // namespace vprinter

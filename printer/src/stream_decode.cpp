@@ -1,0 +1,46 @@
+#include <filesystem>
+#include <fstream>
+
+#include "virtual_printer/decode.h"
+#include "virtual_printer/printer.h"
+
+namespace vprinter {
+
+bool DecodeStreamToDirectory(const std::vector<std::uint8_t>& stream, const std::string& outDir,
+                             std::string* error) {
+  std::string problems;
+  const auto problem = [&problems](const std::string& what) { problems += (problems.empty() ? "" : "; ") + what; };
+  std::error_code code;
+  std::filesystem::create_directories(outDir, code);
+  if (code) {
+    if (error) *error = "cannot create " + outDir + ": " + code.message();
+    return false;
+  }
+  PrinterOptions options;
+  options.stateDir = outDir;
+  options.persist = false;
+  options.cardsKept = 1;
+  VirtualPrinter printer(options);
+  std::size_t done = 0;
+  while (done < stream.size()) {
+    std::size_t taken = 0;
+    printer.Write(stream.data() + done, stream.size() - done, &taken);
+    if (taken == 0) break;
+    done += taken;
+  }
+  if (!printer.Idle()) problem("the stream ends " + printer.Position());
+  printer.EjectUnfinished();
+  const std::vector<std::string> anomalies = printer.Anomalies();
+  for (std::size_t i = 0; i < anomalies.size() && i < 5; ++i) problem(anomalies[i]);
+  if (anomalies.size() > 5) problem(std::to_string(anomalies.size() - 5) + " more problems, see transcript.txt");
+  for (const std::string& fileError : printer.FileErrors()) problem(fileError);
+
+  std::ofstream transcript(outDir + "/transcript.txt", std::ios::binary | std::ios::trunc);
+  for (const std::string& line : printer.Transcript()) transcript << line << "\n";
+  transcript.close();
+  if (!transcript) problem("cannot write " + outDir + "/transcript.txt");
+  if (error) *error = problems;
+  return problems.empty();
+}
+
+}  // namespace vprinter

@@ -1,0 +1,37 @@
+// Colour correction, sharpening with a 16-level random dither, and border dither of a 24-bit side.
+#pragma once
+
+#include <array>
+
+#include "common/card_settings.h"
+#include "win/types.h"
+
+namespace render {
+
+inline constexpr int kSettingMin = -100;
+inline constexpr int kSettingMax = 100;
+// Adjustments arrive from stored records; anything outside the valid range is clamped so the curves
+// never leave their domain.
+int ClampSetting(int value);
+
+// Correction curve of one byte; intensity and contrast are clamped to -100..100.
+int ColorCurve(int v, int intensity, int contrast);
+using CurveTable = std::array<BYTE, 256>;
+CurveTable ColorCurveTable(int intensity, int contrast);
+
+// Random reduction of 0..255 to one of 0, 16, ..., 240 (draws one random value).
+int Quantize16(int v);
+
+// A side in memory: top-down rows of blue, green, red.
+struct ColorSide {
+  BYTE* bits;
+  LONG delta;
+  int width;
+  int height;
+};
+
+// Runs correction, sharpening and border dither in place. Returns false when the row copies could
+// not be had; the side is then corrected but not quantised.
+bool PrepareColorSide(const ColorSide& side, const card::ColorCorrection& settings);
+
+}  // namespace render

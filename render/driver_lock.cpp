@@ -1,0 +1,43 @@
+#include "render/driver_lock.h"
+
+#include <mutex>
+
+#include "render/platform_seams.h"
+#include "win/last_error.h"
+#include "win/spooler.h"
+#include "win/sync.h"
+
+namespace render {
+namespace {
+
+CRITICAL_SECTION gImageLock;
+int gUsers = 0;
+std::mutex gUsersGuard;  // DrvEnableDriver may run on several threads at once
+
+void EnterImageLock() { EnterCriticalSection(&gImageLock); }
+void LeaveImageLock() { LeaveCriticalSection(&gImageLock); }
+void SetError(DWORD error) { SetLastError(error); }
+
+}  // namespace
+
+void AcquireDriverLock() {
+  std::lock_guard<std::mutex> guard(gUsersGuard);
+  if (gUsers++ == 0) InitializeCriticalSection(&gImageLock);
+}
+
+void ReleaseDriverLock() {
+  std::lock_guard<std::mutex> guard(gUsersGuard);
+  if (gUsers == 0) return;
+  if (--gUsers == 0) DeleteCriticalSection(&gImageLock);
+}
+
+void InstallPlatformServices() {
+  PlatformSeams& seams = Seams();
+  seams.writePrinter = WritePrinter;
+  seams.readRibbon = ReadRibbonFile;
+  seams.enterImageLock = EnterImageLock;
+  seams.leaveImageLock = LeaveImageLock;
+  seams.setLastError = SetError;
+}
+
+}  // namespace render

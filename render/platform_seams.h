@@ -1,0 +1,36 @@
+// The few platform services the page logic calls, reached through one record so the job stream
+// can be produced and checked without the spooler.
+#pragma once
+
+#include "render/ribbon_file.h"
+#include "win/types.h"
+
+namespace render {
+
+using PrinterWriteFn = BOOL (*)(HANDLE hPrinter, LPVOID bytes, DWORD count, LPDWORD written);
+using RibbonReadFn = RibbonInfo (*)();
+using LockFn = void (*)();
+
+struct PlatformSeams {
+  PrinterWriteFn writePrinter;  // the spooler's WritePrinter
+  RibbonReadFn readRibbon;      // ReadRibbonFile
+  LockFn enterImageLock;        // the process-wide lock around image work
+  LockFn leaveImageLock;
+  void (*setLastError)(DWORD error);  // the thread's last error
+};
+
+PlatformSeams& Seams();
+
+// Holds the image lock for a scope.
+struct ImageLockScope {
+  ImageLockScope() {
+    if (Seams().enterImageLock) Seams().enterImageLock();
+  }
+  ~ImageLockScope() {
+    if (Seams().leaveImageLock) Seams().leaveImageLock();
+  }
+  ImageLockScope(const ImageLockScope&) = delete;
+  ImageLockScope& operator=(const ImageLockScope&) = delete;
+};
+
+}  // namespace render

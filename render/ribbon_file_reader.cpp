@@ -1,0 +1,71 @@
+// Finds and reads the ribbon information file through the system services, as the monitor writes it.
+#include <memory>
+#include <new>
+
+#include "render/ribbon_file.h"
+#include "win/errors.h"
+#include "win/files.h"
+#include "win/kernel_objects.h"
+#include "win/module.h"
+#include "win/registry.h"
+
+namespace render {
+namespace {
+
+inline constexpr DWORD kVersionBytes = 256;
+
+// Vista and later keep shared files in the common documents; older systems in common application data.
+int RibbonFolder() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, WSTR("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"), 0, KEY_READ, &key) !=
+      ERROR_SUCCESS)
+    return CSIDL_COMMON_APPDATA;
+  WCHAR version[kVersionBytes / sizeof(WCHAR) + 1] = {};
+  DWORD size = kVersionBytes;
+  DWORD type = 0;
+  const LONG status = RegQueryValueExW(key, WSTR("CurrentVersion"), nullptr, &type, reinterpret_cast<LPBYTE>(version), &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS) return CSIDL_COMMON_APPDATA;
+  const std::u16string_view text(version);
+  return text.find(u"6.") != std::u16string_view::npos ? CSIDL_COMMON_DOCUMENTS : CSIDL_COMMON_APPDATA;
+}
+
+bool RibbonFilePath(WCHAR (&path)[MAX_PATH]) {
+  const int folder = RibbonFolder();
+  HMODULE shell = LoadLibraryW(WSTR("SHFolder.dll"));
+  if (!shell) return false;
+  auto getPath = reinterpret_cast<PFNSHGETFOLDERPATHW>(GetProcAddress(shell, "SHGetFolderPathW"));
+  const bool ok = getPath && SUCCEEDED(getPath(nullptr, folder, nullptr, 0, path));
+  FreeLibrary(shell);
+  if (!ok) return false;
+  path[MAX_PATH - 1] = 0;
+  std::u16string full(path);
+  full += u"\\qxRibmod.ini";
+  if (full.size() >= MAX_PATH) return false;
+  full.copy(path, full.size());
+  path[full.size()] = 0;
+  return true;
+}
+
+struct FileCloser {
+  void operator()(HANDLE h) const { CloseHandle(h); }
+};
+
+}  // namespace
+
+RibbonInfo ReadRibbonFile() {
+  WCHAR path[MAX_PATH] = {};
+  if (!RibbonFilePath(path)) return {};
+  HANDLE handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return {};
+  std::unique_ptr<void, FileCloser> file(handle);
+  const DWORD size = GetFileSize(handle, nullptr);
+  if (size == INVALID_FILE_SIZE) return {};
+  std::unique_ptr<char[]> data(new (std::nothrow) char[size ? size : 1]);
+  if (!data) return {};
+  DWORD read = 0;
+  if (!ReadFile(handle, data.get(), size, &read, nullptr)) return {};
+  return ParseRibbonFile(std::string_view(data.get(), read));
+}
+
+}  // namespace render

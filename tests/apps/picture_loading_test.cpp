@@ -1,0 +1,97 @@
+#include "picture_loading.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <unistd.h>
+
+namespace cardprint {
+namespace {
+
+class PictureLoading : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/cardprint-pictures-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(PictureLoading, PngWithTransparencyLiesOverWhite) {
+  // 2 x 1: opaque red, fully transparent.
+  const unsigned char rgba[] = {255, 0, 0, 255, 0, 0, 255, 0};
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 2;
+  image.height = 1;
+  image.format = PNG_FORMAT_RGBA;
+  const auto path = dir_ / "p.png";
+  ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgba, 0, nullptr));
+  RgbPicture picture;
+  std::string error;
+  ASSERT_TRUE(LoadPicture(path, &picture, &error)) << error;
+  EXPECT_EQ(picture.width, 2);
+  EXPECT_EQ(picture.height, 1);
+  EXPECT_EQ(picture.rgb, (std::vector<std::uint8_t>{255, 0, 0, 255, 255, 255}));
+}
+
+TEST_F(PictureLoading, JpegDecodesToRgb) {
+  const auto path = dir_ / "p.jpg";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  jpeg_compress_struct info;
+  jpeg_error_mgr err;
+  info.err = jpeg_std_error(&err);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, file);
+  info.image_width = 8;
+  info.image_height = 8;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 100, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(8 * 3);
+  for (int x = 0; x < 8; ++x) row[x * 3] = 0, row[x * 3 + 1] = 0, row[x * 3 + 2] = 255;
+  while (info.next_scanline < 8) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&info, &r, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::fclose(file);
+
+  RgbPicture picture;
+  std::string error;
+  ASSERT_TRUE(LoadPicture(path, &picture, &error)) << error;
+  EXPECT_EQ(picture.width, 8);
+  ASSERT_EQ(picture.rgb.size(), 8u * 8 * 3);
+  EXPECT_LT(picture.rgb[0], 10);
+  EXPECT_GT(picture.rgb[2], 245);
+}
+
+TEST_F(PictureLoading, MissingDamagedAndForeignFilesAreRefused) {
+  RgbPicture picture;
+  std::string error;
+  EXPECT_FALSE(LoadPicture(dir_ / "none.png", &picture, &error));
+  EXPECT_NE(error.find("not found"), std::string::npos);
+  std::ofstream(dir_ / "text.png") << "hello";
+  EXPECT_FALSE(LoadPicture(dir_ / "text.png", &picture, &error));
+  EXPECT_NE(error.find("not a PNG or JPEG"), std::string::npos);
+  std::ofstream(dir_ / "cut.png", std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  EXPECT_FALSE(LoadPicture(dir_ / "cut.png", &picture, &error));
+  std::ofstream(dir_ / "cut.jpg", std::ios::binary) << std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10);
+  EXPECT_FALSE(LoadPicture(dir_ / "cut.jpg", &picture, &error));
+  EXPECT_NE(error.find("damaged JPEG"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cardprint

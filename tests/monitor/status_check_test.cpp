@@ -1,0 +1,158 @@
+// The check after each command, the printer's answers and the error table.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "host/clock.h"
+#include "monitor/error_table.h"
+#include "monitor/messages.h"
+#include "monitor/module_state.h"
+#include "monitor/port_io.h"
+#include "monitor/status_check.h"
+#include "tests/monitor/monitor_fixture.h"
+#include "win/spooler.h"
+#include "win/user.h"
+
+namespace monitortest {
+namespace {
+
+using cardmonitor::PortRecord;
+const std::string kE2 = "\x1b" "E 2\r";
+
+class StatusCheckTest : public MonitorTest {
+ protected:
+  PortRecord* Job(const char16_t* port = u"USB001") {
+    PortRecord* r = Open(port);
+    Started(r);
+    r->printer = reinterpret_cast<HANDLE>(0x1234);
+    r->jobId = 7;
+    r->jobBusy = 1;
+    return r;
+  }
+};
+
+struct ClassCase {
+  cardmonitor::CommandClass commandClass;
+  DWORD waitMs;
+  bool asksPortStatus;
+};
+
+TEST_F(StatusCheckTest, EachClassWaitsItsTimeAndAsksAsItShould) {
+  const ClassCase cases[] = {
+      {cardmonitor::kClassGeneric, 30, true},      {cardmonitor::kClassDataBlock, 100, false},
+      {cardmonitor::kClassICommand, 3500, false},  {cardmonitor::kClassEncode, 1000, false},
+      {cardmonitor::kClassAmpersandR, 200, false}, {cardmonitor::kClassMCommand, 3500, false},
+      {cardmonitor::kClassCardMove, 1000, false},  {cardmonitor::kClassNone, 50, true},
+  };
+  PortRecord* r = Job();
+  for (const ClassCase& c : cases) {
+    SCOPED_TRACE(c.commandClass);
+    ResetFake();
+    ClearSleeps();
+    r->stream.lastClass = c.commandClass;
+    EXPECT_EQ(cardmonitor::StatusCheck(r), 1);
+    EXPECT_EQ(Sleeps(), std::vector<DWORD>{c.waitMs});
+    // A ready port (0x18) spares the status request only where the port status is asked.
+    EXPECT_EQ(Fake().CountWrites(kE2), c.asksPortStatus ? 0u : 1u);
+    EXPECT_EQ(!Fake().controlCodes.empty(), c.asksPortStatus);
+  }
+}
+
+TEST_F(StatusCheckTest, PortStatusOtherThan0x18LeadsToTheStatusRequest) {
+  PortRecord* r = Job();
+  r->stream.lastClass = cardmonitor::kClassGeneric;
+  Fake().statusByte = 0x1C;  // ready bits, but not exactly 0x18
+  EXPECT_EQ(cardmonitor::StatusCheck(r), 1);
+  EXPECT_EQ(Fake().CountWrites(kE2), 1u);
+  EXPECT_EQ(Fake().controlCodes, std::vector<DWORD>{IOCTL_USBPRINT_GET_LPT_STATUS});
+}
+
+TEST_F(StatusCheckTest, ErrorAnswersGiveMessageAndStatusWord) {
+  struct Case {
+    std::string answer;
+    UINT messageId;
+    const char* word;
+  };
+  const Case cases[] = {
+      {"\x15" "41\x04", 56, "ENCODING ERROR"}, {"\x15" "04\x04", 31, "OUT OF CARD"},
+      {"\x15" "99\x04", 2, "Unknown Error Code"}, {"\x15" "60\x04", 16, "FLASH ERROR"},
+      {"\x15" "1\x04", 4, "Unknown Error Code"},  // one digit: code 1 for the message, no word
+      {"\x15", 2, "Unknown Error Code"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    cardmonitor::SetErrorMessageId(77);
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(c.answer.data());
+    cardmonitor::ParseErrorAnswer(bytes, static_cast<DWORD>(c.answer.size()));
+    EXPECT_EQ(cardmonitor::ErrorMessageId(), c.messageId);
+    EXPECT_STREQ(cardmonitor::StatusWordForAnswer(bytes, static_cast<DWORD>(c.answer.size())), c.word);
+  }
+}
+
+TEST_F(StatusCheckTest, ErrorTableHasItsFortyRowsInOrder) {
+  ASSERT_EQ(std::size(cardmonitor::PrinterErrorTable), 40u);
+  EXPECT_EQ(cardmonitor::PrinterErrorTable[0].code, 1);
+  EXPECT_EQ(cardmonitor::PrinterErrorTable[39].code, 60);
+  for (std::size_t i = 1; i < 40; ++i) EXPECT_LT(cardmonitor::PrinterErrorTable[i - 1].code, cardmonitor::PrinterErrorTable[i].code);
+  EXPECT_EQ(cardmonitor::FindPrinterError(35)->messageId, 2208u);
+  EXPECT_STREQ(cardmonitor::FindPrinterError(54)->statusWord, "SEQUENCE_ERROR");
+  EXPECT_EQ(cardmonitor::FindPrinterError(15), nullptr);
+  // Every message the table names has a text.
+  for (const auto& row : cardmonitor::PrinterErrorTable) {
+    EXPECT_FALSE(cardmonitor::LoadMonitorString(row.messageId).empty()) << row.messageId;
+  }
+}
+
+TEST_F(StatusCheckTest, ThreeSilentTriesStartTheSupervisionWithTheMessageUnchanged) {
+  PortRecord* r = Job();
+  r->stream.lastClass = cardmonitor::kClassICommand;
+  Fake().statusAnswer = "";
+  Fake().statusByte = 0x30;  // an error stays at the printer
+  cardmonitor::SetErrorMessageId(31);
+  user_.Push(IDOK);
+  EXPECT_EQ(cardmonitor::StatusCheck(r), 0);
+  EXPECT_EQ(Fake().CountWrites(kE2), 3u);
+  std::vector<host::MessageBoxRecord> boxes = user_.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, cardmonitor::LoadMonitorString(31));
+  EXPECT_EQ(boxes[0].box.caption, u"Quilo Tessel Printer Error");
+}
+
+TEST_F(StatusCheckTest, ThreeFailedWritesDeleteTheJobAndAskForAPowerCycle) {
+  PortRecord* r = Job();
+  r->stream.lastClass = cardmonitor::kClassICommand;
+  Fake().writesBeforeFailure = 0;
+  EXPECT_EQ(cardmonitor::StatusCheck(r), 0);
+  EXPECT_EQ(Sleeps(), (std::vector<DWORD>{3500, 1000, 1000, 1000}));
+  EXPECT_TRUE(r->jobAborted);
+  ASSERT_EQ(Spooler().jobControls.size(), 1u);
+  EXPECT_EQ(Spooler().jobControls[0].jobId, 7u);
+  EXPECT_EQ(Spooler().jobControls[0].command, static_cast<DWORD>(JOB_CONTROL_DELETE));
+  std::vector<host::MessageBoxRecord> boxes = user_.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, cardmonitor::LoadMonitorString(57));
+  EXPECT_EQ(boxes[0].box.type, static_cast<UINT>(MB_ICONWARNING | MB_TOPMOST));
+}
+
+TEST_F(StatusCheckTest, InvalidAnswerIsShownBoundedAndVisible) {
+  PortRecord* r = Job();
+  r->stream.lastClass = cardmonitor::kClassICommand;
+  Fake().statusAnswers.push_back(std::string("\x07zz\x00!", 5));
+  user_.Push(IDOK);  // the warning; then the supervision finds the printer fine
+  EXPECT_EQ(cardmonitor::StatusCheck(r), 1);
+  std::vector<host::MessageBoxRecord> boxes = user_.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, cardmonitor::LoadMonitorString(60) + u" \\x07zz\\x00! ");
+}
+
+TEST_F(StatusCheckTest, FilePortsAreAlwaysReady) {
+  PortRecord* r = Open(u"FILE:");
+  EXPECT_EQ(cardmonitor::ReadPortStatus(r), 0x118);
+  EXPECT_TRUE(Fake().controlCodes.empty());
+  PortRecord* lpt = Open(u"LPT1:");
+  cardmonitor::ReadPortStatus(lpt);
+  EXPECT_EQ(Fake().controlCodes, std::vector<DWORD>{IOCTL_PAR_QUERY_INFORMATION});
+}
+
+}  // namespace
+}  // namespace monitortest

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "virtual_printer/printer.h"
+#include "wire.h"
+
+namespace {
+
+using vptest::Cmd;
+
+const std::string kAck = "\x06";
+const std::string kE2 = Cmd("E 2");
+std::string Nak(const std::string& digits) { return "\x15" + digits + "\x04"; }
+
+std::uint8_t StatusOf(vprinter::VirtualPrinter& printer) {
+  std::uint8_t status = 0;
+  EXPECT_TRUE(printer.Status(&status));
+  return status;
+}
+
+class Faults : public ::testing::Test {
+ protected:
+  vprinter::PrinterOptions Options() {
+    vprinter::PrinterOptions options;
+    options.stateDir = dir_.Path();
+    options.writeCardFiles = false;
+    return options;
+  }
+  const std::string card_ = vptest::DyeBlock(0, 30, vptest::WhitePanel30()) + Cmd("IS 0") + Cmd("MO");
+  vptest::TempDir dir_;
+};
+
+TEST_F(Faults, ErrorNowStopsPrintingUntilTheButton) {
+  vprinter::VirtualPrinter printer(Options());
+  EXPECT_EQ(StatusOf(printer), 0x18);
+  printer.RaiseError(51);  // cover open
+  EXPECT_EQ(StatusOf(printer), 0x10);
+  EXPECT_EQ(printer.Send(card_ + kE2), Nak("51"));
+  EXPECT_EQ(printer.CardsOut(), 0u);
+  EXPECT_EQ(printer.Send(Cmd("V") + kE2), Nak("51"));  // queries answer the error too
+  printer.PressButton();
+  EXPECT_EQ(StatusOf(printer), 0x18);
+  EXPECT_EQ(printer.Send(card_ + kE2), kAck);
+  EXPECT_EQ(printer.CardsOut(), 1u);
+}
+
+TEST_F(Faults, OutOfCardsAfterOneCardResumesTheStoppedCommandAtTheButton) {
+  vprinter::VirtualPrinter printer(Options());
+  printer.RaiseErrorAfterCards(4, 1);
+  EXPECT_EQ(printer.Send(card_ + kE2), kAck);
+  EXPECT_EQ(printer.Send(Cmd("IS 0") + kE2), Nak("04"));
+  EXPECT_EQ(StatusOf(printer), 0x30);  // paper empty
+  EXPECT_FALSE(printer.CardInPrinter());
+  printer.PressButton();
+  EXPECT_TRUE(printer.CardInPrinter());  // the stopped IS 0 ran again on a new card
+  EXPECT_EQ(printer.Send(Cmd("MO") + kE2), kAck);
+  const auto card = printer.LastCard();
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->number, 2u);
+  EXPECT_TRUE(card->sides[0].Printed(vprinter::Panel::Yellow));
+}
+
+TEST_F(Faults, EmptyHopperAndEmptyRibbon) {
+  vprinter::VirtualPrinter printer(Options());
+  std::string error;
+  ASSERT_TRUE(printer.SetField("hopper", "0", &error)) << error;
+  EXPECT_EQ(printer.Send(card_ + kE2), Nak("04"));
+  ASSERT_TRUE(printer.SetField("hopper", "1", &error));
+  printer.PressButton();
+  EXPECT_EQ(printer.Send(Cmd("MO") + kE2), kAck);
+  EXPECT_EQ(printer.State().hopperCards, 0);
+
+  ASSERT_TRUE(printer.SetField("hopper", "-1", &error));
+  ASSERT_TRUE(printer.SetField("ribbon-remaining", "0", &error));
+  EXPECT_EQ(printer.Send(card_ + kE2), Nak("01"));
+}
+
+TEST_F(Faults, AFaultStaysSetAcrossRunsUntilTheButton) {
+  {
+    vprinter::VirtualPrinter printer(Options());
+    printer.RaiseError(7);
+    printer.SetSilent(false);
+  }
+  {
+    vprinter::VirtualPrinter later(Options());
+    EXPECT_EQ(later.StandingError(), 7);
+    EXPECT_EQ(later.Send(card_ + kE2), Nak("07"));
+    later.PressButton();
+  }
+  vprinter::VirtualPrinter cleared(Options());
+  EXPECT_EQ(cleared.StandingError(), 0);
+  EXPECT_EQ(cleared.Send(kE2), kAck);
+}
+
+TEST_F(Faults, LinkFaults) {
+  vprinter::VirtualPrinter printer(Options());
+  printer.SetSilent(true);
+  EXPECT_EQ(printer.Send(Cmd("V") + kE2), "");
+  printer.SetSilent(false);
+  printer.SetGarbled(true);
+  const std::string garbled = printer.Send(kE2);
+  ASSERT_FALSE(garbled.empty());
+  EXPECT_NE(garbled[0], '\x06');
+  EXPECT_NE(garbled[0], '\x15');
+  printer.SetStatusUnreadable(true);
+  std::uint8_t status = 0;
+  EXPECT_FALSE(printer.Status(&status));
+  printer.SetShortWrites(3);
+  std::size_t taken = 0;
+  const std::string command = Cmd("MASTER");
+  EXPECT_TRUE(printer.Write(reinterpret_cast<const std::uint8_t*>(command.data()), command.size(), &taken));
+  EXPECT_EQ(taken, 3u);
+  printer.PressButton();  // the button clears the link faults too
+  EXPECT_TRUE(printer.Status(&status));
+  EXPECT_EQ(printer.Send(kE2), kAck);
+}
+
+TEST_F(Faults, CleaningDialogueStepsThroughItsActions) {
+  vprinter::VirtualPrinter printer(Options());
+  EXPECT_EQ(printer.Send(Cmd("CLEAN") + kE2), Nak("1"));
+  EXPECT_EQ(printer.Send(Cmd("CLEAN") + kE2), Nak("4"));
+  EXPECT_EQ(printer.Send(Cmd("MO") + Cmd("CLEAN") + kE2), Nak("16"));
+  EXPECT_EQ(printer.Send(Cmd("CLEAN") + kE2), kAck);
+  EXPECT_EQ(printer.Send(Cmd("CLEAN") + kE2), Nak("1"));  // a new cycle
+  EXPECT_EQ(printer.Send(Cmd("R") + Cmd("CLEAN") + kE2), Nak("1"));  // a reset starts over
+
+  std::string error;
+  ASSERT_TRUE(printer.SetField("cleaning", "3,16", &error)) << error;
+  printer.Send(Cmd("R"));
+  EXPECT_EQ(printer.Send(Cmd("CLEAN") + kE2), Nak("3"));
+  EXPECT_EQ(printer.Send(Cmd("CLEAN") + kE2), Nak("16"));
+  EXPECT_EQ(printer.Send(Cmd("CLEAN") + kE2), kAck);
+  EXPECT_EQ(printer.Send(Cmd("CLEAN 1") + kE2), kAck);
+  EXPECT_FALSE(printer.SetField("cleaning", "3,x", &error));
+  EXPECT_FALSE(printer.SetField("cleaning", "64", &error));
+}
+
+TEST_F(Faults, ResetDropsTheCardButKeepsTheError) {
+  vprinter::VirtualPrinter printer(Options());
+  printer.Send(vptest::DyeBlock(0, 30, vptest::WhitePanel30()) + Cmd("IS 0"));
+  ASSERT_TRUE(printer.CardInPrinter());
+  printer.RaiseError(2);
+  printer.Send(Cmd("R"));
+  EXPECT_FALSE(printer.CardInPrinter());
+  ASSERT_TRUE(printer.LastCard());
+  EXPECT_TRUE(printer.LastCard()->rejected);
+  EXPECT_EQ(printer.StandingError(), 2);
+}
+
+TEST_F(Faults, SoftResetDropsAHalfReadImage) {
+  vprinter::VirtualPrinter printer(Options());
+  printer.Send("\x1bGS 0 30 0 0 1024 640 " + vptest::Bytes({0xFF, 0x01, 0xFF}));
+  EXPECT_FALSE(printer.Idle());
+  EXPECT_TRUE(printer.SoftReset());
+  EXPECT_TRUE(printer.Idle());
+  EXPECT_EQ(printer.Send(kE2), kAck);
+}
+
+TEST_F(Faults, TrackTooLongIsRefusedWithAnEncodingError) {
+  vprinter::VirtualPrinter printer(Options());
+  EXPECT_EQ(printer.Send(Cmd("&R") + Cmd("&B 2 " + std::string(41, '1')) + kE2), Nak("41"));
+  printer.PressButton();
+  EXPECT_EQ(printer.Send(Cmd("&R") + Cmd("&B 2 " + std::string(40, '1')) + Cmd("&E*") + Cmd("MO") + kE2), kAck);
+  ASSERT_TRUE(printer.LastCard());
+  EXPECT_EQ(printer.LastCard()->tracks[1], std::string(40, '1'));
+}
+
+TEST_F(Faults, PrintTimeGoesToTheInjectedSleep) {
+  vprinter::PrinterOptions options = Options();
+  unsigned slept = 0;
+  options.sleep = [&slept](unsigned ms) { slept += ms; };
+  vprinter::VirtualPrinter printer(options);
+  std::string error;
+  ASSERT_TRUE(printer.SetField("panel-time-ms", "700", &error));
+  printer.Send(card_ + Cmd("IS 0") + Cmd("F") + Cmd("I 10") + Cmd("MO"));
+  EXPECT_EQ(slept, 3u * 700u);
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include "render/color_preparation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "render/color_separation.h"
+#include "render/random15.h"
+
+namespace {
+
+using render::ColorCurve;
+
+TEST(ColorCurve, FollowsTheFormula) {
+  for (int v : {0, 1, 100, 255}) EXPECT_EQ(ColorCurve(v, 0, 0), v);
+  EXPECT_EQ(ColorCurve(128, 0, 100), static_cast<int>(255.0 * std::pow(128 / 255.5, 75 / 255.0)));
+  EXPECT_EQ(ColorCurve(128, 0, -50), static_cast<int>(255.0 * std::pow(128 / 255.5, 255.0 / 128)));
+  EXPECT_EQ(ColorCurve(200, 100, 0), 255);
+  EXPECT_EQ(ColorCurve(20, -50, 0), 0);
+  EXPECT_EQ(ColorCurve(100, 10, 20), static_cast<int>(255.0 * std::pow(125 / 255.5, 219 / 255.0)));
+  for (int v = 0; v < 256; ++v) EXPECT_EQ(ColorCurve(v, 0, -100), 0);
+}
+
+TEST(ColorCurve, SettingsOutsideTheRangeAreClamped) {
+  for (int v : {0, 77, 255}) {
+    EXPECT_EQ(ColorCurve(v, 150, 0), ColorCurve(v, 100, 0));
+    EXPECT_EQ(ColorCurve(v, -32768, 0), ColorCurve(v, -100, 0));
+    EXPECT_EQ(ColorCurve(v, 0, 300), ColorCurve(v, 0, 100));
+    EXPECT_EQ(ColorCurve(v, 0, -101), 0);
+  }
+}
+
+TEST(ColorCurve, TablesEqualTheFormula) {
+  for (int i = -100; i <= 100; i += 9)
+    for (int c = -100; c <= 100; c += 7) {
+      const render::CurveTable t = render::ColorCurveTable(i, c);
+      for (int v = 0; v < 256; ++v) ASSERT_EQ(t[v], ColorCurve(v, i, c)) << v << " " << i << " " << c;
+    }
+}
+
+TEST(Random15, HasTheRuntimeContractFromSeedOne) {
+  render::SetRandomState(1);
+  EXPECT_EQ(render::NextRandom15(), 41);
+  EXPECT_EQ(render::NextRandom15(), 18467);
+  EXPECT_EQ(render::NextRandom15(), 6334);
+  EXPECT_EQ(render::NextRandom15(), 26500);
+}
+
+TEST(Quantize16, DrawsOneValuePerByte) {
+  render::SetRandomState(1);
+  std::uint32_t x = 1;
+  int high = 0;
+  const int n = 17000;
+  for (int i = 0; i < n; ++i) {
+    x = x * 214013u + 2531011u;
+    const int r = static_cast<int>((x >> 16) & 0x7FFF);
+    const int q = render::Quantize16(8);
+    ASSERT_EQ(q, r % 17 < 8 ? 16 : 0);
+    high += q == 16;
+  }
+  EXPECT_NEAR(high, n * 8 / 17, n / 50);
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(render::Quantize16(0), 0);
+    EXPECT_EQ(render::Quantize16(255), 240);
+    const int q = render::Quantize16(100);  // 100 = 5 x 17 + 15
+    EXPECT_TRUE(q == 80 || q == 96) << q;
+  }
+}
+
+struct Side {
+  Side(int w, int h, BYTE fill) : bytes(static_cast<std::size_t>(w) * 3 * h, fill), side{bytes.data(), w * 3, w, h} {}
+  BYTE* Dot(int x, int y) { return bytes.data() + static_cast<std::size_t>(y) * side.delta + x * 3; }
+  std::vector<BYTE> bytes;
+  render::ColorSide side;
+};
+
+TEST(PrepareColorSide, WhiteBecomes240AndLightestDye) {
+  Side s(1024, 640, 255);
+  ASSERT_TRUE(render::PrepareColorSide(s.side, {}));
+  for (BYTE b : s.bytes) ASSERT_EQ(b, 240);
+  EXPECT_EQ(render::YellowValue(s.Dot(5, 5)), 1);
+  EXPECT_EQ(render::MagentaValue(s.Dot(5, 5)), 1);
+  EXPECT_EQ(render::CyanValue(s.Dot(5, 5)), 1);
+  EXPECT_EQ(render::DyeBlackValue(s.Dot(5, 5)), 1);
+}
+
+TEST(PrepareColorSide, BlackStaysBlackAndFullDensity) {
+  Side s(64, 32, 0);
+  ASSERT_TRUE(render::PrepareColorSide(s.side, {}));
+  for (BYTE b : s.bytes) ASSERT_EQ(b, 0);
+  EXPECT_EQ(render::YellowValue(s.Dot(0, 0)), 31);
+  EXPECT_EQ(render::DyeBlackValue(s.Dot(0, 0)), 31);
+}
+
+TEST(PrepareColorSide, SharpeningDarkensAThinLine) {
+  Side s(32, 16, 255);
+  for (int y = 0; y < 16; ++y) s.Dot(10, y)[0] = s.Dot(10, y)[1] = s.Dot(10, y)[2] = 100;
+  ASSERT_TRUE(render::PrepareColorSide(s.side, {}));
+  // 100 - 50 = 50 dithers to 32 or 48; unsharpened it would be 80 or 96.
+  for (int y = 1; y < 15; ++y)
+    for (int c = 0; c < 3; ++c) EXPECT_TRUE(s.Dot(10, y)[c] == 32 || s.Dot(10, y)[c] == 48) << int(s.Dot(10, y)[c]);
+  for (int y : {0, 15}) EXPECT_TRUE(s.Dot(10, y)[0] == 80 || s.Dot(10, y)[0] == 96);  // border: dither only
+}
+
+TEST(PrepareColorSide, CorrectionRunsPerChannelBeforeSharpening) {
+  Side s(16, 16, 128);
+  card::ColorCorrection cc{};
+  cc.redIntensity = 100;   // red byte 128 -> 255
+  cc.blueContrast = -100;  // blue byte -> 0
+  ASSERT_TRUE(render::PrepareColorSide(s.side, cc));
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      EXPECT_EQ(s.Dot(x, y)[0], 0);
+      EXPECT_EQ(s.Dot(x, y)[2], 240);
+      EXPECT_TRUE(s.Dot(x, y)[1] == 112 || s.Dot(x, y)[1] == 128);  // 128 = 7 x 17 + 9
+    }
+}
+
+TEST(Separation, ValuesFromPreparedBytes) {
+  const BYTE dot[3] = {16, 128, 240};
+  EXPECT_EQ(render::YellowValue(dot), 29);
+  EXPECT_EQ(render::MagentaValue(dot), 15);
+  EXPECT_EQ(render::CyanValue(dot), 1);
+  EXPECT_EQ(render::DyeBlackValue(dot), ((255 - 128) * 59 + (255 - 16) * 11 + (255 - 240) * 30) / 800);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include "render/image_encoders.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace render;
+
+struct Encoded {
+  std::vector<BYTE> buffer = std::vector<BYTE>(kOutputBufferSize);
+  std::vector<BYTE> scratch = std::vector<BYTE>(kRleScratchSize);
+  OutputSink out{buffer.data(), buffer.size(), 0};
+  RleState rle{};
+  std::vector<BYTE> Bytes() const { return {buffer.begin(), buffer.begin() + out.length}; }
+};
+
+std::vector<BYTE> Color30(const std::vector<BYTE>& values) {
+  Encoded e;
+  ColorRleAppend(e.rle, e.out, values.data(), values.size());
+  ColorRleEnd(e.rle, e.out);
+  return e.Bytes();
+}
+
+std::vector<BYTE> Mono(const std::vector<BYTE>& bytes, bool rle12) {
+  Encoded e;
+  EncodeMonoBytes(e.rle, e.scratch.data(), e.out, rle12, bytes.data(), bytes.size());
+  FlushMono(e.rle, e.scratch.data(), e.out, rle12);
+  return e.Bytes();
+}
+
+// Reference readers written from the format descriptions, to check round trips of random data.
+std::vector<BYTE> Read30(const std::vector<BYTE>& data) {
+  std::vector<BYTE> values;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    if (data[i] < 0x80) {
+      values.push_back(data[i]);
+    } else {
+      values.insert(values.end(), data[i] - 0x80, data[i + 1]);
+      ++i;
+    }
+  }
+  return values;
+}
+std::vector<BYTE> Read12(const std::vector<BYTE>& wire) {
+  std::vector<BYTE> data;
+  for (std::size_t i = 0; i < wire.size(); ++i) {
+    data.push_back(wire[i]);
+    if (wire[i] == 0x5B) ++i;
+  }
+  std::vector<BYTE> out;
+  for (std::size_t i = 0; i < data.size();) {
+    const BYTE b = data[i++];
+    if (b >= 0x82) {
+      out.insert(out.end(), b - 0x80, data[i++]);
+    } else {
+      EXPECT_TRUE(b >= 1 && b <= 31) << int(b);
+      out.insert(out.end(), data.begin() + i, data.begin() + i + b);
+      i += b;
+    }
+  }
+  return out;
+}
+
+TEST(ColorRle, AllWhitePanel) {
+  const std::vector<BYTE> out = Color30(std::vector<BYTE>(655360, 1));
+  ASSERT_EQ(out.size(), 5160u * 2 + 2);
+  for (std::size_t i = 0; i < 5160 * 2; i += 2) ASSERT_TRUE(out[i] == 0xFF && out[i + 1] == 1);
+  EXPECT_EQ(out[10320], 0x80 + 40);
+  EXPECT_EQ(out[10321], 1);
+}
+
+TEST(ColorRle, SmallSequences) {
+  EXPECT_EQ(Color30({5, 5, 7}), (std::vector<BYTE>{0x82, 5, 7}));
+  EXPECT_EQ(Color30({1, 2, 3}), (std::vector<BYTE>{1, 2, 3}));
+  EXPECT_EQ(Color30(std::vector<BYTE>(127, 9)), (std::vector<BYTE>{0xFF, 9}));
+  EXPECT_EQ(Color30(std::vector<BYTE>(128, 9)), (std::vector<BYTE>{0xFF, 9, 9}));
+  EXPECT_EQ(Color30({}), (std::vector<BYTE>{}));
+}
+
+TEST(ColorRle, RandomValuesRoundTripAndNeverContainTheDoubledByte) {
+  std::mt19937 rng(7);
+  std::vector<BYTE> values(655360);
+  for (BYTE& v : values) v = static_cast<BYTE>(rng() % 4 == 0 ? rng() % 32 : 17);
+  const std::vector<BYTE> out = Color30(values);
+  EXPECT_EQ(Read30(out), values);
+  for (BYTE b : out) ASSERT_NE(b, 0x5B);
+}
+
+TEST(ColorPacked, LineOfFullDensity) {
+  Encoded e;
+  const std::vector<BYTE> line(640, 31);
+  ColorPackedLine(e.out, line.data());
+  const std::vector<BYTE> out = e.Bytes();
+  ASSERT_EQ(out.size(), 432u);
+  for (int i = 0; i < 213; ++i) ASSERT_TRUE(out[2 * i] == 0x7F && out[2 * i + 1] == 0xFF);
+  EXPECT_EQ(out[426], 0x7C);
+  EXPECT_EQ(out[427], 0x00);
+  for (int i = 428; i < 432; ++i) EXPECT_EQ(out[i], 0);
+}
+
+TEST(ColorPacked, ValuesFillTheWordFromTheTop) {
+  Encoded e;
+  std::vector<BYTE> line(640, 0);
+  line[0] = 1, line[1] = 2, line[2] = 3, line[639] = 5;
+  ColorPackedLine(e.out, line.data());
+  const unsigned word = 1u << 10 | 2u << 5 | 3u;
+  EXPECT_EQ(e.buffer[0], word >> 8);
+  EXPECT_EQ(e.buffer[1], word & 0xFF);
+  EXPECT_EQ(e.buffer[426], (5u << 10) >> 8);
+}
+
+TEST(MonoRle, EveryByteDoubledCharacter) {
+  const std::vector<BYTE> out = Mono(std::vector<BYTE>(81920, 0x5B), true);
+  // 81920 = 645 x 127 + 5
+  ASSERT_EQ(out.size(), 646u * 3);
+  for (int i = 0; i < 645; ++i) ASSERT_TRUE(out[3 * i] == 0xFF && out[3 * i + 1] == 0x5B && out[3 * i + 2] == 0x5B);
+  EXPECT_EQ(out[1935], 0x85);
+}
+
+TEST(MonoRle, Groups) {
+  EXPECT_EQ(Mono({7}, true), (std::vector<BYTE>{1, 7}));
+  EXPECT_EQ(Mono({1, 2, 3}, true), (std::vector<BYTE>{3, 1, 2, 3}));
+  EXPECT_EQ(Mono({1, 2, 2}, true), (std::vector<BYTE>{1, 1, 0x82, 2}));
+  EXPECT_EQ(Mono({4, 4, 4, 5}, true), (std::vector<BYTE>{0x83, 4, 1, 5}));
+  std::vector<BYTE> distinct;
+  for (int i = 0; i < 32; ++i) distinct.push_back(static_cast<BYTE>(i + 1));
+  std::vector<BYTE> expected{31};
+  expected.insert(expected.end(), distinct.begin(), distinct.begin() + 31);
+  expected.insert(expected.end(), {1, 32});
+  EXPECT_EQ(Mono(distinct, true), expected);
+}
+
+TEST(MonoRle, RandomImagesRoundTrip) {
+  std::mt19937 rng(3);
+  for (int round = 0; round < 4; ++round) {
+    std::vector<BYTE> image(81920);
+    for (BYTE& b : image) b = static_cast<BYTE>(rng() % (round + 2) == 0 ? rng() : 0x5B);
+    EXPECT_EQ(Read12(Mono(image, true)), image);
+  }
+}
+
+TEST(MonoRaw, BytesAsTheyAreWithTheDoubledCharacter) {
+  EXPECT_EQ(Mono(std::vector<BYTE>(80, 0xFF), false), std::vector<BYTE>(80, 0xFF));
+  EXPECT_EQ(Mono({1, 0x5B, 2}, false), (std::vector<BYTE>{1, 0x5B, 0x5B, 2}));
+}
+
+TEST(OutputSink, AFullBufferDropsBytesInsteadOfOverrunning) {
+  std::vector<BYTE> small(4, 0);
+  OutputSink out{small.data(), 3, 0};
+  RleState rle{};
+  const std::vector<BYTE> values{1, 2, 3, 4, 5, 6};
+  ColorRleAppend(rle, out, values.data(), values.size());
+  ColorRleEnd(rle, out);
+  EXPECT_EQ(out.length, 3u);
+  EXPECT_EQ(small[3], 0);
+}
+
+}  // namespace

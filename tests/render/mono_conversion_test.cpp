@@ -1,0 +1,170 @@
+#include "render/mono_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using namespace render;
+
+struct Surfaces {
+  Surfaces(int w, int h, BYTE grey)
+      : color(static_cast<std::size_t>(w) * 3 * h, grey),
+        black(static_cast<std::size_t>(w) / 8 * h, 0xFF),
+        plane{color.data(), w * 3, w, h},
+        mono{black.data(), w / 8, w, h} {}
+  void Fill(BYTE b, BYTE g, BYTE r) {
+    for (std::size_t i = 0; i < color.size(); i += 3) {
+      color[i] = b;
+      color[i + 1] = g;
+      color[i + 2] = r;
+    }
+  }
+  bool IsBlack(int x, int y) const {
+    return (black[static_cast<std::size_t>(y) * mono.delta + x / 8] & (0x80 >> (x % 8))) == 0;
+  }
+  void SetBlack(int x, int y) { black[static_cast<std::size_t>(y) * mono.delta + x / 8] &= ~(0x80 >> (x % 8)); }
+  int BlackCount() const {
+    int n = 0;
+    for (int y = 0; y < mono.height; ++y)
+      for (int x = 0; x < mono.width; ++x) n += IsBlack(x, y);
+    return n;
+  }
+  std::vector<BYTE> color, black;
+  ColorPlane plane;
+  MonoSide mono;
+};
+
+card::ColorCorrection Black(int intensity, int contrast) {
+  card::ColorCorrection c{};
+  c.blackIntensity = static_cast<SHORT>(intensity);
+  c.blackContrast = static_cast<SHORT>(contrast);
+  return c;
+}
+
+TEST(MonoConversion, WhiteSideGivesWhiteForEveryMethod) {
+  for (WORD method : {0, 1, 2, 3}) {
+    Surfaces s(64, 32, 255);
+    std::fill(s.black.begin(), s.black.end(), 0x00);  // every bit is written
+    ConvertToMono(s.plane, s.mono, method, {});
+    EXPECT_EQ(s.BlackCount(), 0) << "method " << method;
+  }
+}
+
+TEST(MonoConversion, BlackSideGivesBlackForEveryMethod) {
+  for (WORD method : {0, 1, 2, 3}) {
+    Surfaces s(64, 32, 0);
+    ConvertToMono(s.plane, s.mono, method, {});
+    EXPECT_EQ(s.BlackCount(), 64 * 32) << "method " << method;
+  }
+}
+
+TEST(MonoConversion, UnknownMethodConvertsNothing) {
+  Surfaces s(16, 8, 0);
+  ConvertToMono(s.plane, s.mono, 4, {});
+  EXPECT_EQ(s.BlackCount(), 0);
+}
+
+TEST(Halftone, FlatMidGreyBlackensHalfOfEveryBlock) {
+  Surfaces s(64, 32, 127);
+  ASSERT_EQ(Darkness(s.color.data()), 128);
+  ConvertToMono(s.plane, s.mono, card::kMonoHalftone, {});
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) ASSERT_EQ(s.IsBlack(x, y), kHalftoneThreshold[x % 8][y % 8] <= 128) << x << "," << y;
+  EXPECT_EQ(s.BlackCount(), 32 * 32);
+}
+
+TEST(Threshold, LumaSixIsBlackSevenIsWhite) {
+  BYTE dark[3] = {0, 0, 0}, light[3] = {0, 0, 0};
+  for (int v = 0; v < 20; ++v) {
+    const BYTE dot[3] = {BYTE(v), BYTE(v), BYTE(v)};
+    if (Luma(dot) == 6) std::copy(dot, dot + 3, dark);
+    if (Luma(dot) == 7) std::copy(dot, dot + 3, light);
+  }
+  ASSERT_EQ(Luma(dark), 6);
+  ASSERT_EQ(Luma(light), 7);
+  Surfaces a(16, 8, 0), b(16, 8, 0);
+  a.Fill(dark[0], dark[1], dark[2]);
+  b.Fill(light[0], light[1], light[2]);
+  ConvertToMono(a.plane, a.mono, card::kMonoEnhanced, {});
+  ConvertToMono(b.plane, b.mono, card::kMonoEnhanced, {});
+  EXPECT_EQ(a.BlackCount(), 16 * 8);
+  EXPECT_EQ(b.BlackCount(), 0);
+}
+
+TEST(Diffusion, MidToneGivesSeparatedDots) {
+  Surfaces s(128, 64, 90);
+  ConvertToMono(s.plane, s.mono, card::kMonoDiffusion, {});
+  EXPECT_GT(s.BlackCount(), 0);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x + 1 < 128; ++x) ASSERT_FALSE(s.IsBlack(x, y) && s.IsBlack(x + 1, y)) << x << "," << y;
+}
+
+TEST(Diffusion, EdgeTowardMuchLighterNeighbourStaysBlack) {
+  Surfaces s(32, 8, 255);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) s.color[(y * 32 + x) * 3] = s.color[(y * 32 + x) * 3 + 1] = s.color[(y * 32 + x) * 3 + 2] = 120;
+  ConvertToMono(s.plane, s.mono, card::kMonoDiffusion, {});
+  for (int y = 0; y < 8; ++y) EXPECT_TRUE(s.IsBlack(15, y));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 16; x < 32; ++x) EXPECT_FALSE(s.IsBlack(x, y));
+}
+
+TEST(MonoConversion, NegativeContrastDarkensEveryMethod) {
+  for (WORD method : {0, 1, 3}) {
+    Surfaces plain(64, 64, 0), darker(64, 64, 0);
+    for (int i = 0; i < 64 * 64; ++i) {
+      const BYTE v = static_cast<BYTE>((i % 64) * 4);  // a ramp
+      for (int c = 0; c < 3; ++c) plain.color[i * 3 + c] = darker.color[i * 3 + c] = v;
+    }
+    ConvertToMono(plain.plane, plain.mono, method, {});
+    ConvertToMono(darker.plane, darker.mono, method, Black(0, -50));
+    EXPECT_GT(darker.BlackCount(), plain.BlackCount()) << "method " << method;
+  }
+}
+
+TEST(MonoCurve, NegativeContrastUsesItsOwnConstants) {
+  EXPECT_EQ(MonoCurve(255, 0, -50), static_cast<int>(230.0 * std::pow(255 / 255.1, 255.0 / 128)));
+  for (int v = 0; v < 256; ++v) EXPECT_LE(MonoCurve(v, 0, -1), 229);
+  EXPECT_EQ(MonoCurve(100, 0, -100), 0);
+  EXPECT_EQ(MonoCurve(100, 500, 0), 255);  // intensity clamped to 100
+  EXPECT_EQ(MonoCurve(100, 0, -300), 0);   // contrast clamped to -100
+}
+
+TEST(Diffusion, AdjustmentsOutsideTheRangeAreClamped) {
+  Surfaces a(64, 16, 140), b(64, 16, 140);
+  ConvertToMono(a.plane, a.mono, card::kMonoDiffusion, Black(300, -400));
+  ConvertToMono(b.plane, b.mono, card::kMonoDiffusion, Black(100, -100));
+  EXPECT_EQ(a.black, b.black);
+}
+
+TEST(ThinBarcode, LandscapeBarOfThreeBecomesTwo) {
+  Surfaces s(64, 8, 255);
+  for (int y = 0; y < 8; ++y)
+    for (int x : {10, 11, 12, 20, 63}) s.SetBlack(x, y);
+  ThinBarcode(s.mono, true);
+  for (int y = 0; y < 8; ++y) {
+    EXPECT_TRUE(s.IsBlack(10, y) && s.IsBlack(11, y));
+    EXPECT_FALSE(s.IsBlack(12, y));
+    EXPECT_TRUE(s.IsBlack(20, y));  // one dot wide: unchanged
+    EXPECT_TRUE(s.IsBlack(63, y));  // reaches the last column
+  }
+  EXPECT_EQ(s.BlackCount(), 8 * 4);
+}
+
+TEST(ThinBarcode, PortraitShortensRunsDownTheRows) {
+  Surfaces s(16, 32, 255);
+  for (int x = 0; x < 16; ++x)
+    for (int y : {0, 1, 2, 10, 29, 30, 31}) s.SetBlack(x, y);
+  ThinBarcode(s.mono, false);
+  for (int x = 0; x < 16; ++x) {
+    EXPECT_TRUE(s.IsBlack(x, 0) && s.IsBlack(x, 1));
+    EXPECT_FALSE(s.IsBlack(x, 2));
+    EXPECT_TRUE(s.IsBlack(x, 10));
+    EXPECT_TRUE(s.IsBlack(x, 29) && s.IsBlack(x, 30) && s.IsBlack(x, 31));  // reaches the last row
+  }
+}
+
+}  // namespace

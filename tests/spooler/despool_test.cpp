@@ -1,0 +1,191 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <numeric>
+
+#include "tests/spooler/spooler_fixture.h"
+
+namespace {
+
+constexpr unsigned kWait = 20000;  // real milliseconds; a guard, never a protocol delay
+
+passmon::Record Recorded() {
+  std::lock_guard<std::mutex> lock(passmon::State().mutex);
+  return passmon::State().record;
+}
+
+TEST_F(SpoolerTest, AJobIsDespooledInChunksAndWhatThePortLeftIsOfferedAgain) {
+  const std::string out = AddFilePrinter("Chunks");
+  host::SetDespoolChunk(4096);
+  passmon::State().maxTake = 1000;
+  HANDLE h = Open("Chunks");
+  auto data = Pattern(10000);
+  DWORD id = Spool(h, "Card chunks", data);
+  ClosePrinter(h);
+  ASSERT_TRUE(host::StartSpooler());
+  ASSERT_TRUE(host::WaitForJob(id, kWait));
+  host::StopSpooler();
+
+  EXPECT_EQ(FileBytes(out), data);
+  auto r = Recorded();
+  ASSERT_EQ(r.startJobIds.size(), 1u);
+  EXPECT_EQ(r.startJobIds[0], id);
+  EXPECT_EQ(r.startLevels[0], 1u);
+  EXPECT_EQ(r.startPrinters[0], "Chunks");
+  EXPECT_EQ(r.startDocuments[0], "Card chunks");
+  // Each offer starts where the port stopped taking: 4096 offered, 1000 taken, 4096 again ...
+  ASSERT_EQ(r.offered.size(), 10u);
+  EXPECT_EQ(r.offered[0], 4096u);
+  EXPECT_EQ(r.offered[9], 1000u);
+  EXPECT_EQ(std::accumulate(r.taken.begin(), r.taken.end(), 0u), data.size());
+  EXPECT_EQ(std::count(r.calls.begin(), r.calls.end(), "end"), 1);
+  EXPECT_TRUE(r.endJobFound);
+  EXPECT_TRUE(r.endJobStatus & JOB_STATUS_PRINTING);
+  EXPECT_FALSE(r.endJobStatus & JOB_STATUS_DELETING);
+  EXPECT_EQ(r.calls.back(), "close");
+  EXPECT_TRUE(host::ListJobs().empty());
+}
+
+TEST_F(SpoolerTest, ARefusedStartIsAskedAgainAfterAPause) {
+  const std::string out = AddFilePrinter("Refusing");
+  passmon::State().refuseStarts = 2;
+  HANDLE h = Open("Refusing");
+  auto data = Pattern(300);
+  DWORD id = Spool(h, "late", data);
+  ClosePrinter(h);
+  ASSERT_TRUE(host::StartSpooler());
+  ASSERT_TRUE(host::WaitForJob(id, kWait));
+  host::StopSpooler();
+  EXPECT_EQ(Recorded().startJobIds.size(), 3u);
+  EXPECT_EQ(FileBytes(out), data);
+}
+
+TEST_F(SpoolerTest, AJobDeletedMidStreamStopsAndEndDocPortSeesItDeleting) {
+  const std::string out = AddFilePrinter("Deleting");
+  host::SetDespoolChunk(1000);
+  HANDLE h = Open("Deleting");
+  auto data = Pattern(20000);
+  DWORD id = Spool(h, "deleted", data);
+  ClosePrinter(h);
+  passmon::State().onWrite = [id](DWORD call) {
+    if (call == 3) host::DeleteJob(id);
+  };
+  ASSERT_TRUE(host::StartSpooler());
+  ASSERT_TRUE(host::WaitForJob(id, kWait));
+  host::StopSpooler();
+  auto r = Recorded();
+  EXPECT_EQ(r.offered.size(), 3u);  // nothing is offered after the delete
+  EXPECT_TRUE(r.endJobFound);
+  EXPECT_TRUE(r.endJobStatus & JOB_STATUS_DELETING);
+  EXPECT_EQ(std::count(r.calls.begin(), r.calls.end(), "end"), 1);
+  EXPECT_EQ(FileBytes(out).size(), 3000u);
+  EXPECT_TRUE(host::ListJobs().empty());
+}
+
+TEST_F(SpoolerTest, PrintersWithoutALanguageMonitorTalkToThePortDirectly) {
+  struct Case {
+    const char* printer;
+    std::string monitor;
+  };
+  const Case cases[] = {{"NoMonitor", ""}, {"MissingMonitor", "/nonexistent/libnothing.so"}};
+  for (const Case& c : cases) {
+    const std::string out = AddFilePrinter(c.printer, c.monitor);
+    HANDLE h = Open(c.printer);
+    auto data = Pattern(70000);
+    DWORD id = Spool(h, "direct", data);
+    ClosePrinter(h);
+    ASSERT_TRUE(host::StartSpooler());
+    ASSERT_TRUE(host::WaitForJob(id, kWait)) << c.printer;
+    host::StopSpooler();
+    EXPECT_EQ(FileBytes(out), data) << c.printer;
+  }
+  EXPECT_TRUE(Recorded().calls.empty());
+}
+
+TEST_F(SpoolerTest, PrintedJobsStayWhenThePrinterKeepsThem) {
+  AddFilePrinter("Keeper");
+  ASSERT_TRUE(host::SetPrinterAttributes("Keeper", PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS));
+  HANDLE h = Open("Keeper");
+  auto data = Pattern(100);
+  DWORD id = Spool(h, "kept", data);
+  ClosePrinter(h);
+  ASSERT_TRUE(host::StartSpooler());
+  ASSERT_TRUE(host::WaitForJob(id, kWait));
+  host::StopSpooler();
+  auto jobs = host::ListJobs("Keeper");
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].state, "printed");
+  EXPECT_TRUE(jobs[0].status & JOB_STATUS_PRINTED);
+  std::vector<std::uint8_t> bytes;
+  EXPECT_TRUE(host::SpoolBytes(id, &bytes));
+  EXPECT_EQ(bytes, data);
+}
+
+TEST_F(SpoolerTest, TheJobRunsWithItsClientsRightsUntilTheMonitorRevertsToTheSpooler) {
+  if (!host::CanSwitchClientIdentity()) GTEST_SKIP() << "needs root to switch file-system identity";
+  const std::string out = AddFilePrinter("Client");
+  // A file only root may read: the client must not get at it while the job runs as the client.
+  const std::string secret = dir_ + "/secret";
+  int fd = ::open(secret.c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  ::chmod(dir_.c_str(), 0755);
+  ::chmod(out.c_str(), 0666);
+  passmon::State().clientFile = secret;
+
+  host::SetClientIdentity(host::ClientIdentity{65534, 65534});
+  HANDLE h = Open("Client");
+  DWORD id = Spool(h, "as nobody", Pattern(10));
+  ClosePrinter(h);
+  host::SetClientIdentity(host::SpoolerIdentity());
+
+  ASSERT_TRUE(host::StartSpooler());
+  ASSERT_TRUE(host::WaitForJob(id, kWait));
+  host::StopSpooler();
+  auto r = Recorded();
+  EXPECT_EQ(r.fsuidAtStart, 65534u);
+  EXPECT_EQ(r.clientFileErrno, EACCES);
+  EXPECT_EQ(r.fsuidAfterRevert, 0u);
+  EXPECT_EQ(r.fsuidAtEnd, 65534u);
+}
+
+TEST_F(SpoolerTest, TokensComeBackOnceAndCarryTheClient) {
+  host::SetClientIdentity(host::ClientIdentity{4321, 1234});
+  HANDLE token = RevertToPrinterSelf();
+  ASSERT_NE(token, nullptr);
+  EXPECT_EQ(host::CurrentClientIdentity().uid, host::SpoolerIdentity().uid);
+  EXPECT_TRUE(ImpersonatePrinterClient(token));
+  EXPECT_EQ(host::CurrentClientIdentity().uid, 4321u);
+  EXPECT_EQ(host::CurrentClientIdentity().gid, 1234u);
+  SetLastError(0xDEAD);
+  EXPECT_FALSE(ImpersonatePrinterClient(token));  // given back already
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_FALSE(ImpersonatePrinterClient(nullptr));
+}
+
+TEST_F(SpoolerTest, JobControlsOfTheMonitorSide) {
+  HANDLE h = Open("Quilo Tessel Card Printer");
+  DWORD id = Spool(h, "controlled", Pattern(10));
+  DWORD needed = 0;
+  EXPECT_FALSE(GetJobW(h, id, 1, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  std::vector<std::uint8_t> buffer(needed);
+  ASSERT_TRUE(GetJobW(h, id, 1, buffer.data(), needed, &needed));
+  auto* info = reinterpret_cast<JOB_INFO_1W*>(buffer.data());
+  EXPECT_EQ(info->JobId, id);
+  EXPECT_EQ(host::Utf8(info->pDocument), "controlled");
+  EXPECT_EQ(host::Utf8(info->pDatatype), "RAW");
+
+  EXPECT_TRUE(SetJobW(h, id, 0, nullptr, JOB_CONTROL_RESTART));
+  EXPECT_TRUE(host::ListJobs()[0].status & JOB_STATUS_RESTART);
+  EXPECT_TRUE(SetJobW(h, id, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED));
+  SetLastError(0xDEAD);
+  EXPECT_FALSE(SetJobW(h, id + 100, 0, nullptr, JOB_CONTROL_DELETE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_TRUE(SetJobW(h, id, 0, nullptr, JOB_CONTROL_CANCEL));
+  EXPECT_TRUE(host::ListJobs().empty());  // not printing: gone at once
+  ClosePrinter(h);
+}
+
+}  // namespace

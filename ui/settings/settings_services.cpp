@@ -1,0 +1,246 @@
+#include "ui/settings/settings_services.h"
+
+#include <cstring>
+
+#include "common/card_settings.h"
+#include "common/ribbon_tables.h"
+#include "common/settings_defaults.h"
+#include "ui/channel/printer_channel.h"
+#include "ui/message_box.h"
+#include "ui/process_state.h"
+#include "ui/settings/printer_records.h"
+#include "ui/settings/ribbon_detection.h"
+#include "win/debug_output.h"
+#include "win/errors.h"
+#include "win/files.h"
+#include "win/kernel_objects.h"
+#include "win/last_error.h"
+#include "win/strings.h"
+#include "win/user.h"
+
+namespace cardprops {
+
+namespace {
+
+inline constexpr DWORD kDefaultFields = 0x07805F03;
+inline constexpr UINT kStringBinName = 2400;    // "Card Feeder"
+inline constexpr UINT kStringPaperName = 2401;  // "86mmx54mm Card"
+
+bool Has(const DEVMODEW& record, std::size_t offset, std::size_t size) { return record.dmSize >= offset + size; }
+
+void FillSharedFrom(const card::CardSettings& settings) {
+  if (!SharedSettingsFilled()) State().sharedSettings = settings;
+}
+
+std::size_t WriteText(void* output, UINT id, std::u16string_view fallback) {
+  std::u16string text = LoadText(id, 31);
+  if (text.empty()) text = fallback;
+  if (output != nullptr) std::memcpy(output, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
+  return text.size();
+}
+
+void WritePoint(void* output, LONG x, LONG y) {
+  if (output == nullptr) return;
+  POINT point{x, y};
+  std::memcpy(output, &point, sizeof(point));
+}
+
+void WriteWord(void* output, WORD value) {
+  if (output != nullptr) std::memcpy(output, &value, sizeof(value));
+}
+
+}  // namespace
+
+bool ForeignRecordSize(const DEVMODEW& record) {
+  return record.dmSize != card::kPublicSize && record.dmDriverExtra != card::kPrivateSize &&
+         record.dmSize != card::kRecordSize;
+}
+
+LONG DocumentProperties(HWND window, HANDLE printer, DEVMODEW* output, DEVMODEW* input, DWORD mode) {
+  if (mode == 0) return static_cast<LONG>(card::kRecordSize);
+  if ((mode & DM_IN_PROMPT) != 0) {
+    MessageBoxW(window, u"Setting public members of DEVMODE", u"DrvDocumentProperties", MB_OK);
+  }
+  if ((mode & DM_OUT_BUFFER) == 0 || output == nullptr) return 1;
+  auto* out = reinterpret_cast<card::CardDevmode*>(output);
+  if (SharedSettingsFilled() && input != nullptr) {
+    // The input's public part (as much of it as it has) with the process's settings behind it.
+    card::CardDevmode merged = CompleteRecord(*input, State().sharedSettings);
+    merged.settings = State().sharedSettings;
+    *out = merged;
+    return 1;
+  }
+  StoredPrinter stored;
+  if (ReadStoredPrinter(printer, &stored)) {
+    card::CardSettings& settings = stored.record.settings;
+    if (settings.manualRibbon != 0) {
+      settings.ribbonType = card::RibbonTypeOfManual(settings.manualRibbon);
+      State().sharedSettings.ribbonType = settings.ribbonType;
+    }
+    *out = stored.record;
+    FillSharedFrom(settings);
+  }
+  if ((mode & DM_IN_BUFFER) != 0 && input != nullptr) {
+    if (Has(*input, offsetof(DEVMODEW, dmOrientation), sizeof(SHORT))) out->dm.dmOrientation = input->dmOrientation;
+    if (Has(*input, offsetof(DEVMODEW, dmCopies), sizeof(SHORT))) out->dm.dmCopies = input->dmCopies;
+    if (Has(*input, offsetof(DEVMODEW, dmPaperWidth), sizeof(SHORT)) && (input->dmFields & DM_PAPERSIZE) != 0) {
+      out->dm.dmPaperWidth = input->dmPaperWidth;
+      out->dm.dmPaperLength = input->dmPaperLength;
+    }
+  }
+  return 1;
+}
+
+LONG DocumentPropertiesWithoutSheet(DOCUMENTPROPERTYHEADER* header) {
+  if (header->hPrinter != nullptr) SetChannelPrinter(header->hPrinter);
+  header->cbOut = card::kRecordSize;
+  if (header->fMode == 0 || header->pdmOut == nullptr) return static_cast<LONG>(card::kRecordSize);
+  if (header->pdmIn != nullptr && ForeignRecordSize(*header->pdmIn)) return -1;
+  DWORD mode = header->fMode;
+  if ((mode & (DM_OUT_BUFFER | DM_OUT_DEFAULT)) == 0 || (mode & DM_NOPERMISSION) != 0) return 1;
+
+  bool wasFilled = SharedSettingsFilled();
+  DocumentProperties(nullptr, header->hPrinter, header->pdmOut, header->pdmIn, mode);
+
+  std::u16string printerName = header->pszPrinterName == nullptr ? u"" : header->pszPrinterName;
+  RibbonAnswers answers;
+  bool changed = false;
+  auto* out = reinterpret_cast<card::CardDevmode*>(header->pdmOut);
+  bool manual = State().sharedSettings.manualRibbon != 0;
+  if (!wasFilled && !manual) {
+    QueryRibbonAndEncoder(printerName, &answers);
+    changed = answers.answered;
+  } else if (manual) {
+    answers.encoderPresent = true;
+    changed = out->settings.encoder.present != 1;
+  }
+  if (mode != DM_OUT_BUFFER) return 1;
+  WORD encoder = answers.encoderPresent ? 1 : 0;
+  if ((answers.detectedRibbon == out->settings.ribbonType && encoder == out->settings.encoder.present) || !changed) {
+    return 1;
+  }
+  if (!manual) out->settings.ribbonType = answers.detectedRibbon;
+  out->settings.encoder.present = encoder;
+  StoredPrinter stored;
+  if (ReadStoredPrinter(header->hPrinter, &stored)) {
+    card::CardDevmode record = stored.record;
+    if (!manual) {
+      record.settings.ribbonType = answers.detectedRibbon;
+      State().sharedSettings.ribbonType = answers.detectedRibbon;
+    }
+    record.settings.encoder.present = encoder;
+    State().sharedSettings.encoder.present = encoder;
+    WriteStoredRecord(header->hPrinter, stored, record);
+  }
+  return 1;
+}
+
+LONG AdvancedDocumentProperties(HWND window) {
+  MessageBoxW(window, u"Sets private members of DEVMODE", u"DrvAdvancedDocumentProperties", MB_OK);
+  return static_cast<LONG>(card::kPrivateSize);
+}
+
+BOOL PrinterPropertiesMessage(HWND window) {
+  MessageBoxW(window, u"Set printer properties", u"PrinterProperties", MB_OK);
+  return TRUE;
+}
+
+BOOL ConvertDevMode(LPWSTR printerName, DEVMODEW* output, LONG* needed, DWORD mode) {
+  if (needed == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (mode != CDM_DRIVER_DEFAULT) return 2;
+  if (output == nullptr || *needed < static_cast<LONG>(card::kRecordSize)) {
+    *needed = static_cast<LONG>(card::kRecordSize);
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  HANDLE printer = nullptr;
+  DriverPaths paths;
+  if (printerName != nullptr && OpenPrinterW(printerName, &printer, nullptr)) {
+    ReadDriverPaths(printer, &paths);
+    ClosePrinter(printer);
+  }
+  if (paths.dataFile.empty()) return TRUE;
+  HANDLE file = CreateFileW(paths.dataFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return TRUE;
+  if (GetFileSize(file, nullptr) != INVALID_FILE_SIZE) {
+    auto* out = reinterpret_cast<card::CardDevmode*>(output);
+    out->dm = card::DefaultPublicDevmode();
+    DWORD read = 0;
+    ReadFile(file, &out->settings, card::kPrivateSize, &read, nullptr);
+  }
+  CloseHandle(file);
+  return TRUE;
+}
+
+DWORD DeviceCapabilities(WORD capability, void* output, const DEVMODEW* record) {
+  switch (capability) {
+    case DC_FIELDS: return kDefaultFields;
+    case DC_PAPERS: WriteWord(output, 258); return 1;
+    case DC_PAPERSIZE:
+      if (record != nullptr && record->dmOrientation == DMORIENT_LANDSCAPE) {
+        WritePoint(output, 866, 541);
+      } else {
+        WritePoint(output, 541, 866);
+      }
+      return 1;
+    case DC_MINEXTENT: WritePoint(output, 1, 1); return 0;
+    case DC_MAXEXTENT:
+      if (record != nullptr) {
+        if (record->dmOrientation == DMORIENT_PORTRAIT) {
+          WritePoint(output, 541, 866);
+        } else {
+          WritePoint(output, 866, 541);
+        }
+      }
+      return 0;
+    case DC_BINS: WriteWord(output, 256); return 1;
+    case DC_DUPLEX: return 1;
+    case DC_SIZE: return card::kPublicSize;
+    case DC_EXTRA: return card::kPrivateSize;
+    case DC_VERSION: return 0x0401;
+    case DC_DRIVER: return 1;
+    case DC_BINNAMES: WriteText(output, kStringBinName, u"Card Feeder"); return 1;
+    case DC_ENUMRESOLUTIONS:
+      if (output != nullptr) {
+        LONG pair[2] = {300, 300};
+        std::memcpy(output, pair, sizeof(pair));
+      }
+      return 1;
+    case DC_FILEDEPENDENCIES: return 0;
+    case DC_TRUETYPE: return 1;
+    case DC_PAPERNAMES: WriteText(output, kStringPaperName, u"86mmx54mm Card"); return 1;
+    case DC_ORIENTATION: return 90;
+    case DC_COPIES: return 999;
+    case DC_BINADJUST: return 0;
+    case DC_MEDIAREADY: WriteText(output, kStringPaperName, u"86mmx54mm Card"); return 1;
+    case DC_STAPLE: return 0;
+    case DC_COLORDEVICE: return 1;
+    default: return GDI_ERROR;  // DC_EMF_COMPLIANT to DC_PRINTERMEM, DC_PRINTRATEPPM and every unknown question
+  }
+}
+
+BOOL PrinterEvent(LPWSTR printerName, INT event) {
+  if (event != PRINTER_EVENT_INITIALIZE) return TRUE;
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (printerName == nullptr || !OpenPrinterW(printerName, &printer, &defaults)) return TRUE;
+  DriverPaths paths;
+  bool haveDriver = ReadDriverPaths(printer, &paths);
+  ClosePrinter(printer);
+  if (haveDriver) OutputDebugStringA("Get Default file name OK\r\n");
+  HANDLE file = haveDriver ? CreateFileW(paths.dataFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr)
+                           : INVALID_HANDLE_VALUE;
+  if (file == INVALID_HANDLE_VALUE) {
+    OutputDebugStringA("Default file Open fail\r\n");
+    return FALSE;
+  }
+  CloseHandle(file);
+  return TRUE;
+}
+
+}  // namespace cardprops
