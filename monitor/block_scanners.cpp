@@ -1,5 +1,7 @@
 #include "monitor/block_scanners.h"
 
+#include <cstdint>
+
 namespace cardmonitor {
 namespace {
 
@@ -36,19 +38,23 @@ bool TakeMonoDataByte(const BYTE* bytes, DWORD& i, DWORD length) {
 }
 
 // Continues a literal group of `due` data bytes; leaves what is still due in literalPending.
-void TakeLiteral(StreamState& s, const BYTE* bytes, DWORD& i, DWORD length, DWORD due) {
-  while (due > 0) {
-    if (i >= length) {
-      s.literalPending = due;
-      return;
-    }
-    if (!TakeMonoDataByte(bytes, i, length)) {
-      s.literalPending = due + kEscapeCut;  // the cut pair still counts as due
-      return;
+void TakeLiteral(StreamState& s, const BYTE* bytes, DWORD& position, DWORD length, DWORD due) {
+  DWORD i = position;
+  while (due > 0 && i < length) {
+    if (bytes[i] == kEscapeByte) {
+      if (i + 1 >= length) {
+        position = i + 1;
+        s.literalPending = due + kEscapeCut;  // the cut pair still counts as due
+        return;
+      }
+      i += 2;
+    } else {
+      i += 1;
     }
     --due;
   }
-  s.literalPending = 0;
+  position = i;
+  s.literalPending = due;
 }
 
 }  // namespace
@@ -59,20 +65,47 @@ DWORD ScanColourCompressed(StreamState& s, const BYTE* bytes, DWORD length) {
     ++i;  // the value of a run header that ended the last write
     s.splitPending = 0;
   }
-  while (i < length && s.colourCount < kColourDots) {
-    BYTE b = bytes[i++];
+  // Locals, since the data bytes may alias the state for the compiler.
+  DWORD count = s.colourCount;
+  // Whole stretches at once while the block is far from full. Colour values are below 0x80, so a byte with
+  // the high bit set is a run header and the byte after it its value; a stretch counts exactly as the byte
+  // by byte walk would when no header is followed by another high byte and it does not end on a header.
+  constexpr DWORD kStretch = 64;
+  while (i + kStretch <= length && count + kStretch * 127 < kColourDots) {
+    const BYTE* p = bytes + i;
+    // 1 per dot; a header adds its run but takes back its own 1 and its value's. Plain loops over bytes, so
+    // the compiler can do them in vector registers.
+    std::uint16_t runs = 0;
+    std::uint16_t headers = 0;
+    for (DWORD k = 0; k < kStretch; ++k) {
+      std::uint8_t b = p[k];
+      std::uint8_t high = b >> 7;
+      runs = static_cast<std::uint16_t>(runs + (b & 0x7F & static_cast<std::uint8_t>(-high)));
+      headers = static_cast<std::uint16_t>(headers + high);
+    }
+    unsigned highPairs = p[kStretch - 1];  // ending on a header leaves its value outside
+    for (DWORD k = 0; k + 1 < kStretch; ++k) highPairs |= p[k] & p[k + 1];
+    if ((highPairs & 0x80) != 0) break;  // not certain: byte by byte from here
+    unsigned sum = kStretch + runs - 2u * headers;
+    count += sum;
+    i += kStretch;
+  }
+  while (i < length && count < kColourDots) {
+    BYTE b = bytes[i];
     if (b & 0x80) {
-      s.colourCount += b & 0x7F;
-      if (i < length) {
-        ++i;
-      } else {
-        s.splitPending = 1;
-      }
+      count += b & 0x7F;
+      i += 2;  // header and value
     } else {
-      s.colourCount += 1;
+      count += 1;
+      i += 1;
     }
   }
-  if (s.colourCount < kColourDots || s.splitPending != 0) return i;
+  if (i > length) {  // the header was the last byte present: its value comes first in the next write
+    i = length;
+    s.splitPending = 1;
+  }
+  s.colourCount = count;
+  if (count < kColourDots || s.splitPending != 0) return i;
   return EndAtCr(s, s.colourCount, bytes, i, length);
 }
 
@@ -108,25 +141,28 @@ DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length) {
     TakeLiteral(s, bytes, i, length, due);
     if (s.literalPending != 0) return i;
   }
-  while (i < length && s.monoCount < kMonoBytes) {
+  DWORD count = s.monoCount;
+  while (i < length && count < kMonoBytes) {
     BYTE control = bytes[i++];
     if (control & 0x80) {
-      s.monoCount += control & 0x7F;
+      count += control & 0x7F;
       if (i >= length) {
         s.splitPending = 1;
-        return i;
+        break;
       }
       if (!TakeMonoDataByte(bytes, i, length)) {
         s.splitPending = 2;
-        return i;
+        break;
       }
     } else {
       DWORD n = control & 0x1F;  // 0 is an empty group
-      s.monoCount += n;
+      count += n;
       TakeLiteral(s, bytes, i, length, n);
-      if (s.literalPending != 0) return i;
+      if (s.literalPending != 0) break;
     }
   }
+  s.monoCount = count;
+  if (s.splitPending != 0 || s.literalPending != 0) return i;
   if (s.monoCount < kMonoBytes) return i;
   return EndAtCr(s, s.monoCount, bytes, i, length);
 }

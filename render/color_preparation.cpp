@@ -61,36 +61,62 @@ void CorrectColors(const ColorSide& side, const card::ColorCorrection& s) {
   }
 }
 
-inline BYTE SharpenByte(int a, int n, int d) {
-  int s = 12 * a - 2 * n - d + 2;
-  s /= 4;  // truncates toward zero
-  s = std::clamp(s, -50, 50);
-  const int v = a + s;
-  if (v >= 255) return 240;
-  if (v <= 0) return 0;
-  return static_cast<BYTE>(Quantize16(v));
-}
+// For each sharpened value (offset by kLow): the lower level, the remainder that decides between it
+// and the next one, and whether a random value is drawn at all (not for 0 and below, 255 and above).
+inline constexpr int kLow = -64;
+struct QuantizeTables {
+  BYTE q16[384];
+  BYTE r[384];
+  BYTE draws[384];
+  QuantizeTables() {
+    for (int i = 0; i < 384; ++i) {
+      const int v = i + kLow;
+      const bool inside = v > 0 && v < 255;
+      q16[i] = static_cast<BYTE>(v >= 255 ? 240 : inside ? 16 * (v / 17) : 0);
+      r[i] = static_cast<BYTE>(inside ? v % 17 : 0);
+      draws[i] = inside ? 1 : 0;
+    }
+  }
+};
+const QuantizeTables kQuantize;
 
 // Every dot is computed from the corrected values, so the row above and the current row are kept
-// as they were; the row below has not been changed yet.
-void Sharpen(const ColorSide& side, BYTE* above, BYTE* current) {
-  const std::size_t rowBytes = static_cast<std::size_t>(side.width) * 3;
+// as they were; the row below has not been changed yet. The sharpened values of a row are worked out
+// first (no random draw involved), then dithered in order.
+void SharpenRow(const BYTE* __restrict above, const BYTE* __restrict current, const BYTE* __restrict below,
+                short* __restrict sharpened, int rowBytes) {
+  for (int k = 3; k < rowBytes - 3; ++k) {
+    const int a = current[k];
+    const int n = above[k] + below[k] + current[k - 3] + current[k + 3];
+    const int d = above[k - 3] + above[k + 3] + below[k - 3] + below[k + 3];
+    int s = (12 * a - 2 * n - d + 2) / 4;
+    s = s < -50 ? -50 : s > 50 ? 50 : s;
+    sharpened[k] = static_cast<short>(a + s - kLow);
+  }
+}
+
+void DitherRow(BYTE* row, const short* sharpened, int from, int to) {
+  RandomCursor random;
+  random.Reserve(to - from);
+  const std::uint8_t* mod17 = random.Mod17();
+  const std::uint8_t* const start = mod17;
+  for (int k = from; k < to; ++k) {
+    const int i = sharpened[k];
+    row[k] = static_cast<BYTE>(kQuantize.q16[i] + ((*mod17 < kQuantize.r[i]) << 4));
+    mod17 += kQuantize.draws[i];
+  }
+  random.Advance(static_cast<int>(mod17 - start));
+}
+
+void Sharpen(const ColorSide& side, BYTE* above, BYTE* current, short* sharpened) {
+  const int rowBytes = side.width * 3;
   if (side.height < 3 || side.width < 3) return;
-  std::memcpy(above, side.bits, rowBytes);
+  std::memcpy(above, side.bits, static_cast<std::size_t>(rowBytes));
   for (int y = 1; y < side.height - 1; ++y) {
     BYTE* row = side.bits + static_cast<std::ptrdiff_t>(y) * side.delta;
-    const BYTE* below = row + side.delta;
-    std::memcpy(current, row, rowBytes);
-    for (int x = 1; x < side.width - 1; ++x) {
-      const std::size_t i = static_cast<std::size_t>(x) * 3;
-      for (int c = 0; c < 3; ++c) {
-        const std::size_t k = i + c;
-        const int a = current[k];
-        const int n = above[k] + below[k] + current[k - 3] + current[k + 3];
-        const int d = above[k - 3] + above[k + 3] + below[k - 3] + below[k + 3];
-        row[k] = SharpenByte(a, n, d);
-      }
-    }
+    std::memcpy(current, row, static_cast<std::size_t>(rowBytes));
+    SharpenRow(above, current, row + side.delta, sharpened, rowBytes);
+    DitherRow(row, sharpened, 3, rowBytes - 3);
     std::swap(above, current);
   }
 }
@@ -126,8 +152,9 @@ bool PrepareColorSide(const ColorSide& side, const card::ColorCorrection& settin
   const std::size_t rowBytes = static_cast<std::size_t>(side.width) * 3;
   std::unique_ptr<BYTE[]> above(new (std::nothrow) BYTE[rowBytes]);
   std::unique_ptr<BYTE[]> current(new (std::nothrow) BYTE[rowBytes]);
-  if (!above || !current) return false;
-  Sharpen(side, above.get(), current.get());
+  std::unique_ptr<short[]> sharpened(new (std::nothrow) short[rowBytes]);
+  if (!above || !current || !sharpened) return false;
+  Sharpen(side, above.get(), current.get(), sharpened.get());
   DitherBorder(side);
   return true;
 }

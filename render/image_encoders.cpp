@@ -18,52 +18,72 @@ inline void PutMonoWire(OutputSink& out, BYTE b) {
   if (b == kDoubledByte) Put(out, b);
 }
 
-void MoveScratch(RleState& rle, const BYTE* scratch, OutputSink& out) {
-  for (WORD i = 0; i < rle.pos; ++i) PutMonoWire(out, scratch[i]);
+void MoveScratch(const RleState& rle, const BYTE* scratch, OutputSink& out) {
+  const WORD n = rle.pos;
+  if (out.length + 2u * n <= out.capacity) {
+    BYTE* o = out.data + out.length;
+    for (WORD i = 0; i < n; ++i) {
+      *o++ = scratch[i];
+      if (scratch[i] == kDoubledByte) *o++ = kDoubledByte;
+    }
+    out.length = static_cast<std::size_t>(o - out.data);
+    return;
+  }
+  for (WORD i = 0; i < n; ++i) PutMonoWire(out, scratch[i]);
 }
 
 }  // namespace
 
 void AppendRaw(OutputSink& out, BYTE value) { Put(out, value); }
 
+// The state machine written without branches on the data: a run is the count of equal values not yet
+// sent (0 none, 1 one pending value, 2 and more a run); each value may send a finished group.
 void ColorRleAppend(RleState& rle, OutputSink& out, const BYTE* values, std::size_t count) {
-  BYTE last = rle.last, run = rle.count, state = rle.state;
-  for (std::size_t i = 0; i < count; ++i) {
-    const BYTE v = values[i];
-    switch (state) {
-      case kEmpty:
-        last = v;
-        run = 0;
-        state = kPending;
-        break;
-      case kPending:
-        if (v == last) {
-          run = 2;
-          state = kRun;
-        } else {
-          Put(out, last);
-          last = v;
+  unsigned last = rle.last;
+  unsigned run = rle.state == kEmpty ? 0 : rle.state == kPending ? 1 : rle.count;
+  if (out.capacity - out.length >= count + 2) {
+    // Two bytes are stored for every value and the length moves on by what was really sent; at most
+    // one byte per value is sent, so the room checked above is enough.
+    BYTE* o = out.data + out.length;
+    for (std::size_t i = 0; i < count; ++i) {
+      const unsigned v = values[i];
+      const unsigned open = run != 0;
+      const unsigned same = open & (v == last);
+      const unsigned grown = 1 + (run & (0u - same));
+      const unsigned full = grown == kMaxRun;
+      const unsigned ends = open & (same ^ 1u);
+      const unsigned isRun = run >= 2;
+      const unsigned first = isRun ? 0x80 + run : last;
+      o[0] = static_cast<BYTE>(full ? 0x80 + kMaxRun : first);
+      o[1] = static_cast<BYTE>(last);
+      o += 2 * full + ends * (1 + isRun);
+      run = grown & (0u - (full ^ 1u));
+      last = v;
+    }
+    out.length = static_cast<std::size_t>(o - out.data);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) {
+      const unsigned v = values[i];
+      if (run != 0 && v == last) {
+        if (++run == kMaxRun) {
+          Put(out, 0x80 + kMaxRun);
+          Put(out, static_cast<BYTE>(last));
+          run = 0;
         }
-        break;
-      default:  // kRun
-        if (v == last) {
-          if (++run == kMaxRun) {
-            Put(out, 0x80 + kMaxRun);
-            Put(out, last);
-            state = kEmpty;
-          }
-        } else {
+      } else {
+        if (run == 1) Put(out, static_cast<BYTE>(last));
+        if (run >= 2) {
           Put(out, static_cast<BYTE>(0x80 + run));
-          Put(out, last);
-          last = v;
-          state = kPending;
+          Put(out, static_cast<BYTE>(last));
         }
-        break;
+        run = 1;
+      }
+      last = v;
     }
   }
-  rle.last = last;
-  rle.count = run;
-  rle.state = state;
+  rle.last = static_cast<BYTE>(last);
+  rle.state = run == 0 ? kEmpty : run == 1 ? kPending : kRun;
+  rle.count = static_cast<BYTE>(run >= 2 ? run : 0);
 }
 
 void ColorRleEnd(RleState& rle, OutputSink& out) {
@@ -90,77 +110,83 @@ void ColorPackedLine(OutputSink& out, const BYTE* values) {
 }
 
 void EncodeMonoByte(RleState& rle, BYTE* scratch, OutputSink& out, bool rle12, BYTE v) {
-  if (!rle12) {
-    PutMonoWire(out, v);
-    return;
-  }
-  switch (rle.state) {
-    case kEmpty:
-      rle.last = v;
-      rle.count = 0;
-      rle.mark = rle.pos;
-      rle.state = kPending;
-      break;
-    case kPending:
-      if (v == rle.last) {
-        rle.count = 2;
-        rle.state = kRun;
-      } else {
-        rle.mark = rle.pos;
-        scratch[rle.mark] = 2;
-        scratch[rle.mark + 1] = rle.last;
-        rle.pos += 2;
-        rle.last = v;
-        rle.state = kLiteral;
-      }
-      break;
-    case kLiteral:
-      if (v == rle.last) {
-        --scratch[rle.mark];  // the pending byte starts a run instead
-        rle.count = 2;
-        rle.state = kRun;
-      } else {
-        scratch[rle.pos++] = rle.last;
-        ++scratch[rle.mark];
-        rle.last = v;
-        if (scratch[rle.mark] == kMaxLiteral) {
-          scratch[rle.pos++] = v;
-          MoveScratch(rle, scratch, out);
-          rle.pos = 0;
-          rle.mark = 0;
-          rle.count = 0;
-          rle.state = kEmpty;
-        }
-      }
-      break;
-    default:  // kRun
-      if (v == rle.last) {
-        if (++rle.count == kMaxRun) {
-          scratch[rle.pos++] = 0x80 + kMaxRun;
-          scratch[rle.pos++] = rle.last;
-          rle.state = kEmpty;
-          if (rle.pos >= kScratchFlushMark) {
-            MoveScratch(rle, scratch, out);
-            rle.pos = 0;
-          }
-        }
-      } else {
-        scratch[rle.pos++] = static_cast<BYTE>(0x80 + rle.count);
-        scratch[rle.pos++] = rle.last;
-        if (rle.pos >= kScratchFlushMark) {
-          MoveScratch(rle, scratch, out);
-          rle.pos = 0;
-        }
-        rle.last = v;
-        rle.state = kPending;
-      }
-      break;
-  }
+  EncodeMonoBytes(rle, scratch, out, rle12, &v, 1);
 }
 
 void EncodeMonoBytes(RleState& rle, BYTE* scratch, OutputSink& out, bool rle12, const BYTE* bytes,
                      std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) EncodeMonoByte(rle, scratch, out, rle12, bytes[i]);
+  if (!rle12) {
+    for (std::size_t i = 0; i < count; ++i) PutMonoWire(out, bytes[i]);
+    return;
+  }
+  // The state lives in locals while the bytes go by; the scratch would otherwise alias it.
+  RleState r = rle;
+  for (std::size_t i = 0; i < count; ++i) {
+    const BYTE v = bytes[i];
+    switch (r.state) {
+      case kEmpty:
+        r.last = v;
+        r.count = 0;
+        r.mark = r.pos;
+        r.state = kPending;
+        break;
+      case kPending:
+        if (v == r.last) {
+          r.count = 2;
+          r.state = kRun;
+        } else {
+          r.mark = r.pos;
+          scratch[r.mark] = 2;
+          scratch[r.mark + 1] = r.last;
+          r.pos += 2;
+          r.last = v;
+          r.state = kLiteral;
+        }
+        break;
+      case kLiteral:
+        if (v == r.last) {
+          --scratch[r.mark];  // the pending byte starts a run instead
+          r.count = 2;
+          r.state = kRun;
+        } else {
+          scratch[r.pos++] = r.last;
+          const BYTE literals = ++scratch[r.mark];
+          r.last = v;
+          if (literals == kMaxLiteral) {
+            scratch[r.pos++] = v;
+            MoveScratch(r, scratch, out);
+            r.pos = 0;
+            r.mark = 0;
+            r.count = 0;
+            r.state = kEmpty;
+          }
+        }
+        break;
+      default:  // kRun
+        if (v == r.last) {
+          if (++r.count == kMaxRun) {
+            scratch[r.pos++] = 0x80 + kMaxRun;
+            scratch[r.pos++] = r.last;
+            r.state = kEmpty;
+            if (r.pos >= kScratchFlushMark) {
+              MoveScratch(r, scratch, out);
+              r.pos = 0;
+            }
+          }
+        } else {
+          scratch[r.pos++] = static_cast<BYTE>(0x80 + r.count);
+          scratch[r.pos++] = r.last;
+          if (r.pos >= kScratchFlushMark) {
+            MoveScratch(r, scratch, out);
+            r.pos = 0;
+          }
+          r.last = v;
+          r.state = kPending;
+        }
+        break;
+    }
+  }
+  rle = r;
 }
 
 void FlushMono(RleState& rle, BYTE* scratch, OutputSink& out, bool rle12) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "render/color_preparation.h"
 
@@ -41,8 +42,6 @@ Curve MonoCurveTable(int intensity, int contrast) {
 inline BYTE* RowOf(const ColorPlane& p, int y) { return p.bits + static_cast<std::ptrdiff_t>(y) * p.delta; }
 inline BYTE* RowOf(const MonoSide& p, int y) { return p.bits + static_cast<std::ptrdiff_t>(y) * p.delta; }
 
-inline void AddClamped(BYTE& b, int amount) { b = static_cast<BYTE>(std::min(255, b + amount)); }
-
 inline void SetDot(BYTE* row, int x, bool white) {
   const BYTE mask = static_cast<BYTE>(0x80 >> (x & 7));
   if (white)
@@ -51,19 +50,12 @@ inline void SetDot(BYTE* row, int x, bool white) {
     row[x >> 3] &= static_cast<BYTE>(~mask);
 }
 
-// Adds amount x weight / 32 to the given byte of the dots j-2..j+2 of a row.
-void SpreadBelow(BYTE* row, int width, int j, int channel, int amount) {
-  static constexpr int kWeights[5] = {2, 4, 8, 4, 2};
-  for (int k = 0; k < 5; ++k) {
-    const int x = j - 2 + k;
-    if (x < 0 || x >= width) continue;
-    AddClamped(row[x * 3 + channel], amount * kWeights[k] / 32);
-  }
-}
-
 }  // namespace
 
-void DiffuseMono(const ColorPlane& color, int intensity, int contrast) {
+// Byte 0 of each dot is its grey value, byte 1 the error pushed toward white, byte 2 toward black;
+// every addition saturates at 255. The error bytes of the row in work and of the next row are kept in
+// small arrays; the outcome is packed straight into the black surface, as packing the bytes would.
+void DiffuseMono(const ColorPlane& color, const MonoSide& black, int intensity, int contrast) {
   const Curve curve = MonoCurveTable(intensity, contrast);
   const int w = color.width;
   const int h = color.height;
@@ -79,56 +71,68 @@ void DiffuseMono(const ColorPlane& color, int intensity, int contrast) {
       M = std::max<int>(M, g);
     }
   }
+  BYTE stretch[256];
+  for (int c = 0; c < 256; ++c) {
+    if (M == m) {
+      stretch[c] = static_cast<BYTE>(c);
+    } else if (c > 248) {
+      stretch[c] = 255;
+    } else if (c < 7) {
+      stretch[c] = 0;
+    } else {
+      const int e = (c - m) * 255 / (M - m);
+      const int t = (255 - e) * (255 - e) / 255;
+      stretch[c] = static_cast<BYTE>(std::clamp((255 - t) / 2 + e / 2, 0, 255));
+    }
+  }
+  // Two spare dots on each side take what spreads past the ends of a row.
+  const std::size_t stride = static_cast<std::size_t>(w) + 4;
+  std::vector<BYTE> buffers(4 * stride, 0);
+  BYTE* toWhite = buffers.data() + 2;
+  BYTE* toBlack = toWhite + stride;
+  BYTE* nextToWhite = toBlack + stride;
+  BYTE* nextToBlack = nextToWhite + stride;
+  auto add = [](BYTE* b, int amount) { *b = static_cast<BYTE>(std::min(255, *b + amount)); };
+  static constexpr int kBelow[5] = {2, 4, 8, 4, 2};
   for (int i = 0; i < h; ++i) {
-    BYTE* row = RowOf(color, i);
-    BYTE* next = (i + 1 < h) ? RowOf(color, i + 1) : nullptr;
+    const BYTE* row = RowOf(color, i);
+    BYTE* out = RowOf(black, i);
+    const bool hasNext = i + 1 < h;
     for (int j = 0; j < w; ++j) {
-      BYTE* dot = row + j * 3;
-      if (M != m) {
-        const int c = dot[0];
-        int value;
-        if (c > 248) {
-          value = 255;
-        } else if (c < 7) {
-          value = 0;
-        } else {
-          const int e = (c - m) * 255 / (M - m);
-          const int t = (255 - e) * (255 - e) / 255;
-          value = std::clamp((255 - t) / 2 + e / 2, 0, 255);
-        }
-        dot[0] = static_cast<BYTE>(value);
-      }
-      const int v = std::clamp(dot[0] + dot[1] - dot[2], 0, 255);
-      const int s = dot[0];
+      const int s = stretch[row[j * 3]];
+      const int v = std::clamp(s + toWhite[j] - toBlack[j], 0, 255);
       bool white;
-      if (s > 248) {
+      if (s > 248)
         white = true;
-      } else if (s < 7) {
+      else if (s < 7)
         white = false;
-      } else if (j + 1 < w && dot[3] > s + 64) {
+      else if (j + 1 < w && row[j * 3 + 3] > s + 64)
         white = false;  // an edge toward a much lighter neighbour stays sharp
-      } else {
+      else
         white = v >= 128;
-      }
-      dot[0] = white ? 0xFF : 0;
-      dot[1] = 0;
+      SetDot(out, j, white);
       if (white) {
         const int e = 255 - v;
-        if (j + 1 < w) AddClamped(dot[3 + 2], e * 8 / 32);
-        if (j + 2 < w) AddClamped(dot[6 + 2], e * 4 / 32);
-        if (next) SpreadBelow(next, w, j, 2, e);
+        add(&toBlack[j + 1], e * 8 / 32);
+        add(&toBlack[j + 2], e * 4 / 32);
+        if (hasNext)
+          for (int k = 0; k < 5; ++k) add(&nextToBlack[j - 2 + k], e * kBelow[k] / 32);
       } else {
-        if (j + 1 < w) AddClamped(dot[3 + 1], v * 8 / 32);
-        if (j + 2 < w) AddClamped(dot[6 + 1], v * 4 / 32);
-        if (j + 1 < w) AddClamped(dot[3 + 1], 255 * 8 / 32);
-        if (j + 2 < w) AddClamped(dot[6 + 1], 255 * 4 / 32);
-        if (j + 1 < w) dot[3 + 1] = 255;
-        if (next) {
-          SpreadBelow(next, w, j, 1, v);
-          SpreadBelow(next, w, j, 1, 255);
+        add(&toWhite[j + 1], v * 8 / 32);
+        add(&toWhite[j + 2], v * 4 / 32);
+        add(&toWhite[j + 1], 255 * 8 / 32);
+        add(&toWhite[j + 2], 255 * 4 / 32);
+        toWhite[j + 1] = 255;
+        if (hasNext) {
+          for (int k = 0; k < 5; ++k) add(&nextToWhite[j - 2 + k], v * kBelow[k] / 32);
+          for (int k = 0; k < 5; ++k) add(&nextToWhite[j - 2 + k], 255 * kBelow[k] / 32);
         }
       }
     }
+    std::swap(toWhite, nextToWhite);
+    std::swap(toBlack, nextToBlack);
+    std::fill(nextToWhite - 2, nextToWhite + w + 2, 0);
+    std::fill(nextToBlack - 2, nextToBlack + w + 2, 0);
   }
 }
 
@@ -178,8 +182,7 @@ void ConvertToMono(const ColorPlane& color, const MonoSide& black, WORD method,
   const int C = settings.blackContrast;
   switch (method) {
     case card::kMonoDiffusion:
-      DiffuseMono(color, I, C);
-      PackToBlack(color, black);
+      DiffuseMono(color, black, I, C);
       break;
     case card::kMonoHalftone:
       HalftoneMono(color, black, I, C);

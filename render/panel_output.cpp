@@ -38,6 +38,10 @@ void ResetEncoder(CardPdev& p) {
 
 enum class DyePanel { kYellow, kMagenta, kCyan, kDyeBlack };
 
+// Lines are gathered a group at a time: in landscape a line is a surface column, and reading a group
+// of neighbouring columns together touches every row of the surface once instead of once per line.
+inline constexpr int kLineGroup = 16;
+
 void EncodeDyePanel(SideContext& side, DyePanel panel, long format) {
   CardPdev& p = side.pdev;
   const Canvas& c = *side.canvas;
@@ -48,21 +52,30 @@ void EncodeDyePanel(SideContext& side, DyePanel panel, long format) {
   std::array<BYTE, 256> table{};
   const int channel = panel == DyePanel::kYellow ? 0 : panel == DyePanel::kMagenta ? 1 : 2;
   for (int b = 0; b < 256; ++b) table[b] = static_cast<BYTE>(31 - (b >> 3));
-  BYTE line[kLineDots];
+  BYTE lines[kLineGroup][kLineDots];
   const bool landscape = Landscape(p);
-  for (int k = 0; k < kImageLines; ++k) {
-    const LineWalk walk = ColorLineWalk(c.colorDelta, landscape, side.rotated, format, k);
-    const BYTE* dot = c.colorBits + walk.base;
-    if (panel == DyePanel::kDyeBlack) {
-      for (int d = 0; d < kLineDots; ++d, dot += walk.step) line[d] = static_cast<BYTE>(DyeBlackValue(dot));
-    } else {
-      dot += channel;
-      for (int d = 0; d < kLineDots; ++d, dot += walk.step) line[d] = table[*dot];
+  for (int first = 0; first < kImageLines; first += kLineGroup) {
+    const BYTE* starts[kLineGroup];
+    std::ptrdiff_t step = 0;
+    for (int j = 0; j < kLineGroup; ++j) {
+      const LineWalk walk = ColorLineWalk(c.colorDelta, landscape, side.rotated, format, first + j);
+      starts[j] = c.colorBits + walk.base;
+      step = walk.step;
     }
-    if (format == kFormatColorPacked)
-      ColorPackedLine(out, line);
-    else
-      ColorRleAppend(rle, out, line, kLineDots);
+    for (int d = 0; d < kLineDots; ++d) {
+      const std::ptrdiff_t at = d * step;
+      if (panel == DyePanel::kDyeBlack) {
+        for (int j = 0; j < kLineGroup; ++j) lines[j][d] = static_cast<BYTE>(DyeBlackValue(starts[j] + at));
+      } else {
+        for (int j = 0; j < kLineGroup; ++j) lines[j][d] = table[starts[j][at + channel]];
+      }
+    }
+    for (int j = 0; j < kLineGroup; ++j) {
+      if (format == kFormatColorPacked)
+        ColorPackedLine(out, lines[j]);
+      else
+        ColorRleAppend(rle, out, lines[j], kLineDots);
+    }
   }
   if (format == kFormatColorRle) ColorRleEnd(rle, out);
   AppendRaw(out, card::kCr);

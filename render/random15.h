@@ -1,15 +1,67 @@
-// The 15-bit pseudo-random source of the colour dither, with the C runtime's rand contract.
+// The 15-bit pseudo-random source of the colour dither, with the C runtime's rand contract:
+// x = x * 214013 + 2531011, value (x >> 16) & 0x7FFF, starting from 1, never seeded by the driver.
 #pragma once
 
 #include <cstdint>
 
 namespace render {
 
-// Next value 0..32767. Process-wide; callers hold the image lock.
-int NextRandom15();
+// States are worked out a batch ahead (several interleaved chains are much faster than one long
+// dependency); values are still taken strictly in sequence.
+struct RandomStream {
+  static constexpr int kBatch = 8192;
+  std::uint32_t states[kBatch];  // the state after each draw of the batch
+  std::uint8_t mod17[kBatch];    // its value modulo 17, which the dither compares
+  int pos = 0;
+  int count = 0;
+  std::uint32_t base = 1;  // the state before the batch
+};
+inline RandomStream gRandom;
 
-// The generator starts from 1 and the driver never seeds it; tests read and restore the state
-// to make runs reproducible within one process.
+void RefillRandom();
+
+// Next value 0..32767. Process-wide; callers hold the image lock.
+inline int NextRandom15() {
+  if (gRandom.pos == gRandom.count) RefillRandom();
+  return static_cast<int>((gRandom.states[gRandom.pos++] >> 16) & 0x7FFF);
+}
+
+// Draws for a loop: the position stays in a register and a draw may be skipped without a branch.
+class RandomCursor {
+ public:
+  RandomCursor() : pos_(gRandom.pos), count_(gRandom.count) {}
+  ~RandomCursor() { gRandom.pos = pos_; }
+  RandomCursor(const RandomCursor&) = delete;
+  RandomCursor& operator=(const RandomCursor&) = delete;
+  // The value a draw would give now; Advance(1) takes it, Advance(0) leaves it for the next draw.
+  int Peek() {
+    if (pos_ == count_) {
+      gRandom.pos = pos_;
+      RefillRandom();
+      pos_ = 0;
+      count_ = gRandom.count;
+    }
+    return static_cast<int>((gRandom.states[pos_] >> 16) & 0x7FFF);
+  }
+  // Makes sure the next n draws are worked out, so a loop of at most n draws needs no checks.
+  void Reserve(int n) {
+    if (count_ - pos_ >= n) return;
+    gRandom.pos = pos_;
+    RefillRandom();
+    pos_ = 0;
+    count_ = gRandom.count;
+  }
+  // The values modulo 17 from the current draw on (valid for what Reserve() promised).
+  const std::uint8_t* Mod17() const { return gRandom.mod17 + pos_; }
+  void Advance(int taken) { pos_ += taken; }
+
+ private:
+  int pos_;
+  int count_;
+};
+
+// The generator state as if each value had been drawn on its own; tests read and restore it to
+// make runs reproducible within one process.
 std::uint32_t RandomState();
 void SetRandomState(std::uint32_t state);
 

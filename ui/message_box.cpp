@@ -1,5 +1,7 @@
 #include "ui/message_box.h"
 
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "ui/process_state.h"
@@ -14,6 +16,22 @@ std::u16string LoadText(UINT id, int maxChars) {
   std::vector<WCHAR> buffer(static_cast<std::size_t>(maxChars) + 1, 0);
   int length = LoadStringW(State().module, id, buffer.data(), maxChars + 1);
   return std::u16string(buffer.data(), static_cast<std::size_t>(length > 0 ? length : 0));
+}
+
+const char16_t* KeptText(UINT id) {
+  static std::mutex mutex;
+  static std::map<UINT, std::u16string> kept;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = kept.find(id);
+  if (it == kept.end()) it = kept.emplace(id, LoadText(id, 255)).first;
+  return it->second.c_str();
+}
+
+std::u16string FormatText(UINT id, const std::u16string& value) {
+  std::u16string format = LoadText(id, 255);
+  std::size_t at = format.find(u"%s");
+  if (at != std::u16string::npos) format.replace(at, 2, value);
+  return format;
 }
 
 int ShowMessage(UINT captionId, UINT textId, UINT type) {

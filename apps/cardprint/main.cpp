@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include "commands.h"
+#include "host/clock.h"
 
 namespace {
 
@@ -10,15 +11,15 @@ using namespace cardprint;
 void AddJobOptions(CLI::App* command, JobOptions& job, bool& portrait, bool& landscape) {
   command->add_option("--printer", job.printer, "printer name (default: the default printer)");
   command->add_option("--set", job.settings, "FIELD=VALUE of the settings record, for this job")
-      ->type_name("FIELD=VALUE");
+      ->type_name("FIELD=VALUE")
+      ->allow_extra_args(false);  // one FIELD=VALUE per --set, so documents are not taken for settings
   command->add_option("--copies", job.copies, "copies of each card")->check(CLI::Range(1, 32767));
   auto* p = command->add_flag("--portrait", portrait, "portrait pages (640 x 1024 dots)");
   auto* l = command->add_flag("--landscape", landscape, "landscape pages (1024 x 640 dots)");
   p->excludes(l);
   command->add_option("--data", job.dataFile, "CSV file: one card per row, {{column}} fields filled")
       ->type_name("FILE.csv");
-  command->add_option("DOC", job.documents, "card documents (JSON) or pictures (PNG/JPEG), one per page")
-      ->required();
+  command->add_option("DOC", job.documents, "card documents (JSON) or pictures (PNG/JPEG), one per page");
 }
 
 void TakeOrientation(JobOptions& job, bool portrait, bool landscape) {
@@ -35,6 +36,10 @@ int main(int argc, char** argv) {
   app.add_option("--root", common.root,
                  "system root (default: $CARDPRINT_ROOT, else the per-user state directory)")
       ->type_name("DIR");
+  double clockScale = 1;
+  app.add_option("--clock-scale", clockScale, "run the platform clock this many times as fast (demos and tests)")
+      ->check(CLI::PositiveNumber)
+      ->group("");
 
   PrintOptions print;
   bool printPortrait = false, printLandscape = false;
@@ -100,6 +105,8 @@ int main(int argc, char** argv) {
     return app.exit(e) == 0 ? kExitOk : kExitUsage;
   }
 
+  host::SetClockScale(clockScale);
+
   auto usage = [](const std::string& message) {
     std::fprintf(stderr, "cardprint: %s\n", message.c_str());
     return kExitUsage;
@@ -110,7 +117,9 @@ int main(int argc, char** argv) {
     if (!onError.empty()) {
       print.onErrorGiven = true;
       const std::vector<std::string> words = printCmd->get_option("--on-error")->as<std::vector<std::string>>();
-      if (words.size() == 1 && words[0] == "cancel") {
+      if (!words.empty() && words[0] == "cancel") {
+        // "cancel" takes no number: a second word was the first document.
+        if (words.size() == 2) print.job.documents.insert(print.job.documents.begin(), words[1]);
         print.onError = OnError::Cancel;
       } else if (words.size() == 2 && words[0] == "wait") {
         char* end = nullptr;
@@ -123,10 +132,12 @@ int main(int argc, char** argv) {
         return usage("--on-error takes \"cancel\" or \"wait SECONDS\"");
       }
     }
+    if (print.job.documents.empty()) return usage("print needs DOC");
     return RunPrint(common, print);
   }
   if (*streamCmd) {
     TakeOrientation(stream.job, streamPortrait, streamLandscape);
+    if (stream.job.documents.empty()) return usage("stream needs DOC");
     return RunStream(common, stream);
   }
   if (*decodeCmd) return RunDecode(common, decode);

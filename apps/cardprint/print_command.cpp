@@ -1,19 +1,26 @@
 // cardprint print and cardprint stream.
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "box_answering.h"
 #include "commands.h"
 #include "common/text_encoding.h"
+#include "font_check.h"
+#include "host/clock.h"
 #include "host/spooler.h"
 #include "host/user.h"
 #include "job_building.h"
 #include "job_submission.h"
 #include "printer_connection.h"
+#include "ribbon_priming.h"
 #include "stored_settings.h"
 #include "system_root_choice.h"
 #include "virtual_printer_access.h"
@@ -35,6 +42,8 @@ int PrepareJob(const CommonOptions& common, const JobOptions& job, PrinterConnec
   if (!printer->Open(job.printer, &error)) return Fail(error);
   if (!JobStartRecord(*printer, record, &error)) return Fail(error);
   if (!BuildJob(job, record, plan, &error)) return Fail(error, kExitUsage);
+  for (const std::string& note : FontSubstitutions(plan->documents))
+    std::fprintf(stderr, "cardprint: note: %s\n", note.c_str());
   for (const std::string& change : plan->ruleChanges)
     std::fprintf(stderr, "cardprint: note: settings rules changed %s\n", change.c_str());
   return kExitOk;
@@ -60,13 +69,34 @@ std::string JobActivity(const PrinterConnection& printer, DWORD jobId, DWORD* pa
   return "queued";
 }
 
-void WaitForJobToLeave(const PrinterConnection& printer, DWORD jobId, int cards, int sidesPerCard, bool progress,
+// Waits until the job has left the printer. A job that shows no change for a while, with no message
+// box open, is stuck (a port that cannot be opened is retried for ever): it is deleted and false
+// returned. Both clocks must agree on "a while", so a sped-up platform clock does not mistake slow
+// drawing for a stall.
+bool WaitForJobToLeave(const PrinterConnection& printer, DWORD jobId, int cards, int sidesPerCard, bool progress,
                        const BoxAnswerer& answerer) {
-  std::string lastLine;
+  constexpr double kStallPlatformMs = 120000;
+  constexpr auto kStallReal = std::chrono::seconds(5);
+  std::string lastLine, lastActivity;
+  DWORD lastPages = 0;
+  double changedAt = host::PlatformTimeMs();
+  auto changedReal = std::chrono::steady_clock::now();
   while (!host::WaitForJob(jobId, 150)) {
-    if (!progress || answerer.BoxOpen()) continue;
     DWORD pages = 0;
     const std::string activity = JobActivity(printer, jobId, &pages);
+    if (activity != lastActivity || pages != lastPages || answerer.BoxOpen()) {
+      lastActivity = activity;
+      lastPages = pages;
+      changedAt = host::PlatformTimeMs();
+      changedReal = std::chrono::steady_clock::now();
+    } else if (host::PlatformTimeMs() - changedAt > kStallPlatformMs &&
+               std::chrono::steady_clock::now() - changedReal > kStallReal) {
+      if (progress) std::fprintf(stderr, "\r\033[K");
+      host::DeleteJob(jobId);
+      host::WaitForJob(jobId, 5000);
+      return false;
+    }
+    if (!progress || answerer.BoxOpen()) continue;
     const int card = std::min(cards, static_cast<int>(pages) / sidesPerCard + 1);
     const std::string line = "card " + std::to_string(card) + " of " + std::to_string(cards) + ": " + activity;
     if (line != lastLine) {
@@ -76,6 +106,7 @@ void WaitForJobToLeave(const PrinterConnection& printer, DWORD jobId, int cards,
     }
   }
   if (progress && !lastLine.empty()) std::fprintf(stderr, "\r\033[K");
+  return true;
 }
 
 }  // namespace
@@ -84,23 +115,28 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
   PrinterConnection printer;
   card::CardDevmode record{};
   JobPlan plan;
+  // The spooler runs from the start: the settings library asks the printer for its ribbon and encoder.
+  struct SpoolerRun {
+    bool started = host::StartSpooler();
+    ~SpoolerRun() { host::StopSpooler(); }
+  } spooler;
+  if (!spooler.started) return Fail("the print spooler could not start");
   if (const int status = PrepareJob(common, options.job, &printer, &record, &plan); status != kExitOk) return status;
 
   std::string error;
   PrinterDevice device;
   if (!FindPrinterDevice(printer, &device, &error)) return Fail(error);
-  std::shared_ptr<vprinter::VirtualPrinter> virtualPrinter;
-  if (!device.stateDir.empty()) virtualPrinter = VirtualPrinterOfRoot();
-  const unsigned firstCard = virtualPrinter ? virtualPrinter->State().nextCard : 0;
+  const bool virtualPrinter = !device.stateDir.empty();
+  const std::set<unsigned> cardsBefore = virtualPrinter ? CardFolders(device.stateDir) : std::set<unsigned>();
 
   const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
   OnError policy = options.onError;
   if (!options.onErrorGiven) policy = terminal ? OnError::Ask : OnError::Cancel;
   std::function<bool()> press;
   if (virtualPrinter)
-    press = [virtualPrinter] {
-      virtualPrinter->PressButton();
-      return true;
+    press = [] {
+      std::string reply;
+      return ControlPrinter("button", &reply);
     };
   BoxAnswerer answerer(policy, options.waitSeconds, press);
   host::User* previous = host::InstallUser(&answerer);
@@ -109,34 +145,30 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
     ~Restore() { host::InstallUser(user); }
   } restore{previous};
 
-  if (!host::StartSpooler()) return Fail("the print spooler could not start");
+  if (!RibbonFileExists()) {
+    if (!PrimeRibbonFile(printer, &error))
+      return Fail(error + " (port " + device.port + ", " + device.device + ")");
+    if (answerer.CancelledJob())
+      return Fail("the job was cancelled at a printer error: " + answerer.LastBoxText(), kExitCancelled);
+  }
   DWORD jobId = 0;
-  if (!SubmitJob(printer, record, plan, &jobId, &error)) {
-    host::StopSpooler();
-    return Fail(error);
-  }
-  const int cards = CardCount(plan);
-  WaitForJobToLeave(printer, jobId, cards, plan.sidesPerCard, terminal && !options.quiet, answerer);
-  host::StopSpooler();
+  if (!SubmitJob(printer, record, plan, &jobId, &error)) return Fail(error);
+  const int cards = CardCount(plan) * std::max<int>(1, record.dm.dmCopies);
+  if (!WaitForJobToLeave(printer, jobId, cards, plan.sidesPerCard, terminal && !options.quiet, answerer))
+    return Fail("the printer does not take the job (port " + device.port + ", " + device.device +
+                "); the job was deleted");
 
-  unsigned rejected = 0;
-  std::vector<std::string> pictures;
-  unsigned printed = 0;
-  if (virtualPrinter) {
-    const unsigned endCard = virtualPrinter->State().nextCard;
-    pictures = CardPicturePaths(*virtualPrinter, firstCard, endCard, &rejected);
-    printed = endCard - firstCard - rejected;
-  }
+  const CardResult result = virtualPrinter ? NewCards(device.stateDir, cardsBefore) : CardResult{};
   if (answerer.CancelledJob()) {
     std::fprintf(stderr, "cardprint: the job was cancelled at a printer error: %s\n", answerer.LastBoxText().c_str());
-    if (virtualPrinter) std::printf("cards printed: %u of %d\n", printed, cards);
-    for (const std::string& path : pictures) std::printf("%s\n", path.c_str());
+    if (virtualPrinter) std::printf("cards printed: %u of %d\n", result.finished, cards);
+    for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
     return kExitCancelled;
   }
   if (virtualPrinter) {
-    std::printf("cards printed: %u of %d on %s (job %u)\n", printed, cards, printer.name().c_str(), jobId);
-    for (const std::string& path : pictures) std::printf("%s\n", path.c_str());
-    if (printed < static_cast<unsigned>(cards)) return Fail("not every card was printed");
+    std::printf("cards printed: %u of %d on %s (job %u)\n", result.finished, cards, printer.name().c_str(), jobId);
+    for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
+    if (result.finished < static_cast<unsigned>(cards)) return Fail("not every card was printed");
   } else {
     std::printf("cards sent: %d to %s (job %u, port %s, %s)\n", cards, printer.name().c_str(), jobId,
                 device.port.c_str(), device.device.empty() ? "unbound" : device.device.c_str());
@@ -149,9 +181,19 @@ int RunStream(const CommonOptions& common, const StreamOptions& options) {
   card::CardDevmode record{};
   JobPlan plan;
   if (const int status = PrepareJob(common, options.job, &printer, &record, &plan); status != kExitOk) return status;
+  std::string error;
+  if (!RibbonFileExists()) {
+    // The renderer needs the printer's ribbon, which a job start at the port records.
+    BoxAnswerer answerer(OnError::Cancel, 0, nullptr);
+    host::User* previous = host::InstallUser(&answerer);
+    const bool started = host::StartSpooler();
+    const bool primed = started && PrimeRibbonFile(printer, &error);
+    host::StopSpooler();
+    host::InstallUser(previous);
+    if (!primed) return Fail(started ? error : "the print spooler could not start");
+  }
   // Without the spooler running nothing is despooled: the job stays in the queue as the renderer wrote it.
   host::StopSpooler();
-  std::string error;
   DWORD jobId = 0;
   if (!SubmitJob(printer, record, plan, &jobId, &error)) return Fail(error);
   std::vector<std::uint8_t> bytes;

@@ -4,7 +4,6 @@
 
 #include "commands.h"
 #include "system_root_choice.h"
-#include "virtual_printer/control.h"
 #include "virtual_printer/server.h"
 #include "virtual_printer_access.h"
 
@@ -60,8 +59,10 @@ int Serve(const std::shared_ptr<vprinter::VirtualPrinter>& printer, const std::s
 int RunPrinter(const CommonOptions& common, const PrinterOptions& options) {
   std::string error;
   if (!OpenSystemRoot(common.root, &error)) return Fail(error);
-  const std::shared_ptr<vprinter::VirtualPrinter> printer = VirtualPrinterOfRoot();
-  if (options.action == "serve") return Serve(printer, options.socket);
+  if (options.action == "serve") {
+    // Served from this process alone: nothing else here prints on this printer meanwhile.
+    return Serve(vprinter::SharedPrinter(VirtualPrinterStateDir()), options.socket);
+  }
   std::string line;
   if (options.action == "state") {
     line = "state";
@@ -70,10 +71,9 @@ int RunPrinter(const CommonOptions& common, const PrinterOptions& options) {
   } else if (!FaultControl(options.faultCode, options.faultAfter, &line)) {
     return Fail("printer fault: CODE is an error number 1..99, silent, garbled or status-unreadable", kExitUsage);
   }
-  bool ok = false;
-  const std::string reply = vprinter::RunControl(*printer, line, &ok);
+  std::string reply;
+  const bool ok = ControlPrinter(line, &reply);
   std::printf("%s%s", reply.c_str(), !reply.empty() && reply.back() == '\n' ? "" : "\n");
-  for (const std::string& problem : printer->FileErrors()) std::fprintf(stderr, "cardprint: %s\n", problem.c_str());
   return ok ? kExitOk : kExitFailure;
 }
 

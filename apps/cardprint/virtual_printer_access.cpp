@@ -1,8 +1,9 @@
 #include "virtual_printer_access.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "common/text_encoding.h"
@@ -12,10 +13,6 @@
 namespace cardprint {
 
 std::string VirtualPrinterStateDir() { return host::SystemRoot() + "/virtual-printer"; }
-
-std::shared_ptr<vprinter::VirtualPrinter> VirtualPrinterOfRoot() {
-  return vprinter::SharedPrinter(VirtualPrinterStateDir());
-}
 
 bool FindPrinterDevice(const PrinterConnection& printer, PrinterDevice* out, std::string* error) {
   DWORD needed = 0;
@@ -34,26 +31,40 @@ bool FindPrinterDevice(const PrinterConnection& printer, PrinterDevice* out, std
   return true;
 }
 
-std::vector<std::string> CardPicturePaths(const vprinter::VirtualPrinter& printer, unsigned first, unsigned end,
-                                          unsigned* rejected) {
-  std::vector<std::string> paths;
-  *rejected = 0;
-  std::vector<unsigned> dropped;
-  for (const vprinter::PrintedCard& card : printer.Cards())
-    if (card.number >= first && card.number < end && card.rejected) dropped.push_back(card.number);
-  *rejected = static_cast<unsigned>(dropped.size());
-  for (unsigned number = first; number < end; ++number) {
-    if (std::find(dropped.begin(), dropped.end(), number) != dropped.end()) continue;
+std::set<unsigned> CardFolders(const std::string& stateDir) {
+  std::set<unsigned> numbers;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(stateDir + "/cards", ec)) {
+    const std::string name = entry.path().filename().string();
+    char* end = nullptr;
+    const unsigned long number = std::strtoul(name.c_str(), &end, 10);
+    if (!name.empty() && *end == 0 && entry.is_directory(ec)) numbers.insert(static_cast<unsigned>(number));
+  }
+  return numbers;
+}
+
+CardResult NewCards(const std::string& stateDir, const std::set<unsigned>& before) {
+  CardResult result;
+  for (const unsigned number : CardFolders(stateDir)) {
+    if (before.count(number) != 0) continue;
     char name[16];
     std::snprintf(name, sizeof name, "%04u", number);
-    const std::string dir = printer.StateDir() + "/cards/" + name;
-    for (const char* side : {"front.png", "back.png"}) {
-      const std::string path = dir + "/" + side;
-      std::error_code ec;
-      if (std::filesystem::exists(path, ec)) paths.push_back(path);
+    const std::filesystem::path dir = std::filesystem::path(stateDir) / "cards" / name;
+    std::ifstream summary(dir / "card.txt");
+    std::string first;
+    std::getline(summary, first);
+    if (first.find("rejected") != std::string::npos) {
+      ++result.rejected;
+      continue;
     }
+    ++result.finished;
+    std::error_code ec;
+    for (const char* side : {"front.png", "back.png"})
+      if (std::filesystem::exists(dir / side, ec)) result.pictures.push_back((dir / side).string());
   }
-  return paths;
+  return result;
 }
+
+bool ControlPrinter(const std::string& line, std::string* reply) { return host::ControlVirtualPrinter(line, reply); }
 
 }  // namespace cardprint

@@ -262,10 +262,15 @@ Xlate* NewTableXlate(const ULONG* colors, ULONG count) {
   x->obj.iDstType = PAL_BGR;
   x->obj.cEntries = static_cast<ULONG>(x->table.size());
   x->obj.pulXlate = x->table.data();
+  MarkLive(x, Kind::kXlate);
   return x;
 }
 
-void FreeXlate(Xlate* xlate) { delete xlate; }
+void FreeXlate(Xlate* xlate) {
+  if (xlate == nullptr) return;
+  MarkDead(xlate);
+  delete xlate;
+}
 
 ULONG Translate(const XLATEOBJ* pxlo, ULONG color) {
   if (pxlo == nullptr || (pxlo->flXlate & XO_TABLE) == 0 || pxlo->pulXlate == nullptr) return color;

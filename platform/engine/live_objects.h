@@ -12,6 +12,7 @@ enum class Kind {
   kText,
   kFont,
   kBrush,
+  kXlate,
   kDevice,
   kGdiObject,
 };

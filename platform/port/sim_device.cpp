@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "host/system_root.h"
+#include "platform/port/sim_access.h"
 #include "virtual_printer/link.h"
+#include "virtual_printer/printer.h"
 #include "win/errors.h"
 
 namespace port {
@@ -50,15 +52,22 @@ class SimDevice : public Device {
     }
   }
 
-  bool Read(std::uint8_t* buffer, std::size_t size, const Timeouts&, std::size_t* got, DWORD* error) override {
+  bool Read(std::uint8_t* buffer, std::size_t size, const Timeouts& t, std::size_t* got, DWORD* error) override {
     *got = 0;
     if (!link_) {
       *error = ERROR_NOT_READY;
       return false;
     }
-    if (!link_->Read(buffer, size, got)) {
-      *error = ERROR_DEVICE_NOT_CONNECTED;
-      return false;
+    // As a USB port does, a read waits up to its time-out for the printer to say something; a printer
+    // that stays silent gives a successful read of nothing.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(RealWaitMs(t.readMs));
+    for (;;) {
+      if (!link_->Read(buffer, size, got)) {
+        *error = ERROR_DEVICE_NOT_CONNECTED;
+        return false;
+      }
+      if (*got > 0 || size == 0 || std::chrono::steady_clock::now() >= deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (*got > size) *got = size;
     return true;
@@ -85,7 +94,7 @@ class SimDevice : public Device {
  private:
   bool Connect(DWORD* error) {
     if (address_.kind == DeviceKind::SimInProcess) {
-      link_ = vprinter::OpenInProcess(host::SystemRoot() + "/virtual-printer");
+      link_ = InProcessPrinter();
     } else {
       std::string why;
       link_ = vprinter::ConnectSocket(address_.path, &why);
@@ -102,12 +111,21 @@ class SimDevice : public Device {
 
 std::unique_ptr<Device> MakeSimDevice(const DeviceAddress& address) { return std::make_unique<SimDevice>(address); }
 
+std::shared_ptr<vprinter::VirtualPrinter> InProcessPrinter() {
+  // Ensuring the root also settles which root it is when the host chose none.
+  if (!host::EnsureSystemRoot()) return nullptr;
+  return vprinter::SharedPrinter(host::SystemRoot() + "/virtual-printer");
+}
+
 }  // namespace port
 
 #else
 
+#include "platform/port/sim_access.h"
+
 namespace port {
 std::unique_ptr<Device> MakeSimDevice(const DeviceAddress&) { return nullptr; }
+std::shared_ptr<vprinter::VirtualPrinter> InProcessPrinter() { return nullptr; }
 }  // namespace port
 
 #endif

@@ -80,7 +80,11 @@ class UsblpDevice : public Device {
       return false;
     }
     if (size == 0) return true;
-    if (!WaitFor(POLLIN, t.readMs, error)) return false;
+    // A read that waited its whole time-out is abandoned, as an interrupted read: the caller may ask again.
+    if (!WaitFor(POLLIN, t.readMs, error)) {
+      if (*error == ERROR_TIMEOUT) *error = ERROR_OPERATION_ABORTED;
+      return false;
+    }
     for (;;) {
       ssize_t n = ::read(fd_, buffer, size);
       if (n < 0 && errno == EINTR) continue;

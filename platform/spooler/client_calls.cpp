@@ -10,6 +10,7 @@
 
 #include "common/card_settings.h"
 #include "host/driver_files.h"
+#include "platform/port/record_file.h"
 #include "platform/spooler/despooler.h"
 #include "platform/spooler/impersonation.h"
 #include "platform/spooler/info_packing.h"
@@ -106,6 +107,7 @@ DWORD SetPrinterInfo2(HANDLE handle, const PRINTER_INFO_2W* info) {
   PrinterHandle* h = LookupHandle(handle);
   if (!h) return ERROR_INVALID_HANDLE;
   if (!info) return ERROR_INVALID_PARAMETER;
+  recfile::Lock lock(SpoolLockPath());
   PrinterRecord record;
   if (!LoadPrinter(h->printer, &record)) return ERROR_INVALID_PRINTER_NAME;
   if (info->pDevMode) {
@@ -144,7 +146,7 @@ DWORD GetDriverInfo2(HANDLE handle, BYTE* buffer, DWORD size, DWORD* needed) {
   return 0;
 }
 
-DWORD StartDoc(HANDLE handle, const DOC_INFO_1W* info, DWORD* jobId) {
+DWORD StartDoc(HANDLE handle, const DOC_INFO_1W* info, DWORD* jobId, Identity client) {
   *jobId = 0;
   PrinterHandle* h = LookupHandle(handle);
   if (!h) return ERROR_INVALID_HANDLE;
@@ -160,7 +162,6 @@ DWORD StartDoc(HANDLE handle, const DOC_INFO_1W* info, DWORD* jobId) {
   job.datatype = "RAW";
   job.status = JOB_STATUS_SPOOLING;
   job.ownerPid = ::getpid();
-  const Identity client = ThreadIdentity();
   job.uid = client.uid;
   job.gid = client.gid;
   job.submittedMs = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -1,6 +1,7 @@
 // The client side of the spooler as plain functions: each returns an error code (0 on success).
 #pragma once
 
+#include "platform/spooler/impersonation.h"
 #include "win/spooler.h"
 #include "win/types.h"
 
@@ -11,7 +12,8 @@ DWORD ClosePrinter(HANDLE handle);
 DWORD GetPrinterInfo2(HANDLE handle, BYTE* buffer, DWORD size, DWORD* needed);
 DWORD SetPrinterInfo2(HANDLE handle, const PRINTER_INFO_2W* info);
 DWORD GetDriverInfo2(HANDLE handle, BYTE* buffer, DWORD size, DWORD* needed);
-DWORD StartDoc(HANDLE handle, const DOC_INFO_1W* info, DWORD* jobId);
+// The job runs later on behalf of `client`.
+DWORD StartDoc(HANDLE handle, const DOC_INFO_1W* info, DWORD* jobId, Identity client);
 DWORD StartPage(HANDLE handle);
 DWORD EndPage(HANDLE handle);
 DWORD WriteData(HANDLE handle, const void* data, DWORD size, DWORD* written);

@@ -143,6 +143,7 @@ Ending Despool(const PrinterRecord& printer, const JobRecord& job) {
     std::vector<std::uint8_t> chunk(std::max<std::size_t>(1, g_chunk.load()));
     std::uint64_t offset = 0;
     bool failing = false;
+    int nothingTaken = 0;
     while (offset < size && fd >= 0) {
       if (Stopping()) {
         ending = Ending::Requeue;
@@ -159,10 +160,13 @@ Ending Despool(const PrinterRecord& printer, const JobRecord& job) {
         Pause(kWriteRetryMs);
         continue;
       }
-      if (failing) MarkError(job.id, false);
-      failing = false;
       taken = std::min<DWORD>(taken, static_cast<DWORD>(got));
       offset += taken;
+      // A port that keeps taking nothing shows as an error on the job, which a delete can end.
+      nothingTaken = taken ? 0 : nothingTaken + 1;
+      const bool stalled = nothingTaken >= kStalledOffers;
+      if (failing != stalled) MarkError(job.id, stalled);
+      failing = stalled;
       if (taken == 0) Pause(kNothingTakenRetryMs);
     }
     if (table.pfnEndDocPort) table.pfnEndDocPort(port);

@@ -14,6 +14,7 @@ namespace spooler {
 inline constexpr DWORD kStartDocRetryMs = 2000;  // after a refused StartDocPort
 inline constexpr DWORD kWriteRetryMs = 1000;     // after a failed WritePort
 inline constexpr DWORD kNothingTakenRetryMs = 100;
+inline constexpr int kStalledOffers = 50;  // offers in a row that took nothing before the job shows an error
 inline constexpr std::size_t kDespoolChunk = 16384;
 
 bool StartDespooling();

@@ -61,7 +61,7 @@ DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
   }
   AS_SPOOLER;
   DWORD jobId = 0;
-  if (!Result(spooler::StartDoc(hPrinter, reinterpret_cast<const DOC_INFO_1W*>(pDocInfo), &jobId))) return 0;
+  if (!Result(spooler::StartDoc(hPrinter, reinterpret_cast<const DOC_INFO_1W*>(pDocInfo), &jobId, asSpooler.client()))) return 0;
   return jobId;
 }
 

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "host/spooler.h"
@@ -10,6 +11,7 @@
 #include "platform/spooler/printer_store.h"
 #include "win/spooler.h"
 
+// The host calls work on the root's files as the spooler, whoever the calling thread acts for.
 namespace host {
 namespace {
 
@@ -34,6 +36,7 @@ bool WaitUntil(unsigned timeoutMs, Done done) {
 }
 
 bool ChangePrinter(const std::string& name, const std::function<void(spooler::PrinterRecord&)>& change) {
+  spooler::AsSpooler self;
   if (!spooler::EnsureDefaultPrinter()) return false;
   recfile::Lock lock(spooler::SpoolLockPath());
   spooler::PrinterRecord record;
@@ -45,10 +48,14 @@ bool ChangePrinter(const std::string& name, const std::function<void(spooler::Pr
 }  // namespace
 
 std::string DefaultPrinterName() { return spooler::kDefaultPrinterName; }
-bool EnsureDefaultPrinter() { return spooler::EnsureDefaultPrinter(); }
+bool EnsureDefaultPrinter() {
+  spooler::AsSpooler self;
+  return spooler::EnsureDefaultPrinter();
+}
 std::string DefaultMonitorPath() { return spooler::DefaultMonitorPath(); }
 
 bool AddPrinter(const PrinterSetup& setup, std::string* error) {
+  spooler::AsSpooler self;
   spooler::PrinterRecord record;
   record.name = setup.name;
   record.port = setup.port;
@@ -76,9 +83,13 @@ bool AddPrinter(const std::string& name, const std::string& port, const std::str
   return AddPrinter(setup, error);
 }
 
-bool DeletePrinter(const std::string& name) { return spooler::RemovePrinter(name); }
+bool DeletePrinter(const std::string& name) {
+  spooler::AsSpooler self;
+  return spooler::RemovePrinter(name);
+}
 
 std::vector<std::string> ListPrinters() {
+  spooler::AsSpooler self;
   std::vector<std::string> names;
   spooler::EnsureDefaultPrinter();
   for (const auto& p : spooler::ListPrinters()) names.push_back(p.name);
@@ -98,10 +109,12 @@ bool SetPrinterAttributes(const std::string& printer, DWORD attributes) {
 }
 
 bool PrintToFile(const std::string& printer, const std::string& path, const std::string& port) {
+  spooler::AsSpooler self;
   return BindPort(port, "file:" + path) && SetPrinterPort(printer, port);
 }
 
 std::vector<JobEntry> ListJobs(const std::string& printer) {
+  spooler::AsSpooler self;
   std::vector<JobEntry> entries;
   for (const auto& job : spooler::ListJobs(printer)) {
     JobEntry e;
@@ -118,12 +131,14 @@ std::vector<JobEntry> ListJobs(const std::string& printer) {
 }
 
 bool DeleteJob(DWORD jobId) {
+  spooler::AsSpooler self;
   const bool deleted = spooler::DeleteJob(jobId);
   spooler::NotifyJobQueued();
   return deleted;
 }
 
 bool SpoolBytes(DWORD jobId, std::vector<std::uint8_t>* bytes) {
+  spooler::AsSpooler self;
   spooler::JobRecord job;
   if (!spooler::LoadJob(jobId, &job)) return false;
   return recfile::ReadBytes(spooler::SpoolFilePath(jobId), bytes);

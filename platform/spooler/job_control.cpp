@@ -1,5 +1,7 @@
 #include "platform/spooler/job_control.h"
 
+#include <pwd.h>
+
 #include <ctime>
 #include <cstring>
 
@@ -11,6 +13,15 @@
 
 namespace spooler {
 namespace {
+
+std::string UserName(std::uint32_t uid) {
+  passwd entry{};
+  passwd* found = nullptr;
+  char buffer[1024];
+  if (getpwuid_r(static_cast<uid_t>(uid), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+    return found->pw_name;
+  return std::to_string(uid);
+}
 
 SYSTEMTIME UtcTime(std::uint64_t unixMs) {
   SYSTEMTIME st{};
@@ -36,13 +47,14 @@ DWORD GetJobInfo1(HANDLE printer, DWORD jobId, BYTE* buffer, DWORD size, DWORD* 
   if (!needed) return ERROR_INVALID_PARAMETER;
   JobRecord job;
   if (!LoadJob(jobId, &job) || job.printer != h->printer) return ERROR_INVALID_PARAMETER;
+  const std::string userName = UserName(job.uid);
   auto layout = [&](BYTE* base) {
     Packer pack(base, sizeof(JOB_INFO_1W));
     JOB_INFO_1W info{};
     info.JobId = job.id;
     info.pPrinterName = pack.Text(Wide(job.printer));
     info.pMachineName = pack.Text(u"");
-    info.pUserName = pack.Text(Wide(std::to_string(job.uid)));
+    info.pUserName = pack.Text(Wide(userName));
     info.pDocument = pack.Text(Wide(job.document));
     info.pDatatype = pack.Text(Wide(job.datatype));
     info.pStatus = nullptr;

@@ -106,7 +106,8 @@ DWORD GetPrinterData(HANDLE printer, const WCHAR* valueName, DWORD* type, BYTE* 
   *needed = returned;
   if (!ok) return error ? error : ERROR_GEN_FAILURE;
   if (type) *type = REG_BINARY;
-  StoreAnswer(record.name, name, data, returned);
+  // Without a buffer nothing was delivered, so there is no answer to keep.
+  if (data) StoreAnswer(record.name, name, data, returned);
   return ERROR_SUCCESS;
 }
 

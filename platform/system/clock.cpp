@@ -75,7 +75,7 @@ void RecordSleep(DWORD threadId, DWORD platformMs) {
   ClockState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
   Append(s.sleeps, host::SleepRecord{threadId, platformMs});
-  s.sleptByThread[threadId] += platformMs;
+  if (platformMs != INFINITE) s.sleptByThread[threadId] += platformMs;
 }
 
 void RecordWait(DWORD threadId, DWORD platformMs, bool timedOut) {

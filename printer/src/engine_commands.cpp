@@ -68,6 +68,7 @@ const std::map<std::string, PrinterEngine::CommandInfo>& PrinterEngine::Commands
       {"R", {&PrinterEngine::Reset, false}},
       {"RESET", {&PrinterEngine::Reset, false}},
       {"CLEAN", {&PrinterEngine::Clean, true}},
+      {"CHECK_STATUS", {&PrinterEngine::CheckStatus, false}},
   };
   return commands;
 }
@@ -239,6 +240,8 @@ void PrinterEngine::Insert(const ArgList& args, const std::string&) {
 void PrinterEngine::Cancel(const ArgList& args, const std::string&) {
   Args(args, 0);
   DropCard("card dropped");
+  held_.clear();  // the job that met the error is cancelled
+  EndStrictError();
 }
 
 void PrinterEngine::MagneticOpen(const ArgList& args, const std::string&) {
@@ -378,7 +381,10 @@ void PrinterEngine::Serial(const ArgList& args, const std::string&) {
 
 void PrinterEngine::PanelCount(const ArgList& args, const std::string&) {
   Args(args, 0);
-  Answer("!" + std::to_string(state_.panelsPrinted) + " PANELS");
+  std::string count(1, '!');  // built by appending: GCC 12 warns wrongly on "..." + to_string
+  count += std::to_string(state_.panelsPrinted);
+  count += " PANELS";
+  Answer(count);
 }
 
 void PrinterEngine::SingleFeed(const ArgList& args, const std::string&) {
@@ -450,6 +456,11 @@ void PrinterEngine::Reset(const ArgList& args, const std::string&) {
   cleaningStep_ = 0;
   held_.clear();  // the job that met the error is gone
   Note("printer reset");
+  EndStrictError();
+}
+
+void PrinterEngine::CheckStatus(const ArgList& args, const std::string&) {
+  Args(args, 0);  // the status request that follows tells the state
 }
 
 void PrinterEngine::Clean(const ArgList& args, const std::string&) {

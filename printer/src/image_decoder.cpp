@@ -1,6 +1,7 @@
 #include "virtual_printer/image_decoder.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vprinter {
 namespace {
@@ -20,9 +21,11 @@ void ImageDecoder::Start(int format) {
   } else {
     format_ = format;
   }
-  plane_.assign(kCardDots, 0);
   units_ = 0;
   total_ = IsDyeFormat(format_) ? kDyeValues : kMonoBytes;
+  wire_.assign(total_, 0);
+  plane_.clear();
+  placed_ = false;
   bytes_ = 0;
   pendingRun_ = -1;
   literalLeft_ = 0;
@@ -45,13 +48,8 @@ void ImageDecoder::PutValues(std::uint8_t value, std::size_t count) {
     count = total_ - units_;
     runClipped_ = true;
   }
-  const bool reversed = format_ != kColorPacked;
-  for (std::size_t i = 0; i < count; ++i, ++units_) {
-    const std::size_t line = units_ / kLineDots;
-    const std::size_t dot = units_ % kLineDots;
-    const std::size_t x = reversed ? kImageLines - 1 - line : line;
-    plane_[dot * kCardWidth + x] = value;
-  }
+  std::memset(wire_.data() + units_, value, count);
+  units_ += count;
 }
 
 void ImageDecoder::PutMonoBytes(std::uint8_t value, std::size_t count) {
@@ -59,14 +57,49 @@ void ImageDecoder::PutMonoBytes(std::uint8_t value, std::size_t count) {
     count = total_ - units_;
     runClipped_ = true;
   }
-  for (std::size_t i = 0; i < count; ++i, ++units_) {
-    const std::size_t line = units_ / (kLineDots / 8);
-    const std::size_t first = (units_ % (kLineDots / 8)) * 8;
-    const std::size_t x = kImageLines - 1 - line;
-    for (int bit = 0; bit < 8; ++bit) {
-      plane_[(first + bit) * kCardWidth + x] = (value >> (7 - bit)) & 1;
+  std::memset(wire_.data() + units_, value, count);
+  units_ += count;
+}
+
+// Line k of formats 30, 12 and 10 is card column 1023 - k, of format 32 column k; dot d is row d.
+// Done in tiles so that both sides of the turn stay in the cache.
+void ImageDecoder::PlaceOnCard() {
+  if (placed_) return;
+  placed_ = true;
+  plane_.assign(kCardDots, 0);
+  constexpr std::size_t kTile = 64;
+  const bool reversed = format_ != kColorPacked;
+  const bool mono = IsMonoFormat(format_);
+  for (std::size_t line0 = 0; line0 < kImageLines; line0 += kTile) {
+    for (std::size_t dot0 = 0; dot0 < kLineDots; dot0 += kTile) {
+      for (std::size_t line = line0; line < line0 + kTile; ++line) {
+        const std::size_t x = reversed ? kImageLines - 1 - line : line;
+        std::uint8_t* column = plane_.data() + x;
+        if (mono) {
+          const std::uint8_t* bytes = wire_.data() + line * (kLineDots / 8);
+          for (std::size_t dot = dot0; dot < dot0 + kTile; ++dot) {
+            column[dot * kCardWidth] = (bytes[dot / 8] >> (7 - dot % 8)) & 1;
+          }
+        } else {
+          const std::uint8_t* values = wire_.data() + line * kLineDots;
+          for (std::size_t dot = dot0; dot < dot0 + kTile; ++dot) column[dot * kCardWidth] = values[dot];
+        }
+      }
     }
   }
+}
+
+const Plane& ImageDecoder::Image() {
+  PlaceOnCard();
+  return plane_;
+}
+
+Plane ImageDecoder::TakeImage() {
+  PlaceOnCard();
+  placed_ = false;
+  Plane plane = std::move(plane_);
+  plane_.clear();
+  return plane;
 }
 
 // Format 30: a byte below 0x80 is one value; 0x80 + c is followed by the value repeated c times.
@@ -102,18 +135,14 @@ void ImageDecoder::PackedByte(std::uint8_t byte) {
   const unsigned word = (static_cast<unsigned>(high_) << 8) | byte;
   if (word & 0x8000) Problem("packed word with bit 15 set");
   const std::size_t index = at / 2;
-  const std::size_t line = units_ / kLineDots;
-  const auto put = [&](std::size_t dot, unsigned value) {
-    plane_[dot * kCardWidth + line] = static_cast<std::uint8_t>(value & 31);
-    ++units_;
-  };
+  const auto put = [this](unsigned value) { wire_[units_++] = static_cast<std::uint8_t>(value & 31); };
   if (index < 213) {
-    put(index * 3, word >> 10);
-    put(index * 3 + 1, word >> 5);
-    put(index * 3 + 2, word);
+    put(word >> 10);
+    put(word >> 5);
+    put(word);
   } else {
     if (word & 0x03FF) Problem("unused bits set in the last word of a line");
-    put(639, word >> 10);
+    put(word >> 10);
   }
 }
 
@@ -158,8 +187,13 @@ std::size_t ImageDecoder::Feed(const std::uint8_t* data, std::size_t size) {
   switch (format_) {
     case kColorRle:
       while (i < size && (units_ < total_ || pendingRun_ >= 0)) {
+        const std::uint8_t byte = data[i++];
         ++bytes_;
-        RleByte(data[i++]);
+        if (pendingRun_ < 0 && byte <= 31) {
+          wire_[units_++] = byte;  // a single value: the usual case in dithered pictures
+          continue;
+        }
+        RleByte(byte);
       }
       break;
     case kColorPacked:

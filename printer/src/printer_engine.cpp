@@ -55,12 +55,14 @@ void PrinterEngine::PortReset() {
   reader_.Reset();
   Log("(port reset)");
   Reset({}, {});
+  EndStrictError();
 }
 
 void PrinterEngine::PressButton() {
   Log("(button pressed)");
   if (faults_.error != 0) Note("error " + TwoDigits(faults_.error) + " cleared");
   faults_ = Faults{};
+  strictError_ = false;
   dirty_ = true;
   if (!held_.empty()) {
     std::string again;
@@ -79,6 +81,7 @@ void PrinterEngine::RaiseError(int code) {
 }
 
 void PrinterEngine::ReplaceState(const PrinterState& state, const Faults& faults) {
+  strictError_ = strictError_ && faults.error == faults_.error;
   state_ = state;
   faults_ = faults;
   dirty_ = true;
@@ -133,7 +136,19 @@ void PrinterEngine::Note(const std::string& note) {
 void PrinterEngine::Anomaly(const std::string& what, int strictCode) {
   if (anomalies_.size() < kAnomaliesKept) anomalies_.push_back(what);
   Note("anomaly: " + what);
-  if (state_.strict && strictCode != 0) RaiseError(strictCode);
+  if (state_.strict && strictCode != 0) {
+    const bool first = faults_.error == 0;
+    RaiseError(strictCode);
+    if (first) strictError_ = true;
+  }
+}
+
+void PrinterEngine::EndStrictError() {
+  if (!strictError_) return;
+  strictError_ = false;
+  if (faults_.error != 0) Note("error " + TwoDigits(faults_.error) + " of strict mode ended");
+  faults_.error = 0;
+  dirty_ = true;
 }
 
 bool PrinterEngine::Args(const std::vector<std::string>& args, std::size_t count) {
@@ -245,9 +260,9 @@ void PrinterEngine::Print(Panel panel, const Plane& source, bool everywhere) {
 
 void PrinterEngine::FinishCard(bool rejected, const std::string& why) {
   card_->rejected = rejected;
+  Note(why + ": card " + std::to_string(card_->number));
   card_->transcript = cardLog_;
   cardLog_.clear();
-  Note(why + ": card " + std::to_string(card_->number));
   std::shared_ptr<const PrintedCard> card(card_.release());
   kept_.push_back(card);
   while (kept_.size() > cardsKept_) kept_.pop_front();
@@ -284,7 +299,7 @@ void PrinterEngine::OnCommand(const std::string& text) {
     while (length < text.size() && text[length] >= 'A' && text[length] <= 'Z') ++length;
   } else {
     while (length < text.size() &&
-           ((text[length] >= 'A' && text[length] <= 'Z') || std::string_view("+$&!*%").find(text[length]) !=
+           ((text[length] >= 'A' && text[length] <= 'Z') || std::string_view("+$&!*%_").find(text[length]) !=
                                                                    std::string_view::npos)) {
       ++length;
     }
@@ -311,7 +326,11 @@ void PrinterEngine::OnCommand(const std::string& text) {
   }
   if (attached && mnemonic != "&L") Anomaly(mnemonic + " argument not preceded by a blank", 40);
   if (found->second.mechanism && faults_.error != 0) {
-    Note("refused: error " + TwoDigits(faults_.error) + " stands");
+    // The port monitor sends one command and then asks for the state, so the first refused
+    // command is the one its job continues with once the error is cleared.
+    const bool hold = held_.empty();
+    if (hold) held_ = text;
+    Note("refused: error " + TwoDigits(faults_.error) + " stands" + (hold ? "; held until the button" : ""));
     return;
   }
   commandText_ = text;

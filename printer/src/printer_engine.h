@@ -33,6 +33,9 @@ class PrinterEngine : public StreamSink {
   // Front panel and test hooks.
   void PressButton();
   void RaiseError(int code);
+  // A reset, a cancel or a port reset ends a command or parameter error that strict mode raised
+  // (the cancel flush of a job completes a cut block with filler bytes); other errors stay.
+  void EndStrictError();
   const PrinterState& State() const { return state_; }
   const Faults& CurrentFaults() const { return faults_; }
   void ReplaceState(const PrinterState& state, const Faults& faults);
@@ -127,6 +130,7 @@ class PrinterEngine : public StreamSink {
   void Offset(const std::vector<std::string>&, const std::string&);
   void Reset(const std::vector<std::string>&, const std::string&);
   void Clean(const std::vector<std::string>&, const std::string&);
+  void CheckStatus(const std::vector<std::string>&, const std::string&);
 
   PrinterState state_;
   Faults faults_;
@@ -159,6 +163,7 @@ class PrinterEngine : public StreamSink {
   std::string out_;
   std::size_t cleaningStep_ = 0;
   std::string held_;  // command refused by the error it raised; runs again at the button
+  bool strictError_ = false;  // the standing error was raised by strict mode
 
   std::map<std::string, long> head_;
   std::deque<std::string> session_;

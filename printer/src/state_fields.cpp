@@ -71,7 +71,10 @@ std::string SetSequence(std::vector<unsigned>* field, const std::string& value) 
 
 std::string Sequence(const std::vector<unsigned>& steps) {
   std::string text;
-  for (std::size_t i = 0; i < steps.size(); ++i) text += (i ? "," : "") + std::to_string(steps[i]);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (i) text += ',';
+    text += std::to_string(steps[i]);
+  }
   return text;
 }
 

@@ -97,13 +97,16 @@ void StreamReader::StartDye(StreamSink& sink) {
 
 void StreamReader::StartMono(StreamSink& sink) {
   block_ = ImageBlock{};
-  block_.header = "Z";
+  block_.header.assign(1, 'Z');
   if (!mono_.valid) sink.OnAnomaly("image data without a G or vG header, read as a black image in format 12");
   block_.target = mono_.valid ? mono_.target : ImageTarget::Black;
   block_.polarity = mono_.valid ? mono_.polarity : 1;
   int format = mono_.valid ? mono_.format : kMonoRle;
   if (!IsMonoFormat(format)) {
-    sink.OnAnomaly("one-bit image format " + std::to_string(format) + ", read as 12");
+    std::string what = "one-bit image format ";
+    what += std::to_string(format);
+    what += ", read as 12";
+    sink.OnAnomaly(what);
     format = kMonoRle;
   }
   block_.format = format;

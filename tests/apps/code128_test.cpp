@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <set>
 
 namespace cardprint {
@@ -30,7 +32,12 @@ struct EncodeCase {
   std::vector<int> symbols;
 };
 // Short names in test listings.
-void PrintTo(const EncodeCase&, std::ostream* os) { *os << "case"; }
+void PrintTo(const EncodeCase& c, std::ostream* os) {
+  std::string name(c.data);
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  *os << name.substr(0, 48);
+}
 
 
 class Code128Encode : public ::testing::TestWithParam<EncodeCase> {};

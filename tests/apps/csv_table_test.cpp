@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace cardprint {
 namespace {
 
@@ -24,7 +26,12 @@ struct BadCsv {
   const char* message;
 };
 // Short names in test listings.
-void PrintTo(const BadCsv&, std::ostream* os) { *os << "case"; }
+void PrintTo(const BadCsv& c, std::ostream* os) {
+  std::string name(c.message);
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  *os << name.substr(0, 48);
+}
 
 
 class CsvErrors : public ::testing::TestWithParam<BadCsv> {};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace cardprint {
 namespace {
 
@@ -70,7 +72,12 @@ struct BadDocument {
   const char* message;
 };
 // Short names in test listings.
-void PrintTo(const BadDocument&, std::ostream* os) { *os << "case"; }
+void PrintTo(const BadDocument& c, std::ostream* os) {
+  std::string name(c.message);
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  *os << name.substr(0, 48);
+}
 
 
 class DocumentErrors : public ::testing::TestWithParam<BadDocument> {};

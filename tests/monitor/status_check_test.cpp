@@ -76,7 +76,7 @@ TEST_F(StatusCheckTest, ErrorAnswersGiveMessageAndStatusWord) {
   const Case cases[] = {
       {"\x15" "41\x04", 56, "ENCODING ERROR"}, {"\x15" "04\x04", 31, "OUT OF CARD"},
       {"\x15" "99\x04", 2, "Unknown Error Code"}, {"\x15" "60\x04", 16, "FLASH ERROR"},
-      {"\x15" "1\x04", 4, "Unknown Error Code"},  // one digit: code 1 for the message, no word
+      {"\x15" "1\x04", 4, "COMMAND ERROR"},  // one digit: code 1 for the message; the word reads two bytes
       {"\x15", 2, "Unknown Error Code"},
   };
   for (const Case& c : cases) {

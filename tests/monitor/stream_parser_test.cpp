@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/printer_commands.h"
+#include "monitor/block_scanners.h"
 #include "monitor/port_record.h"
 #include "tests/monitor/monitor_fixture.h"
 #include "tests/monitor/test_streams.h"
@@ -295,6 +296,43 @@ TEST_F(StreamParserTest, ReadPortPassesThrough) {
   DWORD read = 0;
   EXPECT_TRUE(table_.pfnReadPort(r, buffer, sizeof buffer, &read));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), read), "abc\x06");
+}
+
+}  // namespace
+}  // namespace monitortest
+
+namespace monitortest {
+namespace {
+
+// Stretches counted at once must give what the byte-by-byte walk gives, whatever the bytes.
+TEST(ColourScanner, WholeStretchesCountAsByteByByte) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<BYTE>(seed >> 16);
+  };
+  for (int round = 0; round < 40; ++round) {
+    std::vector<BYTE> data(20000 + round * 997);
+    for (BYTE& b : data) {
+      BYTE r = next();
+      // Mostly values and headers as written; sometimes two high bytes in a row.
+      b = round % 4 == 0 ? r : (r & 0x80 ? static_cast<BYTE>(0x80 | (r % 127)) : static_cast<BYTE>(r % 32));
+    }
+    cardmonitor::StreamState whole{};
+    whole.dataMode = cardmonitor::kColourData;
+    whole.colourCount = static_cast<DWORD>(round) * 15000;
+    cardmonitor::StreamState single = whole;
+    DWORD takenWhole = cardmonitor::ScanColourCompressed(whole, data.data(), static_cast<DWORD>(data.size()));
+    DWORD takenSingle = 0;
+    while (takenSingle < data.size() && single.dataMode != 0) {
+      takenSingle += cardmonitor::ScanColourCompressed(single, data.data() + takenSingle, 1);
+    }
+    SCOPED_TRACE(round);
+    EXPECT_EQ(whole.colourCount, single.colourCount);
+    EXPECT_EQ(whole.dataMode, single.dataMode);
+    EXPECT_EQ(whole.splitPending, single.splitPending);
+    EXPECT_EQ(takenWhole, takenSingle);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "virtual_printer/printer.h"
 #include "wire.h"
 
@@ -39,8 +42,14 @@ TEST_F(Faults, ErrorNowStopsPrintingUntilTheButton) {
   EXPECT_EQ(printer.Send(Cmd("V") + kE2), Nak("51"));  // queries answer the error too
   printer.PressButton();
   EXPECT_EQ(StatusOf(printer), 0x18);
-  EXPECT_EQ(printer.Send(card_ + kE2), kAck);
+  EXPECT_TRUE(printer.CardInPrinter());  // the first refused command, IS 0, ran at the button
+  EXPECT_EQ(printer.Send(Cmd("MO") + kE2), kAck);
   EXPECT_EQ(printer.CardsOut(), 1u);
+  // Cancelled instead: the held command is forgotten.
+  printer.RaiseError(51);
+  printer.Send(Cmd("IS 0") + Cmd("MC"));
+  printer.PressButton();
+  EXPECT_FALSE(printer.CardInPrinter());
 }
 
 TEST_F(Faults, OutOfCardsAfterOneCardResumesTheStoppedCommandAtTheButton) {
@@ -146,6 +155,21 @@ TEST_F(Faults, ResetDropsTheCardButKeepsTheError) {
   EXPECT_EQ(printer.StandingError(), 2);
 }
 
+TEST_F(Faults, CancelFlushOfACutColourBlockEndsOnlyStrictErrors) {
+  // The port monitor completes a cut block with 0xFF 0xFF runs and a CR, then cancels the card.
+  vprinter::VirtualPrinter printer(Options());
+  printer.SetStrict(true);
+  std::string flush = "\x1bGS 0 30 0 0 1024 640 " + vptest::Bytes({0xFF, 0x01, 0xFF, 0x01});
+  for (int i = 0; i < 5160; ++i) flush += vptest::Bytes({0xFF, 0xFF});
+  flush += "\r" + Cmd("MC") + Cmd("!FF 0");
+  EXPECT_EQ(printer.Send(flush + kE2), kAck);
+  EXPECT_FALSE(printer.Anomalies().empty());  // the filler values are still recorded
+  EXPECT_EQ(printer.Send(Cmd("BOGUS") + kE2), Nak("10"));
+  EXPECT_EQ(printer.Send(Cmd("R") + kE2), kAck);
+  printer.RaiseError(51);  // an injected fault outlives the reset
+  EXPECT_EQ(printer.Send(Cmd("R") + Cmd("MC") + kE2), Nak("51"));
+}
+
 TEST_F(Faults, SoftResetDropsAHalfReadImage) {
   vprinter::VirtualPrinter printer(Options());
   printer.Send("\x1bGS 0 30 0 0 1024 640 " + vptest::Bytes({0xFF, 0x01, 0xFF}));
@@ -173,6 +197,34 @@ TEST_F(Faults, PrintTimeGoesToTheInjectedSleep) {
   ASSERT_TRUE(printer.SetField("panel-time-ms", "700", &error));
   printer.Send(card_ + Cmd("IS 0") + Cmd("F") + Cmd("I 10") + Cmd("MO"));
   EXPECT_EQ(slept, 3u * 700u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FaultsThreads, StatusAndRequestsWhileTheDespoolThreadWrites) {
+  vprinter::VirtualPrinter printer(vprinter::PrinterOptions{});
+  const std::string card = vptest::DyeBlock(0, 30, vptest::WhitePanel30()) + vptest::Cmd("IS 0") + vptest::Cmd("MO");
+  std::atomic<bool> done{false};
+  std::thread poller([&] {
+    std::uint8_t status = 0;
+    while (!done) {
+      EXPECT_TRUE(printer.Status(&status));
+      printer.Transcript();
+      printer.LastCard();
+    }
+  });
+  for (int copy = 0; copy < 3; ++copy) {
+    for (std::size_t at = 0; at < card.size(); at += 512) {
+      std::size_t taken = 0;
+      printer.Write(reinterpret_cast<const std::uint8_t*>(card.data()) + at, std::min<std::size_t>(512, card.size() - at),
+                    &taken);
+    }
+  }
+  done = true;
+  poller.join();
+  EXPECT_EQ(printer.CardsOut(), 3u);
 }
 
 }  // namespace

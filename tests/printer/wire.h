@@ -12,7 +12,12 @@
 
 namespace vptest {
 
-inline std::string Cmd(std::string_view text) { return "\x1b" + std::string(text) + "\r"; }
+inline std::string Cmd(std::string_view text) {
+  std::string command(1, '\x1b');
+  command += text;
+  command += '\r';
+  return command;
+}
 
 inline std::string Bytes(const std::vector<int>& values) {
   std::string out;

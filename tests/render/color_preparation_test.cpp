@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "render/color_separation.h"
@@ -115,6 +117,61 @@ TEST(PrepareColorSide, CorrectionRunsPerChannelBeforeSharpening) {
       EXPECT_EQ(s.Dot(x, y)[2], 240);
       EXPECT_TRUE(s.Dot(x, y)[1] == 112 || s.Dot(x, y)[1] == 128);  // 128 = 7 x 17 + 9
     }
+}
+
+// The preparation written dot by dot as the method is described, to check the working version.
+void ReferencePrepare(Side& s, const card::ColorCorrection& cc) {
+  const int w = s.side.width, h = s.side.height;
+  const int settings[3][2] = {{cc.blueIntensity, cc.blueContrast}, {cc.greenIntensity, cc.greenContrast},
+                              {cc.redIntensity, cc.redContrast}};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) s.Dot(x, y)[c] = static_cast<BYTE>(ColorCurve(s.Dot(x, y)[c], settings[c][0], settings[c][1]));
+  const std::vector<BYTE> corrected = s.bytes;
+  auto at = [&](int x, int y, int c) { return int(corrected[(static_cast<std::size_t>(y) * w + x) * 3 + c]); };
+  for (int y = 1; y < h - 1; ++y)
+    for (int x = 1; x < w - 1; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const int a = at(x, y, c);
+        const int n = at(x, y - 1, c) + at(x, y + 1, c) + at(x - 1, y, c) + at(x + 1, y, c);
+        const int d = at(x - 1, y - 1, c) + at(x + 1, y - 1, c) + at(x - 1, y + 1, c) + at(x + 1, y + 1, c);
+        const int sharp = std::clamp((12 * a - 2 * n - d + 2) / 4, -50, 50);
+        const int v = a + sharp;
+        s.Dot(x, y)[c] = static_cast<BYTE>(v >= 255 ? 240 : v <= 0 ? 0 : render::Quantize16(v));
+      }
+  for (int y = 0; y < h; ++y)
+    for (int x : {0, w - 1})
+      for (int c = 0; c < 3; ++c) s.Dot(x, y)[c] = static_cast<BYTE>(render::Quantize16(s.Dot(x, y)[c]));
+  for (int y : {0, h - 1})
+    for (int x = 1; x < w - 1; ++x)
+      for (int c = 0; c < 3; ++c) s.Dot(x, y)[c] = static_cast<BYTE>(render::Quantize16(s.Dot(x, y)[c]));
+}
+
+TEST(PrepareColorSide, EqualsTheDotByDotMethodWithTheSameDraws) {
+  std::mt19937 rng(9);
+  for (int round = 0; round < 2; ++round) {
+    Side fast(160, 48, 0), reference(160, 48, 0);
+    for (std::size_t i = 0; i < fast.bytes.size(); ++i) fast.bytes[i] = reference.bytes[i] = static_cast<BYTE>(rng());
+    card::ColorCorrection cc{};
+    if (round == 1) cc = {0, 20, -30, 5, 0, 40, -60, 0};
+    render::SetRandomState(777);
+    ASSERT_TRUE(render::PrepareColorSide(fast.side, cc));
+    const std::uint32_t after = render::RandomState();
+    render::SetRandomState(777);
+    ReferencePrepare(reference, cc);
+    EXPECT_EQ(render::RandomState(), after);
+    EXPECT_EQ(fast.bytes, reference.bytes) << "round " << round;
+  }
+}
+
+TEST(Random15, BatchedDrawsKeepTheSequenceAndState) {
+  render::SetRandomState(1);
+  std::uint32_t x = 1;
+  for (int i = 0; i < 5000; ++i) {
+    x = x * 214013u + 2531011u;
+    ASSERT_EQ(render::NextRandom15(), static_cast<int>((x >> 16) & 0x7FFF));
+    ASSERT_EQ(render::RandomState(), x);
+  }
 }
 
 TEST(Separation, ValuesFromPreparedBytes) {

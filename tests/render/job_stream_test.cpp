@@ -241,7 +241,9 @@ TEST(JobStream, OneCopyRecordsNothingAndZeroCopiesRecordNothingEither) {
     f.pdev().devmode.dmCopies = copies;
     ASSERT_TRUE(f.StartDoc());
     ASSERT_TRUE(f.Page());
-    if (copies == 0) EXPECT_STREQ(f.pdev().replayBuffer, "");
+    if (copies == 0) {
+      EXPECT_STREQ(f.pdev().replayBuffer, "");
+    }
     ASSERT_TRUE(f.EndDoc());
     ExpectStream(f.stream(), Header("JOB 0", YmckoHead()) + ColorSet() + kSkipBlack + kFullOverlay + Cmd("MO"));
   }

@@ -2,12 +2,98 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
 
 using namespace render;
+
+// The diffusion written step by step on the colour bytes, as the method is described, to check the
+// working version against.
+inline BYTE* RowOf(const ColorPlane& p, int y) { return p.bits + static_cast<std::ptrdiff_t>(y) * p.delta; }
+inline void AddClamped(BYTE& b, int amount) { b = static_cast<BYTE>(std::min(255, b + amount)); }
+void SpreadBelow(BYTE* row, int width, int j, int channel, int amount) {
+  static constexpr int kWeights[5] = {2, 4, 8, 4, 2};
+  for (int k = 0; k < 5; ++k) {
+    const int x = j - 2 + k;
+    if (x < 0 || x >= width) continue;
+    AddClamped(row[x * 3 + channel], amount * kWeights[k] / 32);
+  }
+}
+
+void ReferenceDiffuse(const ColorPlane& color, int intensity, int contrast) {
+  BYTE curve[256];
+  for (int v = 0; v < 256; ++v) curve[v] = static_cast<BYTE>(MonoCurve(v, intensity, contrast));
+  const int w = color.width;
+  const int h = color.height;
+  int m = 255, M = 0;
+  for (int y = 0; y < h; ++y) {
+    BYTE* p = RowOf(color, y);
+    for (int x = 0; x < w; ++x, p += 3) {
+      const BYTE g = curve[Luma(p)];
+      p[0] = g;
+      p[1] = 0;
+      p[2] = 0;
+      m = std::min<int>(m, g);
+      M = std::max<int>(M, g);
+    }
+  }
+  for (int i = 0; i < h; ++i) {
+    BYTE* row = RowOf(color, i);
+    BYTE* next = (i + 1 < h) ? RowOf(color, i + 1) : nullptr;
+    for (int j = 0; j < w; ++j) {
+      BYTE* dot = row + j * 3;
+      if (M != m) {
+        const int c = dot[0];
+        int value;
+        if (c > 248) {
+          value = 255;
+        } else if (c < 7) {
+          value = 0;
+        } else {
+          const int e = (c - m) * 255 / (M - m);
+          const int t = (255 - e) * (255 - e) / 255;
+          value = std::clamp((255 - t) / 2 + e / 2, 0, 255);
+        }
+        dot[0] = static_cast<BYTE>(value);
+      }
+      const int v = std::clamp(dot[0] + dot[1] - dot[2], 0, 255);
+      const int s = dot[0];
+      bool white;
+      if (s > 248) {
+        white = true;
+      } else if (s < 7) {
+        white = false;
+      } else if (j + 1 < w && dot[3] > s + 64) {
+        white = false;  // an edge toward a much lighter neighbour stays sharp
+      } else {
+        white = v >= 128;
+      }
+      dot[0] = white ? 0xFF : 0;
+      dot[1] = 0;
+      if (white) {
+        const int e = 255 - v;
+        if (j + 1 < w) AddClamped(dot[3 + 2], e * 8 / 32);
+        if (j + 2 < w) AddClamped(dot[6 + 2], e * 4 / 32);
+        if (next) SpreadBelow(next, w, j, 2, e);
+      } else {
+        if (j + 1 < w) AddClamped(dot[3 + 1], v * 8 / 32);
+        if (j + 2 < w) AddClamped(dot[6 + 1], v * 4 / 32);
+        if (j + 1 < w) AddClamped(dot[3 + 1], 255 * 8 / 32);
+        if (j + 2 < w) AddClamped(dot[6 + 1], 255 * 4 / 32);
+        if (j + 1 < w) dot[3 + 1] = 255;
+        if (next) {
+          SpreadBelow(next, w, j, 1, v);
+          SpreadBelow(next, w, j, 1, 255);
+        }
+      }
+    }
+  }
+}
+
 
 struct Surfaces {
   Surfaces(int w, int h, BYTE grey)
@@ -100,6 +186,20 @@ TEST(Diffusion, MidToneGivesSeparatedDots) {
   EXPECT_GT(s.BlackCount(), 0);
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x + 1 < 128; ++x) ASSERT_FALSE(s.IsBlack(x, y) && s.IsBlack(x + 1, y)) << x << "," << y;
+}
+
+TEST(Diffusion, EqualsTheStepByStepMethod) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 3; ++round) {
+    Surfaces fast(256, 96, 0), reference(256, 96, 0);
+    for (std::size_t i = 0; i < fast.color.size(); ++i)
+      fast.color[i] = reference.color[i] = static_cast<BYTE>(round == 0 ? rng() : (i / 3 % 256 + rng() % 40));
+    const card::ColorCorrection settings = Black(round * 20 - 20, round * 30 - 30);
+    ConvertToMono(fast.plane, fast.mono, card::kMonoDiffusion, settings);
+    ReferenceDiffuse(reference.plane, settings.blackIntensity, settings.blackContrast);
+    PackToBlack(reference.plane, reference.mono);
+    EXPECT_EQ(fast.black, reference.black) << "round " << round;
+  }
 }
 
 TEST(Diffusion, EdgeTowardMuchLighterNeighbourStaysBlack) {

@@ -131,7 +131,11 @@ TEST_F(SpoolerTest, TheJobRunsWithItsClientsRightsUntilTheMonitorRevertsToTheSpo
   ASSERT_GE(fd, 0);
   ::close(fd);
   ::chmod(dir_.c_str(), 0755);
-  ::chmod(out.c_str(), 0666);
+  // The port's file is opened as the client too, so the client must be able to write it.
+  fd = ::open(out.c_str(), O_WRONLY | O_CREAT, 0666);
+  ASSERT_GE(fd, 0);
+  ::fchmod(fd, 0666);
+  ::close(fd);
   passmon::State().clientFile = secret;
 
   host::SetClientIdentity(host::ClientIdentity{65534, 65534});
@@ -176,6 +180,9 @@ TEST_F(SpoolerTest, JobControlsOfTheMonitorSide) {
   EXPECT_EQ(info->JobId, id);
   EXPECT_EQ(host::Utf8(info->pDocument), "controlled");
   EXPECT_EQ(host::Utf8(info->pDatatype), "RAW");
+  if (host::SpoolerIdentity().uid == 0) {
+    EXPECT_EQ(host::Utf8(info->pUserName), "root");
+  }
 
   EXPECT_TRUE(SetJobW(h, id, 0, nullptr, JOB_CONTROL_RESTART));
   EXPECT_TRUE(host::ListJobs()[0].status & JOB_STATUS_RESTART);
@@ -186,6 +193,58 @@ TEST_F(SpoolerTest, JobControlsOfTheMonitorSide) {
   EXPECT_TRUE(SetJobW(h, id, 0, nullptr, JOB_CONTROL_CANCEL));
   EXPECT_TRUE(host::ListJobs().empty());  // not printing: gone at once
   ClosePrinter(h);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpoolerTest, AnotherProcessSeesTheJobsAndDeletesOneWhilePrinting) {
+  AddFilePrinter("Shared");
+  host::SetDespoolChunk(100);
+  HANDLE h = Open("Shared");
+  DWORD id = Spool(h, "from afar", Pattern(1000));
+  ClosePrinter(h);
+  const std::string tool = std::string(JOB_TOOL_PATH) + " " + host::SystemRoot();
+  FILE* list = popen((tool + " list").c_str(), "r");
+  ASSERT_NE(list, nullptr);
+  char line[256] = {};
+  ASSERT_NE(fgets(line, sizeof line, list), nullptr);
+  pclose(list);
+  EXPECT_EQ(std::string(line), std::to_string(id) + " queued from afar\n");
+
+  passmon::State().onWrite = [&](DWORD call) {
+    if (call == 2) {
+      EXPECT_EQ(std::system((tool + " delete " + std::to_string(id)).c_str()), 0);
+    }
+  };
+  ASSERT_TRUE(host::StartSpooler());
+  ASSERT_TRUE(host::WaitForJob(id, kWait));
+  host::StopSpooler();
+  auto r = Recorded();
+  EXPECT_EQ(r.offered.size(), 2u);
+  EXPECT_TRUE(r.endJobStatus & JOB_STATUS_DELETING);
+  EXPECT_TRUE(host::ListJobs().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpoolerTest, PrintToFileMovesThePrinterToAFilePort) {
+  const std::string out = dir_ + "/default.prn";
+  ASSERT_TRUE(host::PrintToFile(host::DefaultPrinterName(), out));
+  ASSERT_TRUE(host::SetPrinterMonitor(host::DefaultPrinterName(), ""));
+  EXPECT_EQ(host::PortDevice("FILE:"), "file:" + out);
+  HANDLE h = Open(host::DefaultPrinterName());
+  auto data = Pattern(3000);
+  DWORD id = Spool(h, "to file", data);
+  ClosePrinter(h);
+  ASSERT_TRUE(host::StartSpooler());
+  ASSERT_TRUE(host::WaitForQueueEmpty(host::DefaultPrinterName(), kWait));
+  host::StopSpooler();
+  EXPECT_EQ(FileBytes(out), data);
+  EXPECT_TRUE(host::WaitForJob(id, 0));  // printed and gone
 }
 
 }  // namespace

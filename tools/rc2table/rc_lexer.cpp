@@ -20,7 +20,7 @@ void AppendUtf16(std::u16string& out, char32_t c) {
 bool DecodeUtf8(const std::string& source, std::size_t& i, char32_t& c) {
   unsigned char lead = static_cast<unsigned char>(source[i]);
   int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
-  if (extra < 0 || i + static_cast<std::size_t>(extra) >= source.size() + (extra == 0 ? 1 : 0)) return false;
+  if (extra < 0 || i + static_cast<std::size_t>(extra) >= source.size()) return false;
   c = extra == 0 ? lead : extra == 1 ? (lead & 0x1F) : extra == 2 ? (lead & 0x0F) : (lead & 0x07);
   for (int k = 1; k <= extra; ++k) {
     unsigned char next = static_cast<unsigned char>(source[i + k]);
@@ -46,7 +46,7 @@ bool Tokenize(const std::string& source, std::vector<Token>& tokens, std::string
   bool lineStart = true;
   std::size_t i = 0;
   auto fail = [&](const std::string& what) {
-    error = "line " + std::to_string(line) + ": " + what;
+    error = std::to_string(line) + ": " + what;
     return false;
   };
   while (i < source.size()) {

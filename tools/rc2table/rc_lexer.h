@@ -17,7 +17,7 @@ struct Token {
   int line = 0;
 };
 
-// Returns false with `error` set ("line N: ...") for text that cannot be read.
+// Returns false with `error` set ("<line>: ...") for text that cannot be read.
 bool Tokenize(const std::string& source, std::vector<Token>& tokens, std::string& error);
 
 }  // namespace rc

@@ -410,7 +410,7 @@ void CollectIncludedDefines(const std::string& path, const std::vector<Token>& t
 bool ParseResourceFile(const std::string& path, const std::string& source, ResourceFile& out, std::string& error) {
   std::vector<Token> tokens;
   if (!Tokenize(source, tokens, error)) {
-    error = path + ": " + error;
+    error = path + ":" + error;
     return false;
   }
   // Names every resource script may use without defining them.

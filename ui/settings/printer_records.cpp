@@ -55,6 +55,11 @@ std::u16string DriverPaths::DriverDirectory() const {
   return slash == std::u16string::npos ? std::u16string() : driverPath.substr(0, slash + 1);
 }
 
+std::u16string DriverPaths::DataDirectory() const {
+  std::size_t slash = dataFile.find_last_of(u"\\/");
+  return slash == std::u16string::npos ? std::u16string() : dataFile.substr(0, slash + 1);
+}
+
 bool ReadDriverPaths(HANDLE printer, DriverPaths* paths) {
   DWORD needed = 0;
   GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);

@@ -31,6 +31,7 @@ struct DriverPaths {
   std::u16string driverPath;
   std::u16string dataFile;
   std::u16string DriverDirectory() const;  // up to and including the last separator
+  std::u16string DataDirectory() const;
 };
 bool ReadDriverPaths(HANDLE printer, DriverPaths* paths);
 

@@ -158,20 +158,17 @@ std::u16string RibbonNameFromFile(const std::string& fileText, WORD code) {
 std::u16string RibbonNameOfCode(WORD code, HANDLE printer) {
   DriverPaths paths;
   if (!ReadDriverPaths(printer, &paths)) return u"None";
-  std::u16string directory = paths.DriverDirectory();
-  if (directory.empty()) return u"None";
-  std::string text = ReadSmallFile(directory + u"qxribbon.ini");
+  std::string text = ReadSmallFile(paths.DriverDirectory() + u"qxribbon.ini");
+  // The spooler of this platform may name the built library itself as driver path; the driver's other
+  // files then lie beside its data file.
+  if (text.empty()) text = ReadSmallFile(paths.DataDirectory() + u"qxribbon.ini");
   return text.empty() ? u"None" : RibbonNameFromFile(text, code);
 }
 
 std::u16string RibbonChangedText(WORD ribbonType) {
   std::string_view name = card::RibbonTypeName(ribbonType);
-  if (EqualNoCase(name, "None")) return u"There is no ribbon or unable to communicate to printer.";
-  if (ribbonType == card::kRibbonMono) {
-    return u"Ribbon changed to " + Widen(name) +
-           u". Please choose the type of monochrome ribbon installed in your printer.";
-  }
-  return u"Ribbon changed to " + Widen(name) + u".";
+  if (EqualNoCase(name, "None")) return LoadText(text::kNoRibbon);
+  return FormatText(ribbonType == card::kRibbonMono ? text::kRibbonChangedMono : text::kRibbonChanged, Widen(name));
 }
 
 void ShowRibbonChanged(WORD ribbonType) { ShowMessageText(kStringCaption, RibbonChangedText(ribbonType), MB_OK); }

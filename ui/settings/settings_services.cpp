@@ -23,8 +23,6 @@ namespace cardprops {
 namespace {
 
 inline constexpr DWORD kDefaultFields = 0x07805F03;
-inline constexpr UINT kStringBinName = 2400;    // "Card Feeder"
-inline constexpr UINT kStringPaperName = 2401;  // "86mmx54mm Card"
 
 bool Has(const DEVMODEW& record, std::size_t offset, std::size_t size) { return record.dmSize >= offset + size; }
 
@@ -32,9 +30,8 @@ void FillSharedFrom(const card::CardSettings& settings) {
   if (!SharedSettingsFilled()) State().sharedSettings = settings;
 }
 
-std::size_t WriteText(void* output, UINT id, std::u16string_view fallback) {
+std::size_t WriteText(void* output, UINT id) {
   std::u16string text = LoadText(id, 31);
-  if (text.empty()) text = fallback;
   if (output != nullptr) std::memcpy(output, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
   return text.size();
 }
@@ -59,7 +56,8 @@ bool ForeignRecordSize(const DEVMODEW& record) {
 LONG DocumentProperties(HWND window, HANDLE printer, DEVMODEW* output, DEVMODEW* input, DWORD mode) {
   if (mode == 0) return static_cast<LONG>(card::kRecordSize);
   if ((mode & DM_IN_PROMPT) != 0) {
-    MessageBoxW(window, u"Setting public members of DEVMODE", u"DrvDocumentProperties", MB_OK);
+    MessageBoxW(window, LoadText(text::kDocumentPropertiesText).c_str(),
+                LoadText(text::kDocumentPropertiesCaption).c_str(), MB_OK);
   }
   if ((mode & DM_OUT_BUFFER) == 0 || output == nullptr) return 1;
   auto* out = reinterpret_cast<card::CardDevmode*>(output);
@@ -136,12 +134,13 @@ LONG DocumentPropertiesWithoutSheet(DOCUMENTPROPERTYHEADER* header) {
 }
 
 LONG AdvancedDocumentProperties(HWND window) {
-  MessageBoxW(window, u"Sets private members of DEVMODE", u"DrvAdvancedDocumentProperties", MB_OK);
+  MessageBoxW(window, LoadText(text::kAdvancedText).c_str(), LoadText(text::kAdvancedCaption).c_str(), MB_OK);
   return static_cast<LONG>(card::kPrivateSize);
 }
 
 BOOL PrinterPropertiesMessage(HWND window) {
-  MessageBoxW(window, u"Set printer properties", u"PrinterProperties", MB_OK);
+  MessageBoxW(window, LoadText(text::kPrinterPropertiesText).c_str(), LoadText(text::kPrinterPropertiesCaption).c_str(),
+              MB_OK);
   return TRUE;
 }
 
@@ -203,7 +202,7 @@ DWORD DeviceCapabilities(WORD capability, void* output, const DEVMODEW* record) 
     case DC_EXTRA: return card::kPrivateSize;
     case DC_VERSION: return 0x0401;
     case DC_DRIVER: return 1;
-    case DC_BINNAMES: WriteText(output, kStringBinName, u"Card Feeder"); return 1;
+    case DC_BINNAMES: WriteText(output, text::kBinName); return 1;
     case DC_ENUMRESOLUTIONS:
       if (output != nullptr) {
         LONG pair[2] = {300, 300};
@@ -212,11 +211,11 @@ DWORD DeviceCapabilities(WORD capability, void* output, const DEVMODEW* record) 
       return 1;
     case DC_FILEDEPENDENCIES: return 0;
     case DC_TRUETYPE: return 1;
-    case DC_PAPERNAMES: WriteText(output, kStringPaperName, u"86mmx54mm Card"); return 1;
+    case DC_PAPERNAMES: WriteText(output, text::kPaperName); return 1;
     case DC_ORIENTATION: return 90;
     case DC_COPIES: return 999;
     case DC_BINADJUST: return 0;
-    case DC_MEDIAREADY: WriteText(output, kStringPaperName, u"86mmx54mm Card"); return 1;
+    case DC_MEDIAREADY: WriteText(output, text::kPaperName); return 1;
     case DC_STAPLE: return 0;
     case DC_COLORDEVICE: return 1;
     default: return GDI_ERROR;  // DC_EMF_COMPLIANT to DC_PRINTERMEM, DC_PRINTRATEPPM and every unknown question

@@ -32,7 +32,7 @@ struct WaitRecord {
 // Every Sleep in order (the latest 65536 are kept), and the waits with a time-out.
 PLATFORM_API std::vector<SleepRecord> SleepLog();
 PLATFORM_API std::vector<WaitRecord> WaitLog();
-// Sum of the Sleep calls of one thread since the last ClearSleepLog.
+// Sum of the Sleep calls of one thread since the last ClearSleepLog (Sleep(INFINITE) is logged, not summed).
 PLATFORM_API std::uint64_t SleptMs(DWORD threadId);
 PLATFORM_API void ClearSleepLog();
 

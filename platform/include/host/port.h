@@ -26,8 +26,15 @@ PLATFORM_API std::vector<std::pair<std::string, std::string>> ListPorts();
 // The port monitor's table (all 17 entries), as the spooler hands it to a language monitor.
 PLATFORM_API const MONITOR* PortMonitorTable();
 
-// Platform milliseconds a ReadPort waits for the first answer byte of a device that cannot say
-// "nothing" (usblp) and a WritePort waits for the device to take a byte. 5000 unless changed.
+// Platform milliseconds a ReadPort waits for the first answer byte (then usblp fails the read as
+// interrupted, ERROR_OPERATION_ABORTED, and the virtual printer gives a successful read of nothing) and
+// a WritePort waits for the device to take a byte (then ERROR_TIMEOUT). 5000 unless changed; a port's
+// SetPortTimeOuts changes its own.
 PLATFORM_API void SetPortTimeouts(DWORD readMs, DWORD writeMs);
+
+// Runs one control line ("button", "error 4", "state", ...) on the virtual printer that this process's
+// "sim:" ports use (state in <root>/virtual-printer), so a host reaches the same printer its jobs print
+// on. false with the refusal in *reply, or when the build has no virtual printer.
+PLATFORM_API bool ControlVirtualPrinter(const std::string& line, std::string* reply);
 
 }  // namespace host

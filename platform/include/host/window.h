@@ -195,3 +195,21 @@ PLATFORM_API std::string SheetText(const SheetSession& sheet);
 PLATFORM_API bool ApplySheetChange(SheetSession& sheet, const std::string& change, std::string* error);
 
 }  // namespace host
+
+namespace host {
+
+struct DocumentSheetRun {
+  std::string before;  // the sheet as text when it opened
+  std::string after;   // the sheet as text after the changes
+  bool saved = false;  // the result became the printer's stored default
+};
+
+// Shows the document property sheet of a printer as an application does (the driver's user-interface
+// library named by the printer's driver information, on the printer's stored settings), applies the changes
+// in order (see ApplySheetChange) and closes it with OK; with `save` the result becomes the printer's
+// default. On the first change that cannot be made the sheet is cancelled and false returned with the
+// reason. Message boxes and dialogs still go to the installed user.
+PLATFORM_API bool RunDocumentSheet(const std::string& printer, const std::vector<std::string>& changes, bool save,
+                                   DocumentSheetRun* run, std::string* error);
+
+}  // namespace host

@@ -644,6 +644,17 @@ static_assert(offsetof(DRVENABLEDATA, pdrvfn) == 8 && sizeof(DRVENABLEDATA) == 1
 #define INDEX_DrvTransparentBlt 74L
 #define INDEX_LAST 89L
 
+// Table entries to and from the typed functions; the detour through void (*)() keeps compilers from
+// warning about the deliberate cast between function types.
+template <class Fn>
+inline PFN AsPfn(Fn fn) {
+  return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(fn));
+}
+template <class Fn>
+inline Fn FromPfn(PFN pfn) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(pfn));
+}
+
 // DrvEndDoc fl
 #define ED_ABORTDOC 0x00000001
 

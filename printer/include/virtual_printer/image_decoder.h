@@ -38,9 +38,9 @@ class ImageDecoder {
   std::size_t Feed(const std::uint8_t* data, std::size_t size);
   bool Done() const { return units_ == total_ && !escape_ && pendingRun_ < 0 && lineByte_ == 0; }
   int Format() const { return format_; }
-  // Values 0..31 for dye formats, 0/1 (1 = bit set) for one-bit formats.
-  const Plane& Image() const { return plane_; }
-  Plane TakeImage() { return std::move(plane_); }
+  // Values 0..31 for dye formats, 0/1 (1 = bit set) for one-bit formats, on the card.
+  const Plane& Image();
+  Plane TakeImage();
   // Values (dye) or data bytes (one-bit) decoded so far, and how many the block holds.
   std::size_t Units() const { return units_; }
   std::size_t TotalUnits() const { return total_; }
@@ -61,8 +61,13 @@ class ImageDecoder {
   void MonoRleByte(std::uint8_t byte);
   void MonoDataByte(std::uint8_t byte);
 
+  void PlaceOnCard();
+
   int format_ = kColorRle;
+  // What arrived, in wire order: values (dye) or data bytes (one-bit); turned onto the card once.
+  std::vector<std::uint8_t> wire_;
   Plane plane_;
+  bool placed_ = false;
   std::size_t units_ = 0;
   std::size_t total_ = 0;
   std::size_t bytes_ = 0;

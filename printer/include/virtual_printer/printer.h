@@ -25,7 +25,7 @@ struct PrinterOptions {
   std::string stateDir;
   bool persist = true;          // read and write printer-state.txt
   bool writeCardFiles = true;   // write cards/NNNN/ for every card that leaves the printer
-  std::size_t cardsKept = 16;   // finished cards kept in memory
+  std::size_t cardsKept = 8;    // finished cards kept in memory (a few MB each)
   // Called with the print time of the panels of one write (state field panel-time-ms); none: no wait.
   std::function<void(unsigned ms)> sleep;
 };

@@ -1,0 +1,207 @@
+// Figures of the rendering core on one card side, each beside a plain memory pass over the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "common/card_settings.h"
+#include "render/color_preparation.h"
+#include "render/document_sequence.h"
+#include "render/image_encoders.h"
+#include "render/mono_conversion.h"
+#include "render/panel_output.h"
+#include "render/pdev_lifecycle.h"
+#include "render/platform_seams.h"
+
+namespace {
+
+using namespace render;
+
+constexpr int kW = 1024, kH = 640;
+
+BOOL DiscardWrite(HANDLE, LPVOID, DWORD count, LPDWORD written) {
+  *written = count;
+  return TRUE;
+}
+RibbonInfo Ymcko() { return {2, "Tessel 5600"}; }
+
+// A photo-like side: smooth gradients with fine detail and a few pure black strokes.
+std::vector<BYTE> PictureBytes() {
+  std::vector<BYTE> bytes(static_cast<std::size_t>(kW) * 3 * kH);
+  unsigned noise = 12345;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      noise = noise * 1103515245u + 12345u;
+      BYTE* p = &bytes[(static_cast<std::size_t>(y) * kW + x) * 3];
+      p[0] = static_cast<BYTE>((x / 4 + (noise >> 28)) & 0xFF);
+      p[1] = static_cast<BYTE>((y / 3 + x / 8) & 0xFF);
+      p[2] = static_cast<BYTE>(255 - (y / 3));
+      if ((x / 16) % 9 == 0 && y > 100 && y < 200) p[0] = p[1] = p[2] = 0;
+    }
+  return bytes;
+}
+
+struct Card {
+  Card() : color(PictureBytes()), original(color), black(static_cast<std::size_t>(kW) / 8 * kH, 0xFF) {
+    PlatformSeams& s = Seams();
+    s.writePrinter = DiscardWrite;
+    s.readRibbon = Ymcko;
+    pdev = CreatePdev();
+    pdev->devmode.dmOrientation = 2;
+    pdev->devmode.dmCopies = 1;
+    pdev->settings.blackPanel = card::kBlackPanelTextOnly;
+    pdev->outputBuffer = static_cast<BYTE*>(std::calloc(1, kOutputBufferSize));
+    canvas = {color.data(), kW * 3, black.data(), kW / 8, kW, kH};
+  }
+  ~Card() { DestroyPdev(pdev); }
+  void Restore() { std::memcpy(color.data(), original.data(), color.size()); }
+  std::vector<BYTE> color, original, black;
+  CardPdev* pdev;
+  Canvas canvas{};
+};
+
+void MemoryPass(benchmark::State& state, std::size_t bytes) {
+  std::vector<BYTE> from(bytes, 7), to(bytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+}
+
+void BM_MemoryPass_ColorSide(benchmark::State& state) { MemoryPass(state, static_cast<std::size_t>(kW) * 3 * kH); }
+BENCHMARK(BM_MemoryPass_ColorSide)->Unit(benchmark::kMillisecond);
+
+// Preparation and the three format 30 panels of one side.
+void BM_ColorSetOneSide(benchmark::State& state) {
+  Card card;
+  std::vector<BYTE> scratch(kRleScratchSize);
+  for (auto _ : state) {
+    state.PauseTiming();
+    card.Restore();
+    state.ResumeTiming();
+    SideContext side{*card.pdev, &card.canvas, scratch.data(), true, false};
+    OutputColorSet(side);
+    benchmark::DoNotOptimize(card.pdev->outputLength);
+  }
+}
+BENCHMARK(BM_ColorSetOneSide)->Unit(benchmark::kMillisecond);
+
+// The preparation alone (correction, sharpening with dither, border).
+void BM_PrepareColorSide(benchmark::State& state) {
+  Card card;
+  for (auto _ : state) {
+    state.PauseTiming();
+    card.Restore();
+    state.ResumeTiming();
+    PrepareColorSide(ColorOf(card.canvas), {});
+    benchmark::DoNotOptimize(card.color.data());
+  }
+}
+BENCHMARK(BM_PrepareColorSide)->Unit(benchmark::kMillisecond);
+
+void BM_MemoryPass_BlackSide(benchmark::State& state) { MemoryPass(state, static_cast<std::size_t>(kW) * 3 * kH); }
+BENCHMARK(BM_MemoryPass_BlackSide)->Unit(benchmark::kMillisecond);
+
+// Each monochrome method over one whole side (barcode includes the thinning).
+void BM_BlackConversion(benchmark::State& state) {
+  Card card;
+  const WORD method = static_cast<WORD>(state.range(0));
+  const card::ColorCorrection settings{};
+  for (auto _ : state) {
+    state.PauseTiming();
+    card.Restore();
+    state.ResumeTiming();
+    ConvertToMono(PlaneOf(card.canvas), BlackOf(card.canvas), method, settings);
+    if (method == card::kMonoBarcode) ThinBarcode(BlackOf(card.canvas), true);
+    benchmark::DoNotOptimize(card.black.data());
+  }
+}
+BENCHMARK(BM_BlackConversion)->ArgName("method")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The whole DrvSendPage of a one-sided YMCKO side: colour set, black panel, overlay.
+void BM_SendPageYmcko(benchmark::State& state) {
+  Card card;
+  StartDocument(*card.pdev);
+  for (auto _ : state) {
+    state.PauseTiming();
+    StartPage(*card.pdev, &card.canvas);
+    card.Restore();
+    for (int y = 300; y < 340; ++y) card.black[static_cast<std::size_t>(y) * (kW / 8) + 20] = 0;  // black text
+    state.ResumeTiming();
+    SendPage(*card.pdev, &card.canvas);
+  }
+  EndDocument(*card.pdev);
+}
+BENCHMARK(BM_SendPageYmcko)->Unit(benchmark::kMillisecond);
+
+// Encoders over the values of a prepared panel, in scan order.
+std::vector<BYTE> PanelValues() {
+  Card card;
+  PrepareColorSide(ColorOf(card.canvas), {});
+  std::vector<BYTE> values(static_cast<std::size_t>(kW) * kH);
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<BYTE>(31 - (card.color[i * 3] >> 3));
+  return values;
+}
+
+void BM_MemoryPass_Panel(benchmark::State& state) { MemoryPass(state, static_cast<std::size_t>(kW) * kH); }
+BENCHMARK(BM_MemoryPass_Panel)->Unit(benchmark::kMicrosecond);
+
+void BM_EncodeColorRle30(benchmark::State& state) {
+  const std::vector<BYTE> values = PanelValues();
+  std::vector<BYTE> buffer(kOutputBufferSize);
+  for (auto _ : state) {
+    RleState rle{};
+    OutputSink out{buffer.data(), buffer.size(), 0};
+    ColorRleAppend(rle, out, values.data(), values.size());
+    ColorRleEnd(rle, out);
+    benchmark::DoNotOptimize(out.length);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * values.size());
+}
+BENCHMARK(BM_EncodeColorRle30)->Unit(benchmark::kMicrosecond);
+
+void BM_EncodeColorPacked32(benchmark::State& state) {
+  const std::vector<BYTE> values = PanelValues();
+  std::vector<BYTE> buffer(kOutputBufferSize);
+  for (auto _ : state) {
+    OutputSink out{buffer.data(), buffer.size(), 0};
+    for (int line = 0; line < kImageLines; ++line) ColorPackedLine(out, values.data() + line * kLineDots);
+    benchmark::DoNotOptimize(out.length);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * values.size());
+}
+BENCHMARK(BM_EncodeColorPacked32)->Unit(benchmark::kMicrosecond);
+
+std::vector<BYTE> MonoBytes() {
+  Card card;
+  ConvertToMono(PlaneOf(card.canvas), BlackOf(card.canvas), card::kMonoDiffusion, {});
+  return card.black;
+}
+
+void BM_MemoryPass_MonoImage(benchmark::State& state) { MemoryPass(state, static_cast<std::size_t>(kW) / 8 * kH); }
+BENCHMARK(BM_MemoryPass_MonoImage)->Unit(benchmark::kMicrosecond);
+
+void EncodeMono(benchmark::State& state, bool rle12) {
+  const std::vector<BYTE> bytes = MonoBytes();
+  std::vector<BYTE> buffer(kOutputBufferSize), scratch(kRleScratchSize);
+  for (auto _ : state) {
+    RleState rle{};
+    OutputSink out{buffer.data(), buffer.size(), 0};
+    EncodeMonoBytes(rle, scratch.data(), out, rle12, bytes.data(), bytes.size());
+    FlushMono(rle, scratch.data(), out, rle12);
+    benchmark::DoNotOptimize(out.length);
+  }
+  // One value is one image byte (eight dots) fed to the encoder.
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
+}
+void BM_EncodeMonoRle12(benchmark::State& state) { EncodeMono(state, true); }
+void BM_EncodeMonoRaw10(benchmark::State& state) { EncodeMono(state, false); }
+BENCHMARK(BM_EncodeMonoRle12)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EncodeMonoRaw10)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

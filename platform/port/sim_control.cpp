@@ -1,0 +1,33 @@
+#include "host/port.h"
+
+#ifdef CARD_HAVE_VIRTUAL_PRINTER
+
+#include "platform/port/sim_access.h"
+#include "virtual_printer/control.h"
+#include "virtual_printer/printer.h"
+
+namespace host {
+
+bool ControlVirtualPrinter(const std::string& line, std::string* reply) {
+  const auto printer = port::InProcessPrinter();
+  if (!printer) {
+    *reply = "no system root for the virtual printer";
+    return false;
+  }
+  bool ok = false;
+  *reply = vprinter::RunControl(*printer, line, &ok);
+  return ok;
+}
+
+}  // namespace host
+
+#else
+
+namespace host {
+bool ControlVirtualPrinter(const std::string&, std::string* reply) {
+  *reply = "this build has no virtual printer";
+  return false;
+}
+}  // namespace host
+
+#endif

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build and the tests need. Safe to run again: apt is asked (and its lists
+# updated) only when a package is missing. Add new packages to PACKAGES.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential
+  cmake
+  ninja-build
+  g++
+  clang
+  pkg-config
+  libgtest-dev
+  libgmock-dev
+  googletest
+  libbenchmark-dev
+  libclang-rt-14-dev
+  libcairo2-dev
+  libfontconfig-dev
+  libfreetype-dev
+  libpng-dev
+  libjpeg-dev
+  libcli11-dev
+  nlohmann-json3-dev
+  fonts-dejavu-core
+)
+
+missing=()
+for package in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+
+if ((${#missing[@]} == 0)); then
+  echo "setup: all ${#PACKAGES[@]} packages are installed" >&2
+  exit 0
+fi
+
+sudo=()
+if [[ "$(id -u)" -ne 0 ]]; then
+  sudo=(sudo)
+fi
+echo "setup: installing ${missing[*]}" >&2
+"${sudo[@]}" apt-get update
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

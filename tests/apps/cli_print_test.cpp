@@ -1,0 +1,226 @@
+// End to end through the command line: documents printed on the virtual printer of a fresh root.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "cli_runner.h"
+#include "picture_loading.h"
+
+namespace cardprint_test {
+namespace {
+
+struct Box {
+  int left, top, right, bottom;
+};
+
+// Dots of a card picture in the box that are darker than mid grey.
+int DarkDots(const std::filesystem::path& png, Box box) {
+  cardprint::RgbPicture picture;
+  std::string error;
+  if (!cardprint::LoadPicture(png, &picture, &error)) return -1;
+  int dark = 0;
+  for (int y = std::max(0, box.top); y < std::min(picture.height, box.bottom); ++y)
+    for (int x = std::max(0, box.left); x < std::min(picture.width, box.right); ++x) {
+      const std::uint8_t* p = &picture.rgb[(static_cast<std::size_t>(y) * picture.width + x) * 3];
+      if (p[0] + p[1] + p[2] < 3 * 128) ++dark;
+    }
+  return dark;
+}
+
+std::filesystem::path CardDir(const CliFixture& cli, unsigned number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%04u", number);
+  return cli.root() / "virtual-printer" / "cards" / name;
+}
+
+// Regions of examples/badge.json, in card dots.
+constexpr Box kName{400, 210, 820, 280};
+constexpr Box kBars{430, 430, 920, 520};
+constexpr Box kPhoto{60, 220, 330, 540};
+
+class CliPrint : public ::testing::Test {
+ protected:
+  CliFixture cli;
+};
+
+TEST_F(CliPrint, BadgePrintsTracksNameBarcodeAndPhotoWhereTheyBelong) {
+  const RunResult r = cli.Run({"print", (ExamplesDir() / "badge.json").string()});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_GE(lines.size(), 3u) << r.out;
+  EXPECT_EQ(lines[0].rfind("cards printed: 1 of 1", 0), 0u) << r.out;
+  const auto card = CardDir(cli, 1);
+  EXPECT_EQ(lines[1], (card / "front.png").string());
+  EXPECT_EQ(lines[2], (card / "back.png").string());
+
+  const std::string magnetic = ReadFile(card / "magnetic.txt");
+  EXPECT_NE(magnetic.find("track1=B4217^EXAMPLE/ANN^2912"), std::string::npos) << magnetic;
+  EXPECT_NE(magnetic.find("track2=004217=2912"), std::string::npos) << magnetic;
+
+  // Name and bars in the black resin panel, not in the colour panels; the photo in the colour panels.
+  EXPECT_GT(DarkDots(card / "front-black.png", kName), 500);
+  EXPECT_GT(DarkDots(card / "front-black.png", kBars), 5000);
+  EXPECT_EQ(DarkDots(card / "front-black.png", kPhoto), 0);
+  EXPECT_EQ(DarkDots(card / "front-cyan.png", kBars), 0);
+  EXPECT_GT(DarkDots(card / "front-cyan.png", kPhoto) + DarkDots(card / "front-magenta.png", kPhoto), 1000);
+  // The back is black text only.
+  EXPECT_GT(DarkDots(card / "back-black.png", Box{60, 60, 900, 150}), 500);
+  EXPECT_EQ(ReadFile(cli.dir() / "none"), "");
+  const RunResult jobs = cli.Run({"jobs"});
+  EXPECT_EQ(jobs.out, "no jobs\n");
+}
+
+// An independent reader of the printed bar code, where the machine has one.
+TEST_F(CliPrint, BadgeBarcodeReadsBackWithABarcodeReader) {
+  if (std::system("command -v zbarimg >/dev/null 2>&1") != 0) GTEST_SKIP() << "zbarimg is not installed";
+  ASSERT_EQ(cli.Run({"print", (ExamplesDir() / "badge.json").string()}).status, 0);
+  const std::string command = "zbarimg -q --raw '" + (CardDir(cli, 1) / "front.png").string() + "' 2>/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char line[128] = {};
+  const bool got = std::fgets(line, sizeof line, pipe) != nullptr;
+  pclose(pipe);
+  ASSERT_TRUE(got);
+  EXPECT_STREQ(line, "QT-004217\n");
+}
+
+TEST_F(CliPrint, StreamThenDecodeGivesTheCardsPrintGives) {
+  const std::string badge = (ExamplesDir() / "badge.json").string();
+  ASSERT_EQ(cli.Run({"print", badge}).status, 0);
+  const auto stream = cli.dir() / "badge.stream";
+  const RunResult s = cli.Run({"stream", badge, "-o", stream.string()});
+  ASSERT_EQ(s.status, 0) << s.err;
+  EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");  // the stream's job does not stay in the queue
+  const auto decoded = cli.dir() / "decoded";
+  const RunResult d = cli.Run({"decode", stream.string(), "--out", decoded.string()});
+  ASSERT_EQ(d.status, 0) << d.out << d.err;
+  const auto printed = CardDir(cli, 1);
+  const auto read = decoded / "cards" / "0001";
+  for (const char* file : {"front-yellow.png", "front-magenta.png", "front-cyan.png", "front-black.png",
+                           "back-black.png", "front.png", "back.png", "magnetic.txt"}) {
+    SCOPED_TRACE(file);
+    const std::string a = ReadFile(printed / file);
+    EXPECT_FALSE(a.empty());
+    EXPECT_TRUE(a == ReadFile(read / file));
+  }
+}
+
+TEST_F(CliPrint, CsvBatchOfThreeRowsGivesThreeDistinctCards) {
+  const RunResult r = cli.Run({"print", "--data", (ExamplesDir() / "staff.csv").string(),
+                               (ExamplesDir() / "staff-badge.json").string()});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(Lines(r.out)[0].rfind("cards printed: 3 of 3", 0), 0u) << r.out;
+  std::set<std::string> fronts, tracks;
+  for (unsigned n = 1; n <= 3; ++n) {
+    fronts.insert(ReadFile(CardDir(cli, n) / "front-black.png"));
+    tracks.insert(ReadFile(CardDir(cli, n) / "magnetic.txt"));
+  }
+  EXPECT_EQ(fronts.size(), 3u);
+  EXPECT_EQ(tracks.size(), 3u);
+  EXPECT_NE(ReadFile(CardDir(cli, 3) / "magnetic.txt").find("004219=3006"), std::string::npos);
+}
+
+TEST_F(CliPrint, RibbonRequestAnswersTheVirtualPrintersRibbon) {
+  const RunResult r = cli.Run({"request", "\\e!RIBBON\\r"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // The virtual printer's ribbon code 2 (YMCKO), then ACK.
+  EXPECT_EQ(r.out.rfind("2", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("<ACK>\n"), std::string::npos) << r.out;
+  ASSERT_EQ(cli.Run({"printer", "fault", "1"}).status, 0);  // any standing error keeps the ribbon
+  ASSERT_EQ(cli.Run({"printer", "button"}).status, 0);
+  const RunResult again = cli.Run({"request", "\\e!RIBBON\\r"});
+  EXPECT_EQ(again.out, r.out) << again.err;
+}
+
+TEST_F(CliPrint, SettingsSetIsSeenByTheNextPrint) {
+  const auto doc = cli.Write("one.json", R"({"front": [{"type": "text", "x": 50, "y": 50, "text": "Hello"}]})");
+  const RunResult set = cli.Run({"settings", "set", "dmCopies=2", "head.resinContrast=9"});
+  ASSERT_EQ(set.status, 0) << set.out << set.err;
+  EXPECT_NE(set.out.find("dmCopies: 1 -> 2"), std::string::npos) << set.out;
+  const RunResult show = cli.Run({"settings", "show"});
+  EXPECT_NE(show.out.find("dmCopies = 2\n"), std::string::npos);
+  const RunResult r = cli.Run({"print", doc.string()});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // Two copies of the card, printed with the stored head setting.
+  EXPECT_EQ(Lines(r.out)[0].rfind("cards printed: 2 of 2", 0), 0u) << r.out;
+  EXPECT_TRUE(std::filesystem::exists(CardDir(cli, 2) / "front.png"));
+  EXPECT_NE(ReadFile(CardDir(cli, 1) / "transcript.txt").find("\n+C 9\n"), std::string::npos);
+  const RunResult reset = cli.Run({"settings", "reset"});
+  EXPECT_NE(reset.out.find("dmCopies: 2 -> 1"), std::string::npos) << reset.out;
+}
+
+TEST_F(CliPrint, SettingsRulesAreAppliedAndSaid) {
+  const RunResult r = cli.Run({"settings", "set", "printBothSides=0", "rotate180=3"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("rules changed rotate180: 3 -> 1"), std::string::npos) << r.out;
+  const RunResult bad = cli.Run({"settings", "set", "blackPanel=7"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("blackPanel: 7 is outside 0..3"), std::string::npos) << bad.err;
+  const RunResult unknown = cli.Run({"settings", "set", "blackPanle=1"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("unknown settings field \"blackPanle\""), std::string::npos) << unknown.err;
+}
+
+struct ErrorCase {
+  const char* name;
+  const char* document;  // written as doc.json; "" to use the badge
+  std::vector<std::string> extra;
+  int status;
+  const char* message;
+};
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class CliPrintErrors : public ::testing::TestWithParam<ErrorCase> {
+ protected:
+  CliFixture cli;
+};
+
+TEST_P(CliPrintErrors, GiveTheirMessageAndStatusAndLeaveNoJob) {
+  const ErrorCase& c = GetParam();
+  std::vector<std::string> args = {"print"};
+  args.insert(args.end(), c.extra.begin(), c.extra.end());
+  args.push_back(*c.document ? cli.Write("doc.json", c.document).string() : (ExamplesDir() / "badge.json").string());
+  const RunResult r = cli.Run(args);
+  EXPECT_EQ(r.status, c.status) << r.out << r.err;
+  EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliPrintErrors,
+    ::testing::Values(
+        ErrorCase{"malformed", "{\n \"front\": [\n  {\"type\": \"rect\" \"x\": 1}\n ]\n}", {}, 2, "doc.json:3:21: malformed JSON"},
+        ErrorCase{"unknown_field", R"({"front": [], "frnt": []})", {}, 2, "unknown field \"frnt\""},
+        ErrorCase{"unknown_value", R"({"front": [{"type": "text", "x": 1, "y": 1, "text": "a", "align": "up"}]})", {}, 2,
+                  "\"align\" is \"up\""},
+        ErrorCase{"missing_image", R"({"front": [{"type": "image", "x": 1, "y": 1, "width": 9, "height": 9, "path": "gone.png"}]})",
+                  {}, 2, "gone.png: picture not found"},
+        ErrorCase{"bad_setting", R"({"front": []})", {"--set", "ribbonType=99"}, 2, "ribbonType: 99 is outside 0..15"},
+        ErrorCase{"track_too_long", R"({"front": [{"type": "magnetic", "track": 2, "data": "1234567890123456789012345678901234567890"}]})",
+                  {}, 2, "track 2 holds at most 39 characters"},
+        ErrorCase{"unknown_printer", R"({"front": []})", {"--printer", "Nobody"}, 1, "printer \"Nobody\" is not known"},
+        ErrorCase{"missing_data_file", "", {"--data", "/nonexistent/rows.csv"}, 2, "cannot open the data file"}));
+
+TEST_F(CliPrint, CancelledJobAtAPrinterErrorSaysSoAndLeavesNoJob) {
+  ASSERT_EQ(cli.Run({"print", (ExamplesDir() / "badge.json").string()}).status, 0);
+  ASSERT_EQ(cli.Run({"printer", "fault", "4"}).status, 0) << "standing error before the next job";
+  const RunResult r = cli.Run({"print", "--on-error", "cancel", (ExamplesDir() / "badge.json").string()});
+  EXPECT_EQ(r.status, 3) << r.out << r.err;
+  EXPECT_NE(r.err.find("the job was cancelled at a printer error"), std::string::npos) << r.err;
+  EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
+}
+
+TEST_F(CliPrint, UnreachablePrinterFailsAndLeavesNoJob) {
+  const auto socket = cli.dir() / "nobody.sock";
+  const RunResult add = cli.Run({"printers", "add", "Far", "--port", "USB009", "--device", "sim:unix:" + socket.string()});
+  ASSERT_EQ(add.status, 0) << add.err;
+  const auto doc = cli.Write("one.json", R"({"front": [{"type": "text", "x": 50, "y": 50, "text": "Hello"}]})");
+  const RunResult r = cli.Run({"print", "--printer", "Far", doc.string()});
+  EXPECT_NE(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
+}
+
+}  // namespace
+}  // namespace cardprint_test

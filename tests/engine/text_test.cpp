@@ -1,0 +1,134 @@
+// Text objects, glyph sets and text drawn by the engine in pure colours.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace enginetest {
+namespace {
+
+class TextObjects : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    font = host::CreateFontObject(Font(u"DejaVu Sans", -40));
+    ASSERT_NE(font, nullptr);
+  }
+  void TearDown() override { host::DeleteFontObject(font); }
+
+  STROBJ* Run(const std::u16string& text, POINTL origin, bool glyphs = false) {
+    return host::CreateStringObject(font, text.data(), static_cast<ULONG>(text.size()), origin, glyphs);
+  }
+
+  FONTOBJ* font = nullptr;
+};
+
+TEST_F(TextObjects, GlyphSetStartsWithThePrintableRun) {
+  FD_GLYPHSET* set = FONTOBJ_pfdg(font);
+  ASSERT_NE(set, nullptr);
+  ASSERT_GE(set->cRuns, 1u);
+  const WCRUN& first = set->awcrun[0];
+  EXPECT_EQ(first.wcLow, u' ');
+  EXPECT_GE(first.cGlyphs, 0x7E - 0x20 + 1);  // space to tilde at least
+  EXPECT_GE(set->cGlyphsSupported, first.cGlyphs);
+  EXPECT_EQ(set->cjThis >= sizeof(FD_GLYPHSET), true);
+  // The run's handles are the glyphs text objects carry.
+  STROBJ* a = Run(u"A~", POINTL{0, 40});
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(first.phg['A' - first.wcLow], a->pgp[0].hg);
+  EXPECT_EQ(first.phg['~' - first.wcLow], a->pgp[1].hg);
+  EXPECT_EQ(FONTOBJ_pfdg(font), set);  // built once per font
+  host::DeleteStringObject(a);
+  SetLastError(12345);
+  FONTOBJ foreign{};
+  EXPECT_EQ(FONTOBJ_pfdg(&foreign), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(TextObjects, PlainRunCarriesCharactersAndPositions) {
+  std::u16string text = u"~1ABC";
+  STROBJ* run = Run(text, POINTL{10, 50});
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->cGlyphs, 5u);
+  EXPECT_EQ(run->flAccel & SO_GLYPHINDEX_TEXTOUT, 0u);
+  EXPECT_EQ(std::u16string(run->pwszOrg, run->cGlyphs), text);
+  EXPECT_LT(run->rclBkGround.top, 50);
+  EXPECT_GT(run->rclBkGround.bottom, 50);
+  ULONG count = 0;
+  GLYPHPOS* glyphs = nullptr;
+  STROBJ_vEnumStart(run);
+  EXPECT_FALSE(STROBJ_bEnum(run, &count, &glyphs));  // one batch, and it is the last
+  ASSERT_EQ(count, 5u);
+  EXPECT_EQ(glyphs[0].ptl.x, 10);
+  EXPECT_EQ(glyphs[0].ptl.y, 50);
+  for (ULONG i = 1; i < count; ++i) EXPECT_GT(glyphs[i].ptl.x, glyphs[i - 1].ptl.x);
+  EXPECT_FALSE(STROBJ_bEnum(run, &count, &glyphs));
+  EXPECT_EQ(count, 0u);
+  host::DeleteStringObject(run);
+}
+
+TEST_F(TextObjects, GlyphIndexRunIsMarkedAndMapsBackThroughTheFirstRun) {
+  FD_GLYPHSET* set = FONTOBJ_pfdg(font);
+  const WCRUN& first = set->awcrun[0];
+  std::u16string chars = u"~2;123?";
+  std::u16string indices;
+  for (char16_t c : chars) indices.push_back(static_cast<char16_t>(first.phg[c - first.wcLow]));
+  STROBJ* run = Run(indices, POINTL{0, 40}, true);
+  ASSERT_NE(run, nullptr);
+  EXPECT_NE(run->flAccel & SO_GLYPHINDEX_TEXTOUT, 0u);
+  std::u16string back;
+  for (ULONG i = 0; i < run->cGlyphs; ++i) {
+    for (USHORT k = 0; k < first.cGlyphs; ++k) {
+      if (first.phg[k] == run->pgp[i].hg) {
+        back.push_back(static_cast<char16_t>(first.wcLow + k));
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(back, chars);
+  host::DeleteStringObject(run);
+}
+
+TEST_F(TextObjects, TextIsDrawnInPureColourOnBothFormats) {
+  for (ULONG format : {BMF_24BPP, BMF_1BPP}) {
+    Bitmap bitmap(format, 200, 60);
+    STROBJ* run = Run(u"Quilo 42", POINTL{5, 45});
+    BRUSHOBJ black = Solid(kBlack);
+    ASSERT_TRUE(EngTextOut(bitmap.so(), run, font, nullptr, nullptr, nullptr, &black, nullptr, nullptr, kCopy));
+    EXPECT_EQ(bitmap.Colors(), (std::set<ULONG>{kBlack, kWhite})) << format;
+    int inked = bitmap.Count(kBlack);
+    EXPECT_GT(inked, 300) << format;
+    // The same run in white takes every dot back.
+    BRUSHOBJ white = Solid(kWhite);
+    ASSERT_TRUE(EngTextOut(bitmap.so(), run, font, nullptr, nullptr, nullptr, &white, nullptr, nullptr, kCopy));
+    EXPECT_EQ(bitmap.Count(kBlack), 0) << format;
+    host::DeleteStringObject(run);
+  }
+}
+
+TEST_F(TextObjects, RedTextOverAnOpaqueBoxHasNoInBetweenColours) {
+  Bitmap bitmap(BMF_24BPP, 200, 60);
+  STROBJ* run = Run(u"Card", POINTL{5, 45});
+  BRUSHOBJ red = Solid(kRed), blue = Solid(0xFF0000);
+  RECTL box = run->rclBkGround;
+  RECTL extra[2] = {RECTL{5, 50, 60, 52}, RECTL{0, 0, 0, 0}};
+  ASSERT_TRUE(EngTextOut(bitmap.so(), run, font, nullptr, extra, &box, &red, &blue, nullptr, kCopy));
+  EXPECT_EQ(bitmap.Colors(), (std::set<ULONG>{kRed, 0xFF0000u, kWhite}));
+  EXPECT_EQ(bitmap.Count(kRed, &extra[0]), 55 * 2);  // the underline rectangle
+  host::DeleteStringObject(run);
+}
+
+TEST_F(TextObjects, ClippedTextStaysInsideTheClip) {
+  Bitmap bitmap(BMF_1BPP, 200, 60);
+  STROBJ* run = Run(u"WWWWWW", POINTL{0, 45});
+  Clip clip({RECTL{0, 0, 30, 60}});
+  BRUSHOBJ black = Solid(kBlack);
+  ASSERT_TRUE(EngTextOut(bitmap.so(), run, font, clip.pco, nullptr, nullptr, &black, nullptr, nullptr, kCopy));
+  RECTL inside{0, 0, 30, 60};
+  EXPECT_GT(bitmap.Count(kBlack), 0);
+  EXPECT_EQ(bitmap.Count(kBlack), bitmap.Count(kBlack, &inside));
+  host::DeleteStringObject(run);
+}
+
+}  // namespace
+}  // namespace enginetest

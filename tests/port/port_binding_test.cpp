@@ -1,0 +1,103 @@
+#include "tests/port/port_fixture.h"
+
+namespace {
+
+TEST_F(PortTest, PortsBindOnlyToDevicesTheyCanUse) {
+  struct Case {
+    const char* port;
+    const char* uri;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"USB001", "sim:", true},
+      {"USB002", "sim:unix:/run/card.sock", true},
+      {"USB003", "usblp:/dev/usb/lp0", true},
+      {"USB004", "file:/tmp/out.prn", false},  // a USB port must be able to answer
+      {"FILE:", "file:/tmp/out.prn", true},
+      {"FILE:", "file:relative.prn", false},
+      {"LPT1:", "usblp:dev/usb/lp0", false},
+      {"LPT1:", "sim:unix:relative.sock", false},
+      {"LPT1:", "tcp://printer:9100", false},
+      {"", "sim:", false},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(host::BindPort(c.port, c.uri, &error), c.accepted) << c.port << " " << c.uri;
+    if (!c.accepted) {
+      EXPECT_FALSE(error.empty()) << c.uri;
+    }
+  }
+  // Names compare without regard to case: a second binding replaces the first.
+  EXPECT_TRUE(host::BindPort("usb003", "sim:"));
+  EXPECT_EQ(host::PortDevice("USB003"), "sim:");
+  EXPECT_TRUE(host::UnbindPort("Usb003"));
+  EXPECT_EQ(host::PortDevice("USB003"), "");
+}
+
+TEST_F(PortTest, TheTableHasTheEntriesOfAPortMonitor) {
+  EXPECT_NE(table_.pfnOpenPort, nullptr);
+  EXPECT_NE(table_.pfnStartDocPort, nullptr);
+  EXPECT_NE(table_.pfnWritePort, nullptr);
+  EXPECT_NE(table_.pfnReadPort, nullptr);
+  EXPECT_NE(table_.pfnEndDocPort, nullptr);
+  EXPECT_NE(table_.pfnClosePort, nullptr);
+  EXPECT_NE(table_.pfnGetPrinterDataFromPort, nullptr);
+  EXPECT_EQ(table_.pfnOpenPortEx, nullptr);  // language monitors only
+}
+
+TEST_F(PortTest, AFilePortReceivesExactlyTheBytesAndIsAlwaysReady) {
+  const std::string out = dir_ + "/out.prn";
+  HANDLE h = OpenBound("FILE:", "file:" + out);
+  std::string stream;
+  for (int i = 0; i < 2000; ++i) stream += static_cast<char>(i * 7);
+  ASSERT_TRUE(Start(h));
+  DWORD taken = 0;
+  ASSERT_TRUE(Write(h, stream.substr(0, 1500), &taken));
+  EXPECT_EQ(taken, 1500u);
+  ASSERT_TRUE(Write(h, stream.substr(1500), &taken));
+  BYTE answer[16];
+  DWORD got = 99;
+  EXPECT_TRUE(table_.pfnReadPort(h, answer, sizeof answer, &got));
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(Status(h, IOCTL_USBPRINT_GET_LPT_STATUS), 0x18);
+  EXPECT_EQ(Status(h, IOCTL_PAR_QUERY_INFORMATION), 0x18);
+  DWORD returned = 0;
+  BYTE reset[4] = {};
+  EXPECT_TRUE(table_.pfnGetPrinterDataFromPort(h, IOCTL_PAR_SOFT_RESET, nullptr, nullptr, 0,
+                                               reinterpret_cast<LPWSTR>(reset), 4, &returned));
+  EXPECT_TRUE(table_.pfnEndDocPort(h));
+  EXPECT_EQ(FileText(out), stream);
+
+  // The next job starts the file afresh.
+  ASSERT_TRUE(Start(h, 8));
+  ASSERT_TRUE(Write(h, "second", &taken));
+  EXPECT_TRUE(table_.pfnEndDocPort(h));
+  EXPECT_EQ(FileText(out), "second");
+  EXPECT_TRUE(table_.pfnClosePort(h));
+}
+
+TEST_F(PortTest, CallsOutsideTheirPlaceFailWithAReason) {
+  HANDLE h = OpenBound("FILE:", "file:" + dir_ + "/x.prn");
+  DWORD taken = 0;
+  SetLastError(0xDEAD);
+  EXPECT_FALSE(Write(h, "early", &taken));  // no StartDocPort yet
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_READY));
+  SetLastError(0xDEAD);
+  EXPECT_FALSE(table_.pfnEndDocPort(h));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FUNCTION));
+  DWORD returned = 0;
+  SetLastError(0xDEAD);
+  EXPECT_FALSE(table_.pfnGetPrinterDataFromPort(h, 0, nullptr, nullptr, 0, nullptr, 0, &returned));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  SetLastError(0xDEAD);
+  EXPECT_FALSE(table_.pfnGetPrinterDataFromPort(h, IOCTL_USBPRINT_GET_LPT_STATUS, nullptr, nullptr, 0, nullptr, 0,
+                                                &returned));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_TRUE(table_.pfnClosePort(h));
+  int notAPort = 0;
+  SetLastError(0xDEAD);
+  EXPECT_FALSE(table_.pfnStartDocPort(&notAPort, nullptr, 1, 1, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "virtual_printer/decode.h"
+#include "wire.h"
+
+namespace {
+
+using vptest::Cmd;
+
+std::vector<std::uint8_t> Stream(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(DecodeDirectory, WholeStreamBecomesCardFolders) {
+  vptest::TempDir dir;
+  const std::string stream = Cmd("MASTER") + Cmd("JOB 0") + Cmd("&R") + Cmd("&B 2 123") + Cmd("&E*") +
+                             vptest::DyeBlock(0, 30, vptest::WhitePanel30()) + Cmd("IS 0") + Cmd("MO") + Cmd("IS 0") +
+                             Cmd("MO");
+  std::string error;
+  ASSERT_TRUE(vprinter::DecodeStreamToDirectory(Stream(stream), dir / "out", &error)) << error;
+  EXPECT_TRUE(std::filesystem::exists(dir / "out/cards/0001/front.png"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "out/cards/0002/front-yellow.png"));
+  EXPECT_EQ(ReadText(dir / "out/cards/0001/magnetic.txt"), "track1=\ntrack2=123\ntrack3=\n");
+  const std::string transcript = ReadText(dir / "out/transcript.txt");
+  EXPECT_NE(transcript.find("GS 0 30 0 0 1024 640 [yellow image, format 30, 10322 data bytes]"), std::string::npos)
+      << transcript;
+  EXPECT_FALSE(std::filesystem::exists(dir / "out/printer-state.txt"));
+}
+
+TEST(DecodeDirectory, TruncatedOrBrokenStreamsAreReportedButDecoded) {
+  struct Case {
+    const char* what;
+    std::string stream;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"cut image", "\x1bGS 0 30 0 0 1024 640 " + vptest::Bytes({0xFF, 0x01}),
+       "the stream ends inside the yellow image, 127 of 655360 values"},
+      {"unknown command", Cmd("XYZZY") + Cmd("A") , "unknown command XYZZY"},
+      {"no card out", vptest::DyeBlock(0, 30, vptest::WhitePanel30()) + Cmd("IS 0"), "still in the printer"},
+  };
+  for (const Case& c : cases) {
+    vptest::TempDir dir;
+    std::string error;
+    EXPECT_FALSE(vprinter::DecodeStreamToDirectory(Stream(c.stream), dir / "out", &error)) << c.what;
+    EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
+    EXPECT_TRUE(std::filesystem::exists(dir / "out/transcript.txt")) << c.what;
+  }
+}
+
+TEST(DecodeDirectory, UnwritableDirectoryIsAnError) {
+  vptest::TempDir dir;
+  std::ofstream(dir / "file") << "x";
+  std::string error;
+  EXPECT_FALSE(vprinter::DecodeStreamToDirectory(Stream(Cmd("MO")), dir / "file/out", &error));
+  EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+}
+
+}  // namespace

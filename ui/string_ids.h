@@ -1,0 +1,57 @@
+// Numbers of the cardprops strings the code uses by name.
+#pragma once
+
+#include "win/types.h"
+
+namespace cardprops::text {
+
+inline constexpr UINT kHelpFile = 200;
+inline constexpr UINT kCaption = 2009;
+inline constexpr UINT kSystemError = 2019;
+inline constexpr UINT kBinName = 2400;
+inline constexpr UINT kPaperName = 2401;
+inline constexpr UINT kUnknown = 2402;
+inline constexpr UINT kNone = 2403;
+inline constexpr UINT kRibbonChanged = 2404;
+inline constexpr UINT kRibbonChangedMono = 2405;
+inline constexpr UINT kNoRibbon = 2406;
+inline constexpr UINT kDocumentPropertiesText = 2407;
+inline constexpr UINT kDocumentPropertiesCaption = 2408;
+inline constexpr UINT kAdvancedText = 2409;
+inline constexpr UINT kAdvancedCaption = 2410;
+inline constexpr UINT kPrinterPropertiesText = 2411;
+inline constexpr UINT kPrinterPropertiesCaption = 2412;
+inline constexpr UINT kDefaultModel = 2413;
+
+// Sheet items and options, in the order of the page.
+inline constexpr UINT kPaperOutput = 2420;
+inline constexpr UINT kOrientation = 2421;
+inline constexpr UINT kPortrait = 2422;
+inline constexpr UINT kLandscape = 2423;
+inline constexpr UINT kRotation = 2424;
+inline constexpr UINT kRotationNone = 2425;  // then Front, Back, Front & Back
+inline constexpr UINT kColorAdjustment = 2429;
+inline constexpr UINT kRibbon = 2430;
+inline constexpr UINT kRibbonInfo = 2431;
+inline constexpr UINT kBothSides = 2432;
+inline constexpr UINT kNo = 2433;
+inline constexpr UINT kYes = 2434;
+inline constexpr UINT kFrontAndBack = 2435;
+inline constexpr UINT kMonoConversion = 2436;
+inline constexpr UINT kDiffusion = 2437;  // then Halftone Regular, Barcode
+inline constexpr UINT kBlackPanel = 2440;
+inline constexpr UINT kDoNotUse = 2441;  // then Use Always, Text Only, Except in Color Picture
+inline constexpr UINT kBlackBitmap = 2445;
+inline constexpr UINT kOff = 2446;
+inline constexpr UINT kOn = 2447;
+inline constexpr UINT kFrontOverlay = 2448;
+inline constexpr UINT kBackOverlay = 2449;
+inline constexpr UINT kHologramVarnish = 2450;
+inline constexpr UINT kHeadSettings = 2451;
+inline constexpr UINT kPrintingMode = 2452;
+inline constexpr UINT kPrint = 2453;  // then Encode Only, Print and Encode on same side
+inline constexpr UINT kCopies = 2456;
+inline constexpr UINT kManualRibbons = 2460;  // ten entries
+inline constexpr UINT kMonoKinds = 2470;      // four entries
+
+}  // namespace cardprops::text
