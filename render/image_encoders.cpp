@@ -36,54 +36,55 @@ void MoveScratch(const RleState& rle, const BYTE* scratch, OutputSink& out) {
 
 void AppendRaw(OutputSink& out, BYTE value) { Put(out, value); }
 
-// The state machine written without branches on the data: a run is the count of equal values not yet
-// sent (0 none, 1 one pending value, 2 and more a run); each value may send a finished group.
+// The encoder as its output depends on it: within a stretch of equal values every 127th sends
+// 0xFF and the value; when the stretch ends its remainder r (length mod 127) sends nothing (0), the
+// value (1), or 0x80 + r and the value. Only r is carried from value to value, which keeps the loop
+// free of branches on the data.
 void ColorRleAppend(RleState& rle, OutputSink& out, const BYTE* values, std::size_t count) {
   unsigned last = rle.last;
-  unsigned run = rle.state == kEmpty ? 0 : rle.state == kPending ? 1 : rle.count;
+  unsigned r = rle.state == kEmpty ? 0 : rle.state == kPending ? 1 : rle.count;
   if (out.capacity - out.length >= count + 2) {
     // Two bytes are stored for every value and the length moves on by what was really sent; at most
     // one byte per value is sent, so the room checked above is enough.
     BYTE* o = out.data + out.length;
     for (std::size_t i = 0; i < count; ++i) {
       const unsigned v = values[i];
-      const unsigned open = run != 0;
-      const unsigned same = open & (v == last);
-      const unsigned grown = 1 + (run & (0u - same));
-      const unsigned full = grown == kMaxRun;
-      const unsigned ends = open & (same ^ 1u);
-      const unsigned isRun = run >= 2;
-      const unsigned first = isRun ? 0x80 + run : last;
+      const unsigned same = v == last;
+      const unsigned full = same & (r == kMaxRun - 1u);
+      const unsigned isRun = r >= 2;
+      const unsigned first = isRun ? 0x80 + r : last;
       o[0] = static_cast<BYTE>(full ? 0x80 + kMaxRun : first);
       o[1] = static_cast<BYTE>(last);
-      o += 2 * full + ends * (1 + isRun);
-      run = grown & (0u - (full ^ 1u));
+      o += 2 * full + (same ^ 1u) * ((r != 0) + isRun);
+      unsigned next = r + 1;
+      next = next == kMaxRun ? 0 : next;
+      r = same ? next : 1;
       last = v;
     }
     out.length = static_cast<std::size_t>(o - out.data);
   } else {
     for (std::size_t i = 0; i < count; ++i) {
       const unsigned v = values[i];
-      if (run != 0 && v == last) {
-        if (++run == kMaxRun) {
+      if (v == last) {
+        if (++r == kMaxRun) {
           Put(out, 0x80 + kMaxRun);
           Put(out, static_cast<BYTE>(last));
-          run = 0;
+          r = 0;
         }
       } else {
-        if (run == 1) Put(out, static_cast<BYTE>(last));
-        if (run >= 2) {
-          Put(out, static_cast<BYTE>(0x80 + run));
+        if (r == 1) Put(out, static_cast<BYTE>(last));
+        if (r >= 2) {
+          Put(out, static_cast<BYTE>(0x80 + r));
           Put(out, static_cast<BYTE>(last));
         }
-        run = 1;
+        r = 1;
       }
       last = v;
     }
   }
   rle.last = static_cast<BYTE>(last);
-  rle.state = run == 0 ? kEmpty : run == 1 ? kPending : kRun;
-  rle.count = static_cast<BYTE>(run >= 2 ? run : 0);
+  rle.state = r == 0 ? kEmpty : r == 1 ? kPending : kRun;
+  rle.count = static_cast<BYTE>(r >= 2 ? r : 0);
 }
 
 void ColorRleEnd(RleState& rle, OutputSink& out) {

@@ -2,6 +2,7 @@
 // stretches, on both formats.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/engine/draw_objects.h"
@@ -54,6 +55,28 @@ SourceCopy ReadSource(const Target& src, const RECTL& want, const XLATEOBJ* pxlo
 
 bool Contains(const RECTL& r, LONG x, LONG y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
+// A plain copy between two different colour bitmaps: whole row pieces.
+BOOL CopyRows(const Target& t, const Target& src, const Region& clip, const RECTL& trg, POINTL srcOrg) {
+  RECTL from{0, 0, src.size.cx, src.size.cy};
+  for (const RECTL& r : clip) {
+    // The part of r whose source dots exist.
+    RECTL have{r.left, r.top, r.right, r.bottom};
+    have.left = std::max(have.left, trg.left - srcOrg.x + from.left);
+    have.top = std::max(have.top, trg.top - srcOrg.y + from.top);
+    have.right = std::min(have.right, trg.left - srcOrg.x + from.right);
+    have.bottom = std::min(have.bottom, trg.top - srcOrg.y + from.bottom);
+    if (IsEmpty(have)) continue;
+    size_t bytes = static_cast<size_t>(have.right - have.left) * 3;
+    for (LONG y = have.top; y < have.bottom; ++y) {
+      LONG sx = srcOrg.x + (have.left - trg.left), sy = srcOrg.y + (y - trg.top);
+      const BYTE* in = src.scan0 + static_cast<ptrdiff_t>(sy) * src.delta + static_cast<ptrdiff_t>(sx) * 3;
+      BYTE* out = t.scan0 + static_cast<ptrdiff_t>(y) * t.delta + static_cast<ptrdiff_t>(have.left) * 3;
+      std::memcpy(out, in, bytes);
+    }
+  }
+  return TRUE;
+}
+
 }  // namespace
 
 BOOL BitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
@@ -74,6 +97,10 @@ BOOL BitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XL
   POINTL maskOrg = pptlMask != nullptr ? *pptlMask : POINTL{0, 0};
   Target src;
   SourceCopy source;
+  if (needSource && !masked && fore == 0xCC && pxlo == nullptr && TargetOf(psoSrc, &src) && src.format == BMF_24BPP &&
+      t.format == BMF_24BPP && src.scan0 != t.scan0) {
+    return CopyRows(t, src, IntersectRegion(ClipRectangles(pco, t.size), trg), trg, srcOrg);
+  }
   if (needSource) {
     if (!TargetOf(psoSrc, &src)) return FALSE;
     RECTL want{srcOrg.x, srcOrg.y, srcOrg.x + (trg.right - trg.left), srcOrg.y + (trg.bottom - trg.top)};
@@ -97,6 +124,10 @@ BOOL BitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XL
         ULONG p = 0;
         if (RopUsesPattern(rop) && !InkAt(ink, x, y, &p)) continue;  // transparent pattern dot
         ULONG s = needSource ? source.At(sx, sy) : 0;
+        if (rop == 0xCC) {
+          WriteColor(t, x, y, s);
+          continue;
+        }
         ULONG d = RopUsesDest(rop) ? ReadColor(t, x, y) : 0;
         WriteColor(t, x, y, Rop3(rop, p, s, d));
       }

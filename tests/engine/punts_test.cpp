@@ -118,6 +118,40 @@ TEST_P(PuntsOnFormat, ForeignObjectsAreRefusedWithoutDrawing) {
   EXPECT_EQ(bitmap.Colors(), std::set<ULONG>{kWhite});
 }
 
+TEST_P(PuntsOnFormat, StrokeAndFillCoverTheOutlineAndInside) {
+  Path path({{10, 5}, {29, 5}, {29, 14}, {10, 14}}, true);
+  BRUSHOBJ black = Solid(kBlack);
+  ASSERT_TRUE(EngStrokeAndFillPath(so(), path.ppo, nullptr, nullptr, &black, nullptr, &black, nullptr, kCopy,
+                                   FP_WINDINGMODE));
+  EXPECT_TRUE(bitmap.ExactlyRect(kBlack, kBox));
+}
+
+TEST_P(PuntsOnFormat, CopyAndStretchWithinTheFormat) {
+  Bitmap source(GetParam(), 8, 4);
+  Clip box({RECTL{2, 1, 4, 3}});
+  BRUSHOBJ black = Solid(kBlack);
+  ASSERT_TRUE(EngPaint(source.so(), box.pco, &black, nullptr, kCopy));
+  RECTL dest{20, 10, 28, 14};
+  POINTL at{0, 0};
+  ASSERT_TRUE(EngCopyBits(so(), source.so(), nullptr, nullptr, &dest, &at));
+  EXPECT_TRUE(bitmap.ExactlyRect(kBlack, RECTL{22, 11, 24, 13}));
+  bitmap.Fill(0xFF);
+  RECTL twice{0, 0, 16, 8}, all{0, 0, 8, 4};
+  ASSERT_TRUE(EngStretchBlt(so(), source.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &twice, &all, nullptr,
+                            COLORONCOLOR));
+  EXPECT_TRUE(bitmap.ExactlyRect(kBlack, RECTL{4, 2, 8, 6}));
+}
+
+TEST_P(PuntsOnFormat, CopyTakesOnlyWhatTheSourceHasInsideTheClip) {
+  Bitmap source(GetParam(), 8, 8);
+  source.Fill(0x00);
+  Clip clip({RECTL{0, 0, 64, 12}});
+  RECTL dest{4, 4, 40, 40};
+  POINTL at{2, 2};  // six dots of source remain each way
+  ASSERT_TRUE(EngCopyBits(so(), source.so(), clip.pco, nullptr, &dest, &at));
+  EXPECT_TRUE(bitmap.ExactlyRect(kBlack, RECTL{4, 4, 10, 10}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, PuntsOnFormat, ::testing::Values(BMF_24BPP, BMF_1BPP),
                          [](const ::testing::TestParamInfo<ULONG>& info) {
                            return info.param == BMF_24BPP ? std::string("Bgr24") : std::string("Mono1");

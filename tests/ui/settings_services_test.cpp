@@ -220,3 +220,17 @@ TEST_F(UiTest, AdvancedAndPrinterPropertiesOnlyTellWhatTheyWouldSet) {
   EXPECT_EQ(boxes[0].box.text, u"Sets private members of DEVMODE");
   EXPECT_EQ(boxes[1].box.text, u"Set printer properties");
 }
+
+TEST_F(UiTest, ShortStoredRecordIsReplacedByTheDriverDefault) {
+  card::CardDevmode stored = Stored();
+  stored.dm.dmDriverExtra = 0;  // only the public part is stored
+  stored.dm.dmCopies = 5;
+  SetStored(stored);
+  card::CardDevmode out{};
+  std::memset(&out, 0x5A, sizeof(out));
+  ASSERT_EQ(properties_(nullptr, printer_, name_.data(), &out.dm, nullptr, DM_OUT_BUFFER), 1);
+  EXPECT_EQ(out.dm.dmSize, 212);
+  EXPECT_EQ(out.dm.dmDriverExtra, 2224);
+  EXPECT_EQ(out.settings.signature, card::kSettingsSignature);  // from the data file, not past the stored bytes
+  EXPECT_EQ(out.settings.reserved0[0], stored.settings.reserved0[0]);
+}

@@ -1,6 +1,7 @@
 // Message boxes. They go to the user the host installs (host::InstallUser).
 #pragma once
 
+#include "win/dialog.h"  // dialogs and their controls (the window system)
 #include "win/types.h"
 
 // Buttons.
