@@ -114,6 +114,8 @@ BOOL PrinterCommand(PortRecord* record, std::string_view name, BYTE* out, DWORD 
     if (!ok) return FALSE;
     if (*resetLike) return TRUE;
     if (!WriteLowerAll(record, card::cmd::kStatusQuery)) return FALSE;
+  } else if (IsFilePort(record)) {
+    return TRUE;  // a file never answers: nothing to wait for
   }
   BOOL result = ReadAnswer(record, out, outSize, returned);
   if (*returned > 0 && out[0] == static_cast<BYTE>(card::kNak)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "render/color_preparation.h"
@@ -85,22 +86,24 @@ void DiffuseMono(const ColorPlane& color, const MonoSide& black, int intensity, 
       stretch[c] = static_cast<BYTE>(std::clamp((255 - t) / 2 + e / 2, 0, 255));
     }
   }
-  // Two spare dots on each side take what spreads past the ends of a row.
+  // Two spare dots on each side take what spreads past the ends of a row. Every addition to the error
+  // bytes is of a positive amount, so saturating each one at 255 is the same as adding in a wider
+  // counter and saturating when the byte is read.
   const std::size_t stride = static_cast<std::size_t>(w) + 4;
-  std::vector<BYTE> buffers(4 * stride, 0);
-  BYTE* toWhite = buffers.data() + 2;
-  BYTE* toBlack = toWhite + stride;
-  BYTE* nextToWhite = toBlack + stride;
-  BYTE* nextToBlack = nextToWhite + stride;
-  auto add = [](BYTE* b, int amount) { *b = static_cast<BYTE>(std::min(255, *b + amount)); };
+  std::vector<std::uint16_t> buffers(4 * stride, 0);
+  std::uint16_t* toWhite = buffers.data() + 2;
+  std::uint16_t* toBlack = toWhite + stride;
+  std::uint16_t* nextToWhite = toBlack + stride;
+  std::uint16_t* nextToBlack = nextToWhite + stride;
   static constexpr int kBelow[5] = {2, 4, 8, 4, 2};
   for (int i = 0; i < h; ++i) {
     const BYTE* row = RowOf(color, i);
     BYTE* out = RowOf(black, i);
     const bool hasNext = i + 1 < h;
+    unsigned bits = 0;
     for (int j = 0; j < w; ++j) {
       const int s = stretch[row[j * 3]];
-      const int v = std::clamp(s + toWhite[j] - toBlack[j], 0, 255);
+      const int v = std::clamp(s + std::min<int>(255, toWhite[j]) - std::min<int>(255, toBlack[j]), 0, 255);
       bool white;
       if (s > 248)
         white = true;
@@ -110,24 +113,29 @@ void DiffuseMono(const ColorPlane& color, const MonoSide& black, int intensity, 
         white = false;  // an edge toward a much lighter neighbour stays sharp
       else
         white = v >= 128;
-      SetDot(out, j, white);
+      bits = bits << 1 | (white ? 1u : 0u);
+      if ((j & 7) == 7) out[j >> 3] = static_cast<BYTE>(bits);
       if (white) {
         const int e = 255 - v;
-        add(&toBlack[j + 1], e * 8 / 32);
-        add(&toBlack[j + 2], e * 4 / 32);
+        toBlack[j + 1] = static_cast<std::uint16_t>(toBlack[j + 1] + e * 8 / 32);
+        toBlack[j + 2] = static_cast<std::uint16_t>(toBlack[j + 2] + e * 4 / 32);
         if (hasNext)
-          for (int k = 0; k < 5; ++k) add(&nextToBlack[j - 2 + k], e * kBelow[k] / 32);
+          for (int k = 0; k < 5; ++k)
+            nextToBlack[j - 2 + k] = static_cast<std::uint16_t>(nextToBlack[j - 2 + k] + e * kBelow[k] / 32);
       } else {
-        add(&toWhite[j + 1], v * 8 / 32);
-        add(&toWhite[j + 2], v * 4 / 32);
-        add(&toWhite[j + 1], 255 * 8 / 32);
-        add(&toWhite[j + 2], 255 * 4 / 32);
+        // The error and then a full 255, each share truncated on its own; the next dot is pushed white.
         toWhite[j + 1] = 255;
-        if (hasNext) {
-          for (int k = 0; k < 5; ++k) add(&nextToWhite[j - 2 + k], v * kBelow[k] / 32);
-          for (int k = 0; k < 5; ++k) add(&nextToWhite[j - 2 + k], 255 * kBelow[k] / 32);
-        }
+        toWhite[j + 2] = static_cast<std::uint16_t>(toWhite[j + 2] + v * 4 / 32 + 255 * 4 / 32);
+        if (hasNext)
+          for (int k = 0; k < 5; ++k)
+            nextToWhite[j - 2 + k] =
+                static_cast<std::uint16_t>(nextToWhite[j - 2 + k] + v * kBelow[k] / 32 + 255 * kBelow[k] / 32);
       }
+    }
+    if (w & 7) {  // a row that ends inside a byte keeps the bits after its last dot
+      const int rest = 8 - (w & 7);
+      const BYTE keep = static_cast<BYTE>((1u << rest) - 1);
+      out[w >> 3] = static_cast<BYTE>((out[w >> 3] & keep) | ((bits << rest) & ~keep));
     }
     std::swap(toWhite, nextToWhite);
     std::swap(toBlack, nextToBlack);

@@ -38,44 +38,71 @@ void ResetEncoder(CardPdev& p) {
 
 enum class DyePanel { kYellow, kMagenta, kCyan, kDyeBlack };
 
-// Lines are gathered a group at a time: in landscape a line is a surface column, and reading a group
-// of neighbouring columns together touches every row of the surface once instead of once per line.
+// In landscape a printer line is a surface column: a group of neighbouring lines is gathered in one
+// walk down the rows, so every row of the surface is touched once instead of once per line. Lines
+// next to each other are neighbouring columns, kNext bytes apart.
 inline constexpr int kLineGroup = 16;
+
+template <int kNext, class Value>
+void GatherColumns(const BYTE* first, std::ptrdiff_t step, Value value, BYTE (&lines)[kLineGroup][kLineDots]) {
+  for (int d = 0; d < kLineDots; ++d) {
+    const BYTE* dot = first + d * step;
+    for (int j = 0; j < kLineGroup; ++j) lines[j][d] = value(dot + j * kNext);
+  }
+}
+
+template <class Value>
+void EncodeLines(SideContext& side, long format, Value value, RleState& rle, OutputSink& out) {
+  const Canvas& c = *side.canvas;
+  const bool landscape = Landscape(side.pdev);
+  BYTE lines[kLineGroup][kLineDots];
+  auto emit = [&](const BYTE* line) {
+    if (format == kFormatColorPacked)
+      ColorPackedLine(out, line);
+    else
+      ColorRleAppend(rle, out, line, kLineDots);
+  };
+  for (int group = 0; group < kImageLines; group += kLineGroup) {
+    const LineWalk first = ColorLineWalk(c.colorDelta, landscape, side.rotated, format, group);
+    if (landscape) {
+      const LineWalk second = ColorLineWalk(c.colorDelta, landscape, side.rotated, format, group + 1);
+      if (second.base - first.base == 3)
+        GatherColumns<3>(c.colorBits + first.base, first.step, value, lines);
+      else
+        GatherColumns<-3>(c.colorBits + first.base, first.step, value, lines);
+    } else {
+      // A portrait line is a row, already in one piece.
+      for (int j = 0; j < kLineGroup; ++j) {
+        const LineWalk walk = ColorLineWalk(c.colorDelta, landscape, side.rotated, format, group + j);
+        const BYTE* dot = c.colorBits + walk.base;
+        for (int d = 0; d < kLineDots; ++d, dot += walk.step) lines[j][d] = value(dot);
+      }
+    }
+    for (int j = 0; j < kLineGroup; ++j) emit(lines[j]);
+  }
+}
 
 void EncodeDyePanel(SideContext& side, DyePanel panel, long format) {
   CardPdev& p = side.pdev;
-  const Canvas& c = *side.canvas;
   ResetEncoder(p);
   RleState rle = LoadRle(p);
   OutputSink out = SinkOf(p);
   // After the preparation a channel byte alone gives the yellow, magenta or cyan value.
   std::array<BYTE, 256> table{};
-  const int channel = panel == DyePanel::kYellow ? 0 : panel == DyePanel::kMagenta ? 1 : 2;
   for (int b = 0; b < 256; ++b) table[b] = static_cast<BYTE>(31 - (b >> 3));
-  BYTE lines[kLineGroup][kLineDots];
-  const bool landscape = Landscape(p);
-  for (int first = 0; first < kImageLines; first += kLineGroup) {
-    const BYTE* starts[kLineGroup];
-    std::ptrdiff_t step = 0;
-    for (int j = 0; j < kLineGroup; ++j) {
-      const LineWalk walk = ColorLineWalk(c.colorDelta, landscape, side.rotated, format, first + j);
-      starts[j] = c.colorBits + walk.base;
-      step = walk.step;
-    }
-    for (int d = 0; d < kLineDots; ++d) {
-      const std::ptrdiff_t at = d * step;
-      if (panel == DyePanel::kDyeBlack) {
-        for (int j = 0; j < kLineGroup; ++j) lines[j][d] = static_cast<BYTE>(DyeBlackValue(starts[j] + at));
-      } else {
-        for (int j = 0; j < kLineGroup; ++j) lines[j][d] = table[starts[j][at + channel]];
-      }
-    }
-    for (int j = 0; j < kLineGroup; ++j) {
-      if (format == kFormatColorPacked)
-        ColorPackedLine(out, lines[j]);
-      else
-        ColorRleAppend(rle, out, lines[j], kLineDots);
-    }
+  switch (panel) {
+    case DyePanel::kYellow:
+      EncodeLines(side, format, [&](const BYTE* dot) { return table[dot[0]]; }, rle, out);
+      break;
+    case DyePanel::kMagenta:
+      EncodeLines(side, format, [&](const BYTE* dot) { return table[dot[1]]; }, rle, out);
+      break;
+    case DyePanel::kCyan:
+      EncodeLines(side, format, [&](const BYTE* dot) { return table[dot[2]]; }, rle, out);
+      break;
+    case DyePanel::kDyeBlack:
+      EncodeLines(side, format, [](const BYTE* dot) { return static_cast<BYTE>(DyeBlackValue(dot)); }, rle, out);
+      break;
   }
   if (format == kFormatColorRle) ColorRleEnd(rle, out);
   AppendRaw(out, card::kCr);

@@ -32,6 +32,7 @@ run_configuration() {
 
 run_configuration normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS="abort_on_error=1:detect_leaks=1" \
+LSAN_OPTIONS="suppressions=$repo/scripts/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   run_configuration sanitize -DCMAKE_BUILD_TYPE=Debug -DCARD_SANITIZE=ON -DCARD_BENCH=OFF
 

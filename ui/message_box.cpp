@@ -29,7 +29,7 @@ const char16_t* KeptText(UINT id) {
 
 std::u16string FormatText(UINT id, const std::u16string& value) {
   std::u16string format = LoadText(id, 255);
-  std::size_t at = format.find(u"%s");
+  std::size_t at = format.find(WSTR("%s"));
   if (at != std::u16string::npos) format.replace(at, 2, value);
   return format;
 }

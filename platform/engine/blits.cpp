@@ -55,6 +55,12 @@ SourceCopy ReadSource(const Target& src, const RECTL& want, const XLATEOBJ* pxlo
 
 bool Contains(const RECTL& r, LONG x, LONG y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
+// A source coordinate, kept inside LONG however far off the caller's origin lies.
+LONG Offset(LONG origin, LONG delta) {
+  LONGLONG v = static_cast<LONGLONG>(origin) + delta;
+  return static_cast<LONG>(std::clamp<LONGLONG>(v, -0x40000000LL, 0x40000000LL));
+}
+
 // A plain copy between two different colour bitmaps: whole row pieces.
 BOOL CopyRows(const Target& t, const Target& src, const Region& clip, const RECTL& trg, POINTL srcOrg) {
   RECTL from{0, 0, src.size.cx, src.size.cy};
@@ -103,7 +109,10 @@ BOOL BitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XL
   }
   if (needSource) {
     if (!TargetOf(psoSrc, &src)) return FALSE;
-    RECTL want{srcOrg.x, srcOrg.y, srcOrg.x + (trg.right - trg.left), srcOrg.y + (trg.bottom - trg.top)};
+    // Only the source under the visible part of the target is read.
+    RECTL seen = BoundsOf(IntersectRegion(ClipRectangles(pco, t.size), trg));
+    RECTL want{Offset(srcOrg.x, seen.left - trg.left), Offset(srcOrg.y, seen.top - trg.top),
+               Offset(srcOrg.x, seen.right - trg.left), Offset(srcOrg.y, seen.bottom - trg.top)};
     source = ReadSource(src, want, pxlo);
   }
   Ink ink;
@@ -113,7 +122,7 @@ BOOL BitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XL
   for (const RECTL& r : clip) {
     for (LONG y = r.top; y < r.bottom; ++y) {
       for (LONG x = r.left; x < r.right; ++x) {
-        LONG sx = srcOrg.x + (x - trg.left), sy = srcOrg.y + (y - trg.top);
+        LONG sx = Offset(srcOrg.x, x - trg.left), sy = Offset(srcOrg.y, y - trg.top);
         if (needSource && !Contains(source.box, sx, sy)) continue;  // nothing to take there
         BYTE rop = fore;
         if (masked) {
@@ -140,31 +149,36 @@ BOOL StretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo,
   Target t, src;
   if (!TargetOf(psoDest, &t) || !TargetOf(psoSrc, &src)) return FALSE;
   if (prclDest == nullptr || prclSrc == nullptr) return Fail(ERROR_INVALID_PARAMETER);
-  LONG dw = prclDest->right - prclDest->left, dh = prclDest->bottom - prclDest->top;
-  LONG sw = prclSrc->right - prclSrc->left, sh = prclSrc->bottom - prclSrc->top;
+  LONGLONG dw = static_cast<LONGLONG>(prclDest->right) - prclDest->left;
+  LONGLONG dh = static_cast<LONGLONG>(prclDest->bottom) - prclDest->top;
+  LONGLONG sw = static_cast<LONGLONG>(prclSrc->right) - prclSrc->left;
+  LONGLONG sh = static_cast<LONGLONG>(prclSrc->bottom) - prclSrc->top;
   if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return TRUE;  // nothing to stretch
   bool flipX = (dw < 0) != (sw < 0), flipY = (dh < 0) != (sh < 0);
   RECTL dst = Normalized(*prclDest), from = Normalized(*prclSrc);
   LONGLONG adw = std::llabs(dw), adh = std::llabs(dh), asw = std::llabs(sw), ash = std::llabs(sh);
   SourceCopy source = ReadSource(src, from, pxlo);
 
-  // Source column and row of each destination column and row: the source dot under its centre.
-  std::vector<LONG> columns(static_cast<size_t>(adw)), rows(static_cast<size_t>(adh));
-  for (LONGLONG i = 0; i < adw; ++i) {
-    LONGLONG k = flipX ? adw - 1 - i : i;
-    columns[static_cast<size_t>(i)] = from.left + static_cast<LONG>((2 * k + 1) * asw / (2 * adw));
-  }
-  for (LONGLONG i = 0; i < adh; ++i) {
-    LONGLONG k = flipY ? adh - 1 - i : i;
-    rows[static_cast<size_t>(i)] = from.top + static_cast<LONG>((2 * k + 1) * ash / (2 * adh));
-  }
-
   Region clip = IntersectRegion(ClipRectangles(pco, t.size), dst);
+  RECTL seen = BoundsOf(clip);
+  if (IsEmpty(seen)) return TRUE;
+  // Source column and row of each visible destination column and row: the source dot under its centre.
+  std::vector<LONG> columns(static_cast<size_t>(seen.right - seen.left)), rows(static_cast<size_t>(seen.bottom - seen.top));
+  for (LONG x = seen.left; x < seen.right; ++x) {
+    LONGLONG i = static_cast<LONGLONG>(x) - dst.left;
+    LONGLONG k = flipX ? adw - 1 - i : i;
+    columns[static_cast<size_t>(x - seen.left)] = from.left + static_cast<LONG>((2 * k + 1) * asw / (2 * adw));
+  }
+  for (LONG y = seen.top; y < seen.bottom; ++y) {
+    LONGLONG i = static_cast<LONGLONG>(y) - dst.top;
+    LONGLONG k = flipY ? adh - 1 - i : i;
+    rows[static_cast<size_t>(y - seen.top)] = from.top + static_cast<LONG>((2 * k + 1) * ash / (2 * adh));
+  }
   for (const RECTL& r : clip) {
     for (LONG y = r.top; y < r.bottom; ++y) {
-      LONG sy = rows[static_cast<size_t>(y - dst.top)];
+      LONG sy = rows[static_cast<size_t>(y - seen.top)];
       for (LONG x = r.left; x < r.right; ++x) {
-        LONG sx = columns[static_cast<size_t>(x - dst.left)];
+        LONG sx = columns[static_cast<size_t>(x - seen.left)];
         if (!Contains(source.box, sx, sy)) continue;
         WriteColor(t, x, y, source.At(sx, sy));
       }

@@ -52,10 +52,14 @@ void FreeClip(Clip* clip) {
 
 Region ClipRectangles(const CLIPOBJ* pco, SIZEL surface) {
   RECTL all{0, 0, surface.cx, surface.cy};
-  if (pco == nullptr || pco->iDComplexity == DC_TRIVIAL) return Region{all};
-  if (pco->iDComplexity == DC_RECT) return IntersectRegion(Region{pco->rclBounds}, all);
+  if (pco == nullptr) return Region{all};
   const Clip* c = Find<const Clip>(pco, Kind::kClip);
-  if (c == nullptr) return IntersectRegion(Region{pco->rclBounds}, all);  // not ours: its bounds
+  if (pco->iDComplexity == DC_TRIVIAL) {
+    // Ours bound the call that made them, so painting "the clip region" stays within the call;
+    // a trivial clip from elsewhere allows the whole surface.
+    return c != nullptr ? IntersectRegion(Region{pco->rclBounds}, all) : Region{all};
+  }
+  if (pco->iDComplexity == DC_RECT || c == nullptr) return IntersectRegion(Region{pco->rclBounds}, all);
   return IntersectRegion(c->rects, all);
 }
 

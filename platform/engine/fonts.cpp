@@ -18,12 +18,18 @@
 #include "win/errors.h"
 #include "win/last_error.h"
 
+// The leak checker's switches, present only when the process runs under it.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
 namespace engine {
 namespace {
 
 // 12 points at 300 dots per inch, for a font that asks for no size.
 constexpr double kDefaultEm = 50.0;
 constexpr double kMaxEm = 4000.0;
+// Glyph positions stay where the 28.4 fixed point of paths can still follow them.
+constexpr LONGLONG kMaxPosition = 0x3FFFFFF;
 
 std::atomic<ULONG> nextFontUniq{1};
 cairo_user_data_key_t faceKey;
@@ -32,7 +38,11 @@ FT_Library Library() {
   static FT_Library library = [] {
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
+    // fontconfig's configuration parse leaves a few bytes unreachable for the life of the process;
+    // under the leak checker they are not ours to report.
+    if (__lsan_disable != nullptr) __lsan_disable();
     FcInit();
+    if (__lsan_enable != nullptr) __lsan_enable();
     return lib;
   }();
   return library;
@@ -214,7 +224,7 @@ LONG AdvanceOf(Font* font, HGLYPH glyph) {
 
 LONG RunWidth(Font* font, const WCHAR* text, ULONG count, bool glyphIndices, const INT* dx) {
   std::lock_guard<std::mutex> guard(FontLock());
-  LONG width = 0;
+  LONGLONG width = 0;
   for (ULONG i = 0; i < count; ++i) {
     if (dx != nullptr) {
       width += dx[i];
@@ -222,8 +232,9 @@ LONG RunWidth(Font* font, const WCHAR* text, ULONG count, bool glyphIndices, con
       HGLYPH g = glyphIndices ? text[i] : GlyphOfLocked(font, text[i]);
       width += AdvanceOfLocked(font, g);
     }
+    width = std::clamp<LONGLONG>(width, -kMaxPosition, kMaxPosition);
   }
-  return width;
+  return static_cast<LONG>(width);
 }
 
 Text* NewText(Font* font, const WCHAR* text, ULONG count, POINTL origin, bool glyphIndices, const INT* dx) {
@@ -246,7 +257,8 @@ Text* NewText(Font* font, const WCHAR* text, ULONG count, POINTL origin, bool gl
       g.hg = glyphIndices ? text[i] : GlyphOfLocked(font, text[i]);
       g.pgdf = nullptr;
       g.ptl = POINTL{x, origin.y};
-      x += dx != nullptr ? dx[i] : AdvanceOfLocked(font, g.hg);
+      LONGLONG next = static_cast<LONGLONG>(x) + (dx != nullptr ? dx[i] : AdvanceOfLocked(font, g.hg));
+      x = static_cast<LONG>(std::clamp<LONGLONG>(next, -kMaxPosition, kMaxPosition));
     }
   }
   STROBJ& s = t->obj;

@@ -1,4 +1,5 @@
 // The application-side GDI calls. Thin: handle and argument checks, then the plain functions.
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,27 @@ using gdi::GdiObject;
 using gdi::ObjectType;
 
 namespace {
+
+// Coordinates must leave room for the engine's 28.4 fixed point; larger ones are refused.
+constexpr long long kCoordinateLimit = 0x3FFFFFF;
+
+bool Coordinates(std::initializer_list<long long> values) {
+  for (long long v : values) {
+    if (v < -kCoordinateLimit || v > kCoordinateLimit) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool PointsInRange(const POINT* points, int count) {
+  if (points == nullptr || count < 0) return true;  // the drawing call refuses these itself
+  for (int i = 0; i < count; ++i) {
+    if (!Coordinates({points[i].x, points[i].y})) return false;
+  }
+  return true;
+}
 
 DeviceContext* Dc(HDC hdc) {
   DeviceContext* dc = gdi::FindDc(hdc);
@@ -281,27 +303,29 @@ PLATFORM_API int WINAPI ExcludeClipRect(HDC hdc, int left, int top, int right, i
 
 PLATFORM_API BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   DeviceContext* dc = Dc(hdc);
-  return dc != nullptr && gdi::DrawRectangle(dc, RECTL{left, top, right, bottom});
+  return dc != nullptr && Coordinates({left, top, right, bottom}) &&
+         gdi::DrawRectangle(dc, RECTL{left, top, right, bottom});
 }
 
 PLATFORM_API BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   DeviceContext* dc = Dc(hdc);
-  return dc != nullptr && gdi::DrawEllipse(dc, RECTL{left, top, right, bottom});
+  return dc != nullptr && Coordinates({left, top, right, bottom}) &&
+         gdi::DrawEllipse(dc, RECTL{left, top, right, bottom});
 }
 
 PLATFORM_API BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt) {
   DeviceContext* dc = Dc(hdc);
-  return dc != nullptr && gdi::DrawPolygon(dc, apt, cpt, true);
+  return dc != nullptr && PointsInRange(apt, cpt) && gdi::DrawPolygon(dc, apt, cpt, true);
 }
 
 PLATFORM_API BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt) {
   DeviceContext* dc = Dc(hdc);
-  return dc != nullptr && gdi::DrawPolygon(dc, apt, cpt, false);
+  return dc != nullptr && PointsInRange(apt, cpt) && gdi::DrawPolygon(dc, apt, cpt, false);
 }
 
 PLATFORM_API BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
   DeviceContext* dc = Dc(hdc);
-  if (dc == nullptr) return FALSE;
+  if (dc == nullptr || !Coordinates({x, y})) return FALSE;
   if (lppt != nullptr) *lppt = dc->position;
   dc->position = POINT{x, y};
   return TRUE;
@@ -309,12 +333,12 @@ PLATFORM_API BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
 
 PLATFORM_API BOOL WINAPI LineTo(HDC hdc, int x, int y) {
   DeviceContext* dc = Dc(hdc);
-  return dc != nullptr && gdi::DrawLineTo(dc, x, y);
+  return dc != nullptr && Coordinates({x, y}) && gdi::DrawLineTo(dc, x, y);
 }
 
 PLATFORM_API BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
   DeviceContext* dc = Dc(hdc);
-  return dc != nullptr &&
+  return dc != nullptr && Coordinates({x, y, 0LL + x + w, 0LL + y + h}) &&
          gdi::FillWithBrush(dc, RECTL{x, y, x + w, y + h}, dc->brush, static_cast<BYTE>((rop >> 16) & 0xFF));
 }
 
@@ -326,6 +350,7 @@ PLATFORM_API int WINAPI FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
+  if (!Coordinates({lprc->left, lprc->top, lprc->right, lprc->bottom})) return 0;
   return gdi::FillWithBrush(dc, *lprc, brush, 0xF0) ? 1 : 0;
 }
 
@@ -344,13 +369,16 @@ PLATFORM_API BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (!Coordinates({x, y})) return FALSE;
   return gdi::DrawText(dc, x, y, 0, nullptr, lpString, static_cast<UINT>(c), nullptr);
 }
 
 PLATFORM_API BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString,
                                      UINT c, const INT* lpDx) {
   DeviceContext* dc = Dc(hdc);
-  return dc != nullptr && gdi::DrawText(dc, x, y, options, lprect, lpString, c, lpDx);
+  if (dc == nullptr || !Coordinates({x, y})) return FALSE;
+  if (lprect != nullptr && !Coordinates({lprect->left, lprect->top, lprect->right, lprect->bottom})) return FALSE;
+  return gdi::DrawText(dc, x, y, options, lprect, lpString, c, lpDx);
 }
 
 PLATFORM_API BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl) {
@@ -368,6 +396,10 @@ PLATFORM_API int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWid
                                       const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop) {
   DeviceContext* dc = Dc(hdc);
   if (dc == nullptr) return 0;
+  if (!Coordinates({xDest, yDest, 0LL + xDest + DestWidth, 0LL + yDest + DestHeight, xSrc, ySrc,
+                    0LL + xSrc + SrcWidth, 0LL + ySrc + SrcHeight})) {
+    return 0;
+  }
   return gdi::StretchDib(dc, RECTL{xDest, yDest, xDest + DestWidth, yDest + DestHeight},
                          RECTL{xSrc, ySrc, xSrc + SrcWidth, ySrc + SrcHeight}, lpBits, lpbmi, iUsage, rop);
 }

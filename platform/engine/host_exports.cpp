@@ -55,6 +55,13 @@ PATHOBJ* CreatePolygonPath(const POINTL* points, ULONG count, bool closed) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  for (ULONG i = 0; i < count; ++i) {
+    // Room for 28.4 fixed point.
+    if (points[i].x < -0x3FFFFFF || points[i].x > 0x3FFFFFF || points[i].y < -0x3FFFFFF || points[i].y > 0x3FFFFFF) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+  }
   engine::Path* path = engine::NewPath(engine::PolygonRecords(points, count, closed), PO_ALL_INTEGERS);
   return path != nullptr ? &path->obj : nullptr;
 }

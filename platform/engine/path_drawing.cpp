@@ -23,9 +23,7 @@ BOOL FillOn(const Target& t, const Region& clip, const Path& path, BRUSHOBJ* pbo
   Ink paint;
   if (!InkOf(pbo, org, &paint)) return FALSE;
   Coverage coverage;
-  if (!FillCoverage(path, (flOptions & FP_WINDINGMODE) != 0, BoundsOf(clip), &coverage)) {
-    return Fail(ERROR_NOT_ENOUGH_MEMORY);
-  }
+  if (!FillCoverage(path, (flOptions & FP_WINDINGMODE) != 0, BoundsOf(clip), &coverage)) return FALSE;
   ApplyInk(t, clip, &coverage, paint, ForegroundRop(mix));
   return TRUE;
 }
@@ -36,9 +34,7 @@ BOOL StrokeOn(const Target& t, const Region& clip, const Path& path, BRUSHOBJ* p
   if (!InkOf(pbo, org, &paint)) return FALSE;
   LINEATTRS cosmetic{};
   Coverage coverage;
-  if (!StrokeCoverage(path, attrs != nullptr ? *attrs : cosmetic, BoundsOf(clip), &coverage)) {
-    return Fail(ERROR_NOT_ENOUGH_MEMORY);
-  }
+  if (!StrokeCoverage(path, attrs != nullptr ? *attrs : cosmetic, BoundsOf(clip), &coverage)) return FALSE;
   ApplyInk(t, clip, &coverage, paint, ForegroundRop(mix));
   return TRUE;
 }

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "win/errors.h"
+#include "win/last_error.h"
+
 namespace engine {
 namespace {
 
@@ -82,6 +85,104 @@ void Bresenham(Coverage* c, LONG x0, LONG y0, LONG x1, LONG y1, Style* style) {
   }
 }
 
+// Steps a segment, first cut to the coverage box (with a dot of margin) so far-off lines cost
+// nothing; the dots inside stay those of the whole segment up to rounding.
+void Segment(Coverage* c, LONG x0, LONG y0, LONG x1, LONG y1, Style* style) {
+  RECTL box{c->box.left - 1, c->box.top - 1, c->box.right + 1, c->box.bottom + 1};
+  auto inside = [&](LONG x, LONG y) { return x >= box.left && x < box.right && y >= box.top && y < box.bottom; };
+  if (inside(x0, y0) && inside(x1, y1)) {
+    Bresenham(c, x0, y0, x1, y1, style);
+    return;
+  }
+  double dx = static_cast<double>(x1) - x0, dy = static_cast<double>(y1) - y0;
+  double t0 = 0.0, t1 = 1.0;
+  auto cut = [&](double p, double q) {  // Liang-Barsky: keep where p * t <= q
+    if (p == 0.0) return q >= 0.0;
+    double r = q / p;
+    if (p < 0.0) {
+      if (r > t1) return false;
+      t0 = std::max(t0, r);
+    } else {
+      if (r < t0) return false;
+      t1 = std::min(t1, r);
+    }
+    return true;
+  };
+  if (!cut(-dx, x0 - static_cast<double>(box.left)) || !cut(dx, box.right - 1.0 - x0) ||
+      !cut(-dy, y0 - static_cast<double>(box.top)) || !cut(dy, box.bottom - 1.0 - y0) || t0 > t1) {
+    return;
+  }
+  LONG sx = std::lround(x0 + t0 * dx), sy = std::lround(y0 + t0 * dy);
+  LONG ex = std::lround(x0 + t1 * dx), ey = std::lround(y0 + t1 * dy);
+  Bresenham(c, sx, sy, ex, ey, style);
+  if (t1 < 1.0 && style->Step()) SetDot(c, ex, ey);  // the cut end is not the segment's last dot
+}
+
+struct DotPoint {
+  LONG x;
+  LONG y;
+};
+
+DotPoint Round(double x, double y) { return DotPoint{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))}; }
+
+// The figures of a path as dot polylines; closed figures end where they began.
+std::vector<std::vector<DotPoint>> FlatFigures(const Path& path) {
+  std::vector<std::vector<DotPoint>> figures;
+  double cx = 0, cy = 0, sx = 0, sy = 0;
+  for (const PathRecord& r : path.records) {
+    size_t i = 0;
+    if ((r.flags & PD_BEGINSUBPATH) != 0 || figures.empty()) {
+      figures.emplace_back();
+      if (!r.points.empty() && (r.flags & PD_BEGINSUBPATH) != 0) {
+        cx = sx = FixToDots(r.points[0].x);
+        cy = sy = FixToDots(r.points[0].y);
+        figures.back().push_back(Round(cx, cy));
+        i = 1;
+      }
+    }
+    std::vector<DotPoint>& f = figures.back();
+    if ((r.flags & PD_BEZIERS) != 0) {
+      for (; i + 2 < r.points.size(); i += 3) {
+        double x1 = FixToDots(r.points[i].x), y1 = FixToDots(r.points[i].y);
+        double x2 = FixToDots(r.points[i + 1].x), y2 = FixToDots(r.points[i + 1].y);
+        double x3 = FixToDots(r.points[i + 2].x), y3 = FixToDots(r.points[i + 2].y);
+        double reach = std::hypot(x1 - cx, y1 - cy) + std::hypot(x2 - x1, y2 - y1) + std::hypot(x3 - x2, y3 - y2);
+        int steps = static_cast<int>(std::clamp(std::ceil(reach / 2.0), 1.0, 512.0));
+        for (int k = 1; k <= steps; ++k) {
+          double t = static_cast<double>(k) / steps, u = 1.0 - t;
+          double x = u * u * u * cx + 3 * u * u * t * x1 + 3 * u * t * t * x2 + t * t * t * x3;
+          double y = u * u * u * cy + 3 * u * u * t * y1 + 3 * u * t * t * y2 + t * t * t * y3;
+          DotPoint p = Round(x, y);
+          if (f.empty() || f.back().x != p.x || f.back().y != p.y) f.push_back(p);
+        }
+        cx = x3, cy = y3;
+      }
+    } else {
+      for (; i < r.points.size(); ++i) {
+        cx = FixToDots(r.points[i].x), cy = FixToDots(r.points[i].y);
+        f.push_back(Round(cx, cy));
+      }
+    }
+    if ((r.flags & PD_ENDSUBPATH) != 0 && (r.flags & PD_CLOSEFIGURE) != 0 && !f.empty()) {
+      f.push_back(Round(sx, sy));
+      cx = sx, cy = sy;
+    }
+  }
+  return figures;
+}
+
+// cairo keeps coordinates in 24.8 fixed point; paths reaching further are refused, not garbled.
+constexpr double kCairoReach = 4000000.0;
+
+bool WithinCairoReach(const Path& path) {
+  for (const PathRecord& r : path.records) {
+    for (const POINTFIX& p : r.points) {
+      if (std::fabs(FixToDots(p.x)) > kCairoReach || std::fabs(FixToDots(p.y)) > kCairoReach) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 RECTL PathBox(const Path& path, LONG margin) {
@@ -147,6 +248,10 @@ bool CoverageOf(const RECTL& limit, const std::function<void(cairo_t*)>& draw, C
 }
 
 bool FillCoverage(const Path& path, bool winding, const RECTL& limit, Coverage* out) {
+  if (!WithinCairoReach(path)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
   RECTL box = Intersect(limit, PathBox(path, 1));
   return CoverageOf(
       box,
@@ -166,12 +271,6 @@ bool StrokeCoverage(const Path& path, const LINEATTRS& attrs, const RECTL& limit
     out->box = box;
     out->on.assign(IsEmpty(box) ? 0 : static_cast<size_t>(box.right - box.left) * (box.bottom - box.top), 0);
     if (IsEmpty(box)) return true;
-    // Flatten curves with cairo, then step the segments dot by dot.
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A1, 1, 1);
-    cairo_t* cr = cairo_create(scratch);
-    cairo_set_tolerance(cr, 0.25);
-    AddPath(cr, path, 0.0);
-    cairo_path_t* flat = cairo_copy_path_flat(cr);
     Style style;
     if ((attrs.fl & LA_STYLED) != 0 && attrs.pstyle != nullptr) {
       for (ULONG i = 0; i < attrs.cstyle; ++i) style.runs.push_back(std::max<LONG>(1, attrs.pstyle[i].l));
@@ -180,34 +279,19 @@ bool StrokeCoverage(const Path& path, const LINEATTRS& attrs, const RECTL& limit
         style.left = style.runs[0];
       }
     }
-    LONG cx = 0, cy = 0, sx = 0, sy = 0;
-    for (int i = 0; flat != nullptr && i < flat->num_data; i += flat->data[i].header.length) {
-      const cairo_path_data_t& d = flat->data[i];
-      switch (d.header.type) {
-        case CAIRO_PATH_MOVE_TO:
-          cx = sx = std::lround(flat->data[i + 1].point.x);
-          cy = sy = std::lround(flat->data[i + 1].point.y);
-          break;
-        case CAIRO_PATH_LINE_TO: {
-          LONG nx = std::lround(flat->data[i + 1].point.x), ny = std::lround(flat->data[i + 1].point.y);
-          Bresenham(out, cx, cy, nx, ny, &style);
-          cx = nx, cy = ny;
-          break;
-        }
-        case CAIRO_PATH_CLOSE_PATH:
-          Bresenham(out, cx, cy, sx, sy, &style);
-          cx = sx, cy = sy;
-          break;
-        default:
-          break;
+    // Our own flattening: far-off points would overflow cairo's fixed point.
+    for (const std::vector<DotPoint>& figure : FlatFigures(path)) {
+      for (size_t i = 1; i < figure.size(); ++i) {
+        Segment(out, figure[i - 1].x, figure[i - 1].y, figure[i].x, figure[i].y, &style);
       }
     }
-    if (flat != nullptr) cairo_path_destroy(flat);
-    cairo_destroy(cr);
-    cairo_surface_destroy(scratch);
     return true;
   }
 
+  if (!WithinCairoReach(path)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
   double width = std::max(1.0f, attrs.elWidth.e);
   LONG margin = static_cast<LONG>(std::ceil(width * std::max(2.0f, attrs.eMiterLimit))) + 2;
   RECTL box = Intersect(limit, PathBox(path, margin));

@@ -1,5 +1,6 @@
 // Events and critical sections.
 #include <mutex>
+#include <new>
 
 #include "kernel_objects.h"
 #include "win/errors.h"
@@ -31,16 +32,28 @@ BOOL SetSignal(HANDLE hEvent, bool signaled) {
   return TRUE;
 }
 
-struct CriticalSectionLock {
-  std::recursive_mutex mutex;
-};
+using RecursiveLock = std::recursive_mutex;
+static_assert(sizeof(RecursiveLock) <= sizeof(CRITICAL_SECTION::lock));
+static_assert(alignof(RecursiveLock) <= 8);
 
-CriticalSectionLock* LockOf(LPCRITICAL_SECTION section) {
+constexpr DWORD kInitialized = 0x43534543;  // "CESC"
+
+void Construct(LPCRITICAL_SECTION section) {
+  new (section->lock) RecursiveLock();
+  section->LockCount = -1;
+  section->RecursionCount = 0;
+  section->OwningThread = 0;
+  section->initialized = kInitialized;
+}
+
+RecursiveLock& LockOf(LPCRITICAL_SECTION section) {
   // A section used without InitializeCriticalSection is set up on first use rather than crashing.
-  static std::mutex setup;
-  std::lock_guard<std::mutex> guard(setup);
-  if (!section->impl) section->impl = new CriticalSectionLock();
-  return static_cast<CriticalSectionLock*>(section->impl);
+  if (__atomic_load_n(&section->initialized, __ATOMIC_ACQUIRE) != kInitialized) {
+    static std::mutex setup;
+    std::lock_guard<std::mutex> guard(setup);
+    if (section->initialized != kInitialized) Construct(section);
+  }
+  return *std::launder(reinterpret_cast<RecursiveLock*>(section->lock));
 }
 
 }  // namespace
@@ -49,10 +62,7 @@ extern "C" PLATFORM_API BOOL WINAPI SetEvent(HANDLE hEvent) { return SetSignal(h
 extern "C" PLATFORM_API BOOL WINAPI ResetEvent(HANDLE hEvent) { return SetSignal(hEvent, false); }
 
 extern "C" PLATFORM_API void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
-  lpCriticalSection->impl = new CriticalSectionLock();
-  lpCriticalSection->LockCount = -1;
-  lpCriticalSection->RecursionCount = 0;
-  lpCriticalSection->OwningThread = 0;
+  Construct(lpCriticalSection);
 }
 
 extern "C" PLATFORM_API BOOL WINAPI InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION lpCriticalSection,
@@ -62,13 +72,13 @@ extern "C" PLATFORM_API BOOL WINAPI InitializeCriticalSectionAndSpinCount(LPCRIT
 }
 
 extern "C" PLATFORM_API void WINAPI EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
-  LockOf(lpCriticalSection)->mutex.lock();
+  LockOf(lpCriticalSection).lock();
   lpCriticalSection->OwningThread = GetCurrentThreadId();
   ++lpCriticalSection->RecursionCount;
 }
 
 extern "C" PLATFORM_API BOOL WINAPI TryEnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
-  if (!LockOf(lpCriticalSection)->mutex.try_lock()) return FALSE;
+  if (!LockOf(lpCriticalSection).try_lock()) return FALSE;
   lpCriticalSection->OwningThread = GetCurrentThreadId();
   ++lpCriticalSection->RecursionCount;
   return TRUE;
@@ -76,10 +86,11 @@ extern "C" PLATFORM_API BOOL WINAPI TryEnterCriticalSection(LPCRITICAL_SECTION l
 
 extern "C" PLATFORM_API void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
   if (--lpCriticalSection->RecursionCount == 0) lpCriticalSection->OwningThread = 0;
-  LockOf(lpCriticalSection)->mutex.unlock();
+  LockOf(lpCriticalSection).unlock();
 }
 
 extern "C" PLATFORM_API void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
-  delete static_cast<CriticalSectionLock*>(lpCriticalSection->impl);
-  lpCriticalSection->impl = nullptr;
+  if (lpCriticalSection->initialized != kInitialized) return;
+  std::launder(reinterpret_cast<RecursiveLock*>(lpCriticalSection->lock))->~RecursiveLock();
+  lpCriticalSection->initialized = 0;
 }

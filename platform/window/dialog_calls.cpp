@@ -107,7 +107,7 @@ PLATFORM_API BOOL WINAPI SetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPCWSTR lpSt
     return FALSE;
   }
   window::ControlMessage(DialogOf(hDlg), control, WM_SETTEXT, 0,
-                         reinterpret_cast<LPARAM>(lpString == nullptr ? u"" : lpString));
+                         reinterpret_cast<LPARAM>(lpString == nullptr ? WSTR("") : lpString));
   return TRUE;
 }
 
@@ -206,9 +206,9 @@ PLATFORM_API BOOL WINAPI SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
   if (dialog == nullptr) return FALSE;
   Control* control = ControlOf(hWnd);
   if (control != nullptr) {
-    window::ControlMessage(dialog, control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString == nullptr ? u"" : lpString));
+    window::ControlMessage(dialog, control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString == nullptr ? WSTR("") : lpString));
   } else {
-    dialog->caption = lpString == nullptr ? u"" : lpString;
+    dialog->caption = lpString == nullptr ? WSTR("") : lpString;
   }
   return TRUE;
 }

@@ -95,11 +95,7 @@ int DialogSession::Position(int id) const { return Control(id).position; }
 int DialogSession::Width() const { return dialog_->width; }
 int DialogSession::Height() const { return dialog_->height; }
 
-COLORREF DialogSession::Pixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= dialog_->width || y >= dialog_->height) return 0xFFFFFFFFu;
-  return dialog_->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(dialog_->width) +
-                         static_cast<std::size_t>(x)];
-}
+COLORREF DialogSession::Pixel(int x, int y) const { return window::SurfacePixel(dialog_, x, y); }
 
 bool DialogSession::Click(int id) {
   window::Control* control = Usable(dialog_, id);

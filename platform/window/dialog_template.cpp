@@ -111,15 +111,15 @@ void Classify(const host::DialogControlResource& resource, Control* control) {
   } else {
     parse(0);
     std::u16string cls = FromResource(resource.className);
-    if (EqualNoCase(cls, u"Button")) {
+    if (EqualNoCase(cls, WSTR("Button"))) {
       control->kind = KindOfButtonStyle(control->style, &control->autoButton);
-    } else if (EqualNoCase(cls, u"Edit")) {
+    } else if (EqualNoCase(cls, WSTR("Edit"))) {
       control->kind = ControlKind::Edit;
-    } else if (EqualNoCase(cls, u"Static")) {
+    } else if (EqualNoCase(cls, WSTR("Static"))) {
       control->kind = ControlKind::Static;
-    } else if (EqualNoCase(cls, u"ComboBox")) {
+    } else if (EqualNoCase(cls, WSTR("ComboBox"))) {
       control->kind = ControlKind::Combo;
-    } else if (EqualNoCase(cls, u"ListBox")) {
+    } else if (EqualNoCase(cls, WSTR("ListBox"))) {
       control->kind = ControlKind::List;
     } else if (EqualNoCase(cls, TRACKBAR_CLASSW)) {
       control->kind = ControlKind::Trackbar;
@@ -177,8 +177,6 @@ bool BuildDialog(const host::DialogResource& resource, Dialog* dialog) {
   RECT size = DialogUnitsToPixels(0, 0, resource.cx, resource.cy);
   dialog->width = size.right;
   dialog->height = size.bottom;
-  dialog->pixels.assign(static_cast<std::size_t>(dialog->width) * static_cast<std::size_t>(dialog->height),
-                        kDialogBackground);
   dialog->hwnd = NewHandle(dialog, -1);
   dialog->controls.resize(resource.controlCount);
   for (std::size_t i = 0; i < resource.controlCount; ++i) {

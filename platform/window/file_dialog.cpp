@@ -20,8 +20,8 @@ PLATFORM_API BOOL WINAPI GetOpenFileNameW(LPOPENFILENAMEW lpofn) {
     return FALSE;
   }
   host::FileDialogShown shown;
-  shown.title = lpofn->lpstrTitle == nullptr ? u"" : lpofn->lpstrTitle;
-  shown.defaultExtension = lpofn->lpstrDefExt == nullptr ? u"" : lpofn->lpstrDefExt;
+  shown.title = lpofn->lpstrTitle == nullptr ? WSTR("") : lpofn->lpstrTitle;
+  shown.defaultExtension = lpofn->lpstrDefExt == nullptr ? WSTR("") : lpofn->lpstrDefExt;
   shown.maxChars = lpofn->nMaxFile;
   shown.flags = lpofn->Flags;
   // The initial name is read only up to the buffer's end.
@@ -50,7 +50,7 @@ PLATFORM_API BOOL WINAPI GetOpenFileNameW(LPOPENFILENAMEW lpofn) {
     return FALSE;
   }
   std::memcpy(lpofn->lpstrFile, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
-  std::size_t slash = path.find_last_of(u"/\\");
+  std::size_t slash = path.find_last_of(WSTR("/\\"));
   lpofn->nFileOffset = static_cast<WORD>(slash == std::u16string::npos ? 0 : slash + 1);
   std::size_t dot = path.find_last_of(u'.');
   lpofn->nFileExtension =

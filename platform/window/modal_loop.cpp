@@ -55,8 +55,8 @@ void Pump(Dialog* dialog) {
     if (dialog->invalid) {
       dialog->invalid = false;
       if (!CallDialogProc(dialog, WM_PAINT, 0, 0) && dialog->erase) {
-        // Nobody painted: the background stays as it was erased.
-        std::fill(dialog->pixels.begin(), dialog->pixels.end(), kDialogBackground);
+        // Nobody painted: the background is erased all the same.
+        EraseSurface(dialog);
       }
       dialog->erase = false;
       continue;
@@ -104,6 +104,7 @@ INT_PTR RunModal(HINSTANCE module, const host::DialogResource& resource, HWND ow
   }
   if (user != nullptr) user->DialogEnded(session);
   CallDialogProc(dialog.get(), WM_DESTROY, 0, 0);
+  ReleaseSurface(dialog.get());
   PopModal(dialog.get());
   ForgetHandles(dialog.get());
   return dialog->result;

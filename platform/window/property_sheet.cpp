@@ -149,7 +149,7 @@ extern "C" PLATFORM_API LONG WINAPI CommonPropertySheetUIW(HWND hWndOwner, PFNPR
   pfnPropSheetUI(&info, lParam);
 
   if (!sheet.pages.empty()) {
-    sheet.frame->caption = sheet.pages.front()->pCallerName == nullptr ? u"" : sheet.pages.front()->pCallerName;
+    sheet.frame->caption = sheet.pages.front()->pCallerName == nullptr ? WSTR("") : sheet.pages.front()->pCallerName;
     window::Snapshot(&sheet);
     window::PushModal(sheet.frame.get());
     host::SheetSession session(&sheet);

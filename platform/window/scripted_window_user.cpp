@@ -30,7 +30,7 @@ void ScriptedWindowUser::PushFile(const std::u16string& path) {
 
 void ScriptedWindowUser::PushFileCancel() {
   std::lock_guard<std::mutex> lock(windowMutex_);
-  files_.emplace_back(false, u"");
+  files_.emplace_back(false, WSTR(""));
 }
 
 std::vector<ScriptedWindowUser::DialogRecord> ScriptedWindowUser::Dialogs() const {

@@ -58,17 +58,19 @@ struct Dialog {
   std::mutex postedMutex;
   std::deque<Posted> posted;
   HWND focus = nullptr;
-  // The painting surface, 0x00BBGGRR per pixel, top-down.
+  // The painting surface, made when the dialog first paints.
   int width = 0;
   int height = 0;
-  std::vector<COLORREF> pixels;
+  HDC surfaceDc = nullptr;
+  bool surfaceFailed = false;
   bool invalid = true;
   bool erase = true;
   bool painting = false;
 };
 
 inline constexpr COLORREF kDialogBackground = 0x00F0F0F0;
-inline constexpr WORD IDCANCEL_WINDOW = 2;  // the cancel command every dialog understands
+inline constexpr WORD IDCANCEL_WINDOW = 2;
+inline constexpr COLORREF CLR_INVALID_WINDOW = 0xFFFFFFFFu;  // the cancel command every dialog understands
 
 // Handles: each dialog and each control has one; lookups are safe from any thread.
 HWND NewHandle(Dialog* dialog, int controlIndex);
@@ -83,6 +85,12 @@ Control* FindControl(Dialog* dialog, int id);
 void PushModal(Dialog* dialog);
 void PopModal(Dialog* dialog);
 Dialog* ActiveModal();
+
+// The dialog's painting surface (made on first use; null when the display cannot be made).
+HDC SurfaceDc(Dialog* dialog);
+void EraseSurface(Dialog* dialog);
+COLORREF SurfacePixel(Dialog* dialog, int x, int y);
+void ReleaseSurface(Dialog* dialog);
 
 // Building a dialog from its template.
 bool BuildDialog(const host::DialogResource& resource, Dialog* dialog);

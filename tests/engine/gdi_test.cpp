@@ -321,6 +321,12 @@ TEST_F(DriverTest, OneBitPicturesCopyOrStretchWithTheirColourTable) {
   EXPECT_EQ(copies[0].sourceFormat, static_cast<ULONG>(BMF_1BPP));
   EXPECT_EQ(copies[0].xlate, (std::vector<ULONG>{0x000000, 0xFFFFFF}));
   EXPECT_EQ(copies[0].dest.left, 10);
+  // Inside the surface and no clip region: a trivial clip that still bounds the call.
+  EXPECT_EQ(copies[0].clipComplexity, DC_TRIVIAL);
+  EXPECT_EQ(copies[0].clipBounds.left, 10);
+  EXPECT_EQ(copies[0].clipBounds.top, 10);
+  EXPECT_EQ(copies[0].clipBounds.right, 18);
+  EXPECT_EQ(copies[0].clipBounds.bottom, 12);
   EXPECT_EQ(SurfaceAt(10, 10), kWhite);
   EXPECT_EQ(SurfaceAt(10, 11), kBlack);
 
@@ -332,6 +338,22 @@ TEST_F(DriverTest, OneBitPicturesCopyOrStretchWithTheirColourTable) {
   EXPECT_EQ(stretches[0].dest.right, 82);
   EXPECT_EQ(SurfaceAt(60, 51), kWhite);
   EXPECT_EQ(SurfaceAt(60, 56), kBlack);
+}
+
+TEST_F(DriverTest, PaintingTheClipOfACopyCoversOnlyTheCopy) {
+  ASSERT_NE(Open(), nullptr);
+  state->paintClipBeforeCopy = true;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 1;
+  info.bmiHeader.biHeight = 1;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  BYTE bits[4] = {0, 0, 255, 0};
+  ASSERT_EQ(StretchDIBits(hdc, 30, 30, 1, 1, 0, 0, 1, 1, bits, &info, DIB_RGB_COLORS, SRCCOPY), 1);
+  EXPECT_EQ(SurfaceAt(30, 30), kRed);
+  EXPECT_EQ(SurfaceAt(29, 30), kWhite);
+  EXPECT_EQ(SurfaceAt(0, 0), kWhite);
 }
 
 TEST_F(DriverTest, ColourPicturesArriveAsTwentyFourBitSources) {

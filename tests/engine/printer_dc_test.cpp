@@ -11,6 +11,7 @@
 #include "host/driver_files.h"
 #include "host/spooler.h"
 #include "host/system_root.h"
+#include "win/spooler.h"
 #include "tests/engine/driver_fixture.h"
 
 namespace enginetest {
@@ -76,6 +77,34 @@ TEST_F(PrinterDcTest, PrintsThroughTheSpoolerJob) {
   std::vector<host::JobEntry> jobs = host::ListJobs("Engine Test Printer");
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].document, "Card");
+}
+
+TEST_F(PrinterDcTest, WithoutSettingsTheDriverGetsThePrintersDefaultRecord) {
+  std::u16string name = u"Engine Test Printer";
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name.data(), &h, nullptr));
+  struct {
+    DEVMODEW dm;
+    BYTE extra[8];
+  } stored{};
+  stored.dm.dmSize = sizeof(DEVMODEW);
+  stored.dm.dmDriverExtra = sizeof stored.extra;
+  stored.dm.dmCopies = 3;
+  stored.extra[0] = 0x45;
+  stored.extra[1] = 0x5A;
+  DWORD needed = 0;
+  GetPrinterW(h, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(GetPrinterW(h, 2, buffer.data(), needed, &needed));
+  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+  info->pDevMode = &stored.dm;
+  ASSERT_TRUE(SetPrinterW(h, 2, buffer.data(), 0)) << GetLastError();
+  ClosePrinter(h);
+
+  hdc = CreateDCW(nullptr, name.c_str(), nullptr, nullptr);
+  ASSERT_NE(hdc, nullptr) << GetLastError();
+  ASSERT_EQ(state->devmode.size(), sizeof stored);
+  EXPECT_EQ(std::memcmp(state->devmode.data(), &stored, sizeof stored), 0);
 }
 
 TEST_F(PrinterDcTest, UnknownPrintersGiveNoDc) {

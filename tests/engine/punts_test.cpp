@@ -180,6 +180,32 @@ TEST(PuntsOnColour, StrokeLiesOverTheFill) {
   EXPECT_EQ(bitmap.Count(kRed), 18 * 8);
 }
 
+TEST(PuntsBlit, MaskChoosesBetweenTheTwoOperations) {
+  Bitmap target(BMF_24BPP, 8, 1);
+  Bitmap mask(BMF_1BPP, 8, 1);
+  mask.Row(0)[0] = 0xF0;  // the left half takes the foreground operation
+  BRUSHOBJ red = Solid(kRed);
+  RECTL all{0, 0, 8, 1};
+  POINTL at{0, 0};
+  // Foreground pattern copy, background leaves the target alone.
+  ASSERT_TRUE(EngBitBlt(target.so(), nullptr, mask.so(), nullptr, nullptr, &all, nullptr, &at, &red, nullptr, 0xAAF0));
+  for (LONG x = 0; x < 8; ++x) EXPECT_EQ(target.At(x, 0), x < 4 ? kRed : kWhite) << x;
+  SetLastError(12345);
+  EXPECT_FALSE(EngBitBlt(target.so(), nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, &red, nullptr, 0xAAF0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST(PuntsLines, FarOffLinesAreCutToTheSurface) {
+  Bitmap bitmap(BMF_1BPP, 64, 32);
+  BRUSHOBJ black = Solid(kBlack);
+  // Far beyond both edges: only the visible dots are stepped, and the row is whole.
+  ASSERT_TRUE(EngLineTo(bitmap.so(), nullptr, &black, -60000000, 10, 60000000, 10, nullptr, kCopy));
+  EXPECT_TRUE(bitmap.ExactlyRect(kBlack, RECTL{0, 10, 64, 11}));
+  bitmap.Fill(0xFF);
+  ASSERT_TRUE(EngLineTo(bitmap.so(), nullptr, &black, 5, -60000000, 5, 20, nullptr, kCopy));
+  EXPECT_TRUE(bitmap.ExactlyRect(kBlack, RECTL{5, 0, 6, 20}));  // still without its last dot
+}
+
 TEST(PuntsOnMono, ColoursMapByBrightness) {
   Bitmap bitmap(BMF_1BPP, 16, 4);
   Clip left({RECTL{0, 0, 8, 4}});

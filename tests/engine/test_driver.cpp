@@ -237,6 +237,10 @@ BOOL APIENTRY CopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ
   if (pptlSrc != nullptr) r.sourcePoint = *pptlSrc;
   TakeClip(&r, pco);
   TakeSource(&r, psoSrc, pxlo);
+  if (state.paintClipBeforeCopy) {
+    BRUSHOBJ black{0, nullptr, 0};
+    EngPaint(psoDest, pco, &black, nullptr, 0x0D0D);
+  }
   return r.result = EngCopyBits(psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc);
 }
 

@@ -63,6 +63,7 @@ struct State {
   SIZEL size{200, 100};
   bool refuseStartPage = false;
   bool writePages = false;  // DrvSendPage writes "page N\n" to the printer
+  bool paintClipBeforeCopy = false;  // DrvCopyBits first paints its clip region black
   std::vector<HookRecord> calls;
   std::vector<ULONG> sequence;
   HANDLE printer = nullptr;

@@ -82,6 +82,15 @@ TEST_F(JobControlTest, OrdinaryJobAsksRibbonModelRemainingThenMaster) {
   EXPECT_EQ(Spooler().impersonations, std::vector<HANDLE>{FakeToken()});
 }
 
+TEST_F(JobControlTest, FilePortJobStartsAtOnceWithoutQuestions) {
+  PortRecord* r = Open(u"FILE:");
+  EXPECT_TRUE(Start(r));
+  EXPECT_EQ(Fake().Writes(), std::vector<std::string>{"\x1bMASTER\r"});
+  EXPECT_TRUE(Sleeps().empty());
+  EXPECT_TRUE(RibbonFile().empty());
+  EXPECT_TRUE(table_.pfnEndDocPort(r));
+}
+
 TEST_F(JobControlTest, RibbonFileFolderFollowsTheSystemVersion) {
   ASSERT_TRUE(host::SetSystemVersionString(u"5.1"));
   Fake().answers["\x1bV\r"] = "\x06";  // no model text

@@ -323,3 +323,21 @@ TEST_F(UiTest, SheetAsksTheVirtualPrinterThroughTheMonitor) {
   EXPECT_EQ(out.settings.encoder.present, 1);  // the virtual printer has an encoder
   EXPECT_EQ(Box(user_.Boxes(), u"Ribbon changed to YMCKO."), 1);
 }
+
+TEST_F(UiTest, PushButtonsWhoseDialogsAreNotThereYetChangeNothing) {
+  TwoSidedYmckoPrinter();
+  card::CardDevmode in = Stored();
+  in.settings.ribbonType = card::kRibbonYMCKO;
+  card::CardDevmode before = in;
+  card::CardDevmode out{};
+  ShowSheet(&in.dm, &out.dm, [](host::SheetSession& sheet) {
+    EXPECT_TRUE(sheet.Push(3));      // Color Adjustment
+    EXPECT_TRUE(sheet.Push(13));     // Head Settings
+    EXPECT_TRUE(sheet.PushExt(4));   // Ribbon Info
+    EXPECT_FALSE(sheet.Push(12));    // Hologram Varnish is disabled for YMCKO
+    EXPECT_TRUE(sheet.About());
+    sheet.Ok();
+  });
+  EXPECT_EQ(std::memcmp(&out.settings.head, &before.settings.head, sizeof(before.settings.head)), 0);
+  EXPECT_TRUE(user_.Dialogs().empty());
+}

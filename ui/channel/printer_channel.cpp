@@ -88,14 +88,14 @@ void ForgetStoredAnswer(HANDLE printer, Request& request) {
   if (info->pPrinterName == nullptr) return;
 
   HKEY printers = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"System\\CurrentControlSet\\control\\Print\\Printers", 0, KEY_ALL_ACCESS,
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, WSTR("System\\CurrentControlSet\\control\\Print\\Printers"), 0, KEY_ALL_ACCESS,
                     &printers) != ERROR_SUCCESS) {
     return;
   }
   HKEY printerKey = nullptr;
   if (RegOpenKeyExW(printers, info->pPrinterName, 0, KEY_ALL_ACCESS, &printerKey) == ERROR_SUCCESS) {
     HKEY data = nullptr;
-    if (RegOpenKeyExW(printerKey, u"PrinterDriverData", 0, KEY_ALL_ACCESS, &data) == ERROR_SUCCESS) {
+    if (RegOpenKeyExW(printerKey, WSTR("PrinterDriverData"), 0, KEY_ALL_ACCESS, &data) == ERROR_SUCCESS) {
       RegDeleteValueW(data, request.Name());
       RegCloseKey(data);
     }

@@ -8,7 +8,7 @@ bool SendSpecialJob(std::u16string_view printerName, std::u16string_view documen
                     const std::vector<std::string_view>& pieces) {
   std::u16string name(printerName);
   std::u16string document(documentName);
-  std::u16string datatype = u"RAW";
+  std::u16string datatype = WSTR("RAW");
   HANDLE printer = nullptr;
   if (!OpenPrinterW(name.data(), &printer, nullptr)) return false;
   DOC_INFO_1W info{document.data(), nullptr, datatype.data()};

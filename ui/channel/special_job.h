@@ -9,13 +9,13 @@
 
 namespace cardprops {
 
-inline constexpr char16_t kHologramJob[] = u"VELDRIXHOLOGRAM";
-inline constexpr char16_t kFirmwareJob[] = u"VELDRIXKVOTFWDW";
-inline constexpr char16_t kCommandFileJob[] = u"VELDRIXKVOTSCMD";
-inline constexpr char16_t kSendFileJob[] = u"VELDRIXKVOTSDFILE";
-inline constexpr char16_t kEncoderJob[] = u"VELDRIXENCODER";
-inline constexpr char16_t kSingleFeedJob[] = u"VELDRIXATM";
-inline constexpr char16_t kToolJob[] = u"VELDRIXTOOL";
+inline constexpr char16_t kHologramJob[] = WSTR("VELDRIXHOLOGRAM");
+inline constexpr char16_t kFirmwareJob[] = WSTR("VELDRIXKVOTFWDW");
+inline constexpr char16_t kCommandFileJob[] = WSTR("VELDRIXKVOTSCMD");
+inline constexpr char16_t kSendFileJob[] = WSTR("VELDRIXKVOTSDFILE");
+inline constexpr char16_t kEncoderJob[] = WSTR("VELDRIXENCODER");
+inline constexpr char16_t kSingleFeedJob[] = WSTR("VELDRIXATM");
+inline constexpr char16_t kToolJob[] = WSTR("VELDRIXTOOL");
 
 // Opens the printer (no defaults), starts the document and a page, writes each piece with WritePrinter, ends
 // the page and the document and closes the printer. False when the printer does not open or the document

@@ -88,9 +88,9 @@ LONG Initialise(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header) {
   bool haveStored = ReadStoredPrinter(header->hPrinter, state.stored.get());
   if (!haveStored) ShowMessage(kStringCaption, kStringSystemError, MB_OK);
 
-  std::u16string printerName = header->pszPrinterName == nullptr ? u"" : header->pszPrinterName;
+  std::u16string printerName = header->pszPrinterName == nullptr ? WSTR("") : header->pszPrinterName;
   RibbonAnswers answers;
-  state.ribbonName = u"None";
+  state.ribbonName = WSTR("None");
   if (shared.manualRibbon != 0) {
     answers.encoderPresent = true;
   } else {

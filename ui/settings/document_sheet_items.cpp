@@ -239,7 +239,7 @@ void BuildSheetItems(SheetPage* page) {
   Item(page, kItemPrintingMode, 0, KeptText(text::kPrintingMode), &page->types[kItemPrintingMode]);
   LimitPrintingModeItem(page);
 
-  Param(&page->copies[0], u"", 64000);
+  Param(&page->copies[0], WSTR(""), 64000);
   Param(&page->copies[1], nullptr, 0);
   page->copies[1].IconID = 0;    // low end
   page->copies[1].lParam = 999;  // high end

@@ -70,7 +70,7 @@ struct DocumentSheetState {
   std::unique_ptr<StoredPrinter> stored;  // the printer's stored record read at opening
   std::vector<BYTE> undo;
   std::string model = "Quilo Tessel Printer";
-  std::u16string ribbonName = u"None";
+  std::u16string ribbonName = WSTR("None");
   std::u16string planTexts[4];
   SheetPage* page = nullptr;
 };

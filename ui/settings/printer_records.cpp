@@ -51,12 +51,12 @@ bool WriteStoredRecord(HANDLE printer, StoredPrinter& stored, const card::CardDe
 }
 
 std::u16string DriverPaths::DriverDirectory() const {
-  std::size_t slash = driverPath.find_last_of(u"\\/");
+  std::size_t slash = driverPath.find_last_of(WSTR("\\/"));
   return slash == std::u16string::npos ? std::u16string() : driverPath.substr(0, slash + 1);
 }
 
 std::u16string DriverPaths::DataDirectory() const {
-  std::size_t slash = dataFile.find_last_of(u"\\/");
+  std::size_t slash = dataFile.find_last_of(WSTR("\\/"));
   return slash == std::u16string::npos ? std::u16string() : dataFile.substr(0, slash + 1);
 }
 
@@ -67,8 +67,8 @@ bool ReadDriverPaths(HANDLE printer, DriverPaths* paths) {
   std::vector<BYTE> buffer(needed);
   if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return false;
   const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
-  paths->driverPath = info->pDriverPath == nullptr ? u"" : info->pDriverPath;
-  paths->dataFile = info->pDataFile == nullptr ? u"" : info->pDataFile;
+  paths->driverPath = info->pDriverPath == nullptr ? WSTR("") : info->pDriverPath;
+  paths->dataFile = info->pDataFile == nullptr ? WSTR("") : info->pDataFile;
   return true;
 }
 

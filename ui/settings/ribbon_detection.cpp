@@ -149,20 +149,20 @@ std::u16string RibbonNameFromFile(const std::string& fileText, WORD code) {
     if (equals == std::string::npos || !EqualNoCase(Trim(std::string_view(line).substr(0, equals)), key)) continue;
     std::string value = Trim(std::string_view(line).substr(equals + 1));
     if (value.size() > 31) value.resize(31);
-    if (value.empty()) return u"None";
+    if (value.empty()) return WSTR("None");
     return Widen(value);
   }
-  return u"None";
+  return WSTR("None");
 }
 
 std::u16string RibbonNameOfCode(WORD code, HANDLE printer) {
   DriverPaths paths;
-  if (!ReadDriverPaths(printer, &paths)) return u"None";
-  std::string text = ReadSmallFile(paths.DriverDirectory() + u"qxribbon.ini");
+  if (!ReadDriverPaths(printer, &paths)) return WSTR("None");
+  std::string text = ReadSmallFile(paths.DriverDirectory() + WSTR("qxribbon.ini"));
   // The spooler of this platform may name the built library itself as driver path; the driver's other
   // files then lie beside its data file.
-  if (text.empty()) text = ReadSmallFile(paths.DataDirectory() + u"qxribbon.ini");
-  return text.empty() ? u"None" : RibbonNameFromFile(text, code);
+  if (text.empty()) text = ReadSmallFile(paths.DataDirectory() + WSTR("qxribbon.ini"));
+  return text.empty() ? WSTR("None") : RibbonNameFromFile(text, code);
 }
 
 std::u16string RibbonChangedText(WORD ribbonType) {

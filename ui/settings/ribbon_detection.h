@@ -13,7 +13,7 @@ struct RibbonAnswers {
   WORD detectedRibbon = 15;  // kRibbonNone
   bool encoderPresent = false;
   bool answered = false;
-  std::u16string ribbonName = u"None";
+  std::u16string ribbonName = WSTR("None");
 };
 
 // Opens the printer as the channel's handle for the two questions, then puts the previous handle back.

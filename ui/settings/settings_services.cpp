@@ -100,7 +100,7 @@ LONG DocumentPropertiesWithoutSheet(DOCUMENTPROPERTYHEADER* header) {
   bool wasFilled = SharedSettingsFilled();
   DocumentProperties(nullptr, header->hPrinter, header->pdmOut, header->pdmIn, mode);
 
-  std::u16string printerName = header->pszPrinterName == nullptr ? u"" : header->pszPrinterName;
+  std::u16string printerName = header->pszPrinterName == nullptr ? WSTR("") : header->pszPrinterName;
   RibbonAnswers answers;
   bool changed = false;
   auto* out = reinterpret_cast<card::CardDevmode*>(header->pdmOut);

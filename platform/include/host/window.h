@@ -190,8 +190,9 @@ class PLATFORM_API ScriptedWindowUser : public ScriptedUser {
 
 // The sheet as a person reads it: one line per item with its options, the selection and disabled marks.
 PLATFORM_API std::string SheetText(const SheetSession& sheet);
-// Acts on the sheet from one command-line change: "ITEM=OPTION" (option text or number, or the number of an up-down),
-// "push:ITEM", "ext:ITEM", "apply", "undo", "revert", "about". Names compare without regard to case.
+// Acts on the sheet from one command-line change: "ITEM=OPTION" (the option's text or position; the number of
+// an up-down), "push:ITEM", "ext:ITEM", "apply", "undo", "revert", "about". ITEM is the item's name or
+// position; names compare without regard to case and to "&".
 PLATFORM_API bool ApplySheetChange(SheetSession& sheet, const std::string& change, std::string* error);
 
 }  // namespace host

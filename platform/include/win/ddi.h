@@ -186,6 +186,8 @@ static_assert(offsetof(BRUSHOBJ, pvRbrush) == 8 && sizeof(BRUSHOBJ) == 24);
 #define CD_ANY 0x00000004
 #define CT_RECTANGLES 0L
 
+// The engine's clip objects always bound the call they come with: for DC_TRIVIAL too, rclBounds
+// holds every dot the call can touch, and painting the clip region covers just that.
 struct CLIPOBJ {
   ULONG iUniq;
   RECTL rclBounds;  // every dot the clip region allows lies inside

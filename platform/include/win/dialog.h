@@ -115,8 +115,8 @@ using DLGPROC = INT_PTR(CALLBACK*)(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM l
 #define UDS_NOTHOUSANDS 0x80u
 
 // Window classes of the common controls.
-#define TRACKBAR_CLASSW u"msctls_trackbar32"
-#define UPDOWN_CLASSW u"msctls_updown32"
+#define TRACKBAR_CLASSW WSTR("msctls_trackbar32")
+#define UPDOWN_CLASSW WSTR("msctls_updown32")
 
 // Button messages and states.
 #define BM_GETCHECK 0x00F0u

@@ -4,12 +4,14 @@
 #include "win/kernel_objects.h"
 #include "win/types.h"
 
-// Recursive lock. The platform keeps the lock itself behind `impl`; the record may be copied only while unused.
+// Recursive lock. The lock itself lives inside the record, so a section that is never deleted (a library's
+// process-wide lock) holds nothing beyond the record. Not to be copied.
 struct CRITICAL_SECTION {
-  void* impl;
+  alignas(8) unsigned char lock[48];
   LONG LockCount;
   LONG RecursionCount;
   DWORD OwningThread;
+  DWORD initialized;
 };
 using LPCRITICAL_SECTION = CRITICAL_SECTION*;
 using PCRITICAL_SECTION = CRITICAL_SECTION*;
