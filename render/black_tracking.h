@@ -36,6 +36,10 @@ BlackRoute CopyBitsRoute(const BlackRules& rules, const SURFOBJ* source);
 BlackRoute StretchBltRoute(const BlackRules& rules, const SURFOBJ* source);
 BlackRoute TextRoute(const BlackRules& rules, const BRUSHOBJ* foreground);
 
+// The raster operation of the repeated blit on the black surface.
+inline constexpr ROP4 kPatCopyRop4 = 0xF0F0;
+ROP4 WhiteBlitRop(ROP4 rop4);
+
 // The white brush the driver makes: solid 0xFFFFFF, no realised brush, no colour type flags.
 inline BRUSHOBJ WhiteBrush() { return BRUSHOBJ{0x00FFFFFFu, nullptr, 0}; }
 

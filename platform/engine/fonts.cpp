@@ -309,8 +309,14 @@ bool GlyphCoverage(Font* font, const STROBJ& text, const RECTL& limit, Coverage*
   std::lock_guard<std::mutex> guard(FontLock());
   std::vector<cairo_glyph_t> glyphs;
   glyphs.reserve(text.cGlyphs);
+  // Glyphs that cannot reach the box are left out: far-off positions would overflow cairo's fixed point.
+  double reach = 2.0 * font->em;
   for (ULONG i = 0; i < text.cGlyphs && text.pgp != nullptr; ++i) {
     const GLYPHPOS& g = text.pgp[i];
+    if (g.ptl.x < limit.left - reach || g.ptl.x > limit.right + reach || g.ptl.y < limit.top - reach ||
+        g.ptl.y > limit.bottom + reach) {
+      continue;
+    }
     glyphs.push_back(cairo_glyph_t{g.hg, static_cast<double>(g.ptl.x), static_cast<double>(g.ptl.y)});
   }
   return CoverageOf(

@@ -21,8 +21,8 @@ using gdi::ObjectType;
 
 namespace {
 
-// Coordinates must leave room for the engine's 28.4 fixed point; larger ones are refused.
-constexpr long long kCoordinateLimit = 0x3FFFFFF;
+// Far larger than any card, and small enough for the rasteriser's fixed point: larger ones are refused.
+constexpr long long kCoordinateLimit = 0x3FFFFF;
 
 bool Coordinates(std::initializer_list<long long> values) {
   for (long long v : values) {

@@ -57,7 +57,7 @@ PATHOBJ* CreatePolygonPath(const POINTL* points, ULONG count, bool closed) {
   }
   for (ULONG i = 0; i < count; ++i) {
     // Room for 28.4 fixed point.
-    if (points[i].x < -0x3FFFFFF || points[i].x > 0x3FFFFFF || points[i].y < -0x3FFFFFF || points[i].y > 0x3FFFFFF) {
+    if (points[i].x < -0x7FFFFFF || points[i].x > 0x7FFFFFF || points[i].y < -0x7FFFFFF || points[i].y > 0x7FFFFFF) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return nullptr;
     }

@@ -216,6 +216,7 @@ bool CoverageOf(const RECTL& limit, const std::function<void(cairo_t*)>& draw, C
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A1, w, h);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
   }
   cairo_t* cr = cairo_create(surface);
@@ -244,6 +245,7 @@ bool CoverageOf(const RECTL& limit, const std::function<void(cairo_t*)>& draw, C
     }
   }
   cairo_surface_destroy(surface);
+  if (!ok) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return ok;
 }
 

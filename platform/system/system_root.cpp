@@ -116,13 +116,17 @@ bool EnsureSystemRoot() {
       return false;
     }
   }
+  // A new hive gets the system version; an existing one is left as it is (a test may have changed it).
+  struct stat st {};
+  bool newHive = ::stat((root + "/registry/hive.txt").c_str(), &st) != 0;
   {
     // Marked before the registry is written, since the registry itself asks for the root.
     RootState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.ensured = root;
   }
-  bool ok = SetVersionValue(u"CurrentVersion", u"6.1", true) && SetVersionValue(u"CurrentBuildNumber", u"7601", true);
+  bool ok = !newHive ||
+            (SetVersionValue(u"CurrentVersion", u"6.1", true) && SetVersionValue(u"CurrentBuildNumber", u"7601", true));
   if (!ok) std::fprintf(stderr, "system root: cannot write the registry of %s\n", root.c_str());
   return ok && InstallDriverFiles(false);
 }

@@ -421,6 +421,18 @@ TEST_F(DriverTest, OneBitDeviceSurfacesTakeBlackAndWhite) {
   EXPECT_EQ(SurfaceAt(10, 10), kWhite);
 }
 
+TEST_F(DriverTest, CoordinatesFarBeyondAnyCardAreRefused) {
+  ASSERT_NE(Open(), nullptr);
+  SetLastError(12345);
+  EXPECT_FALSE(Rectangle(hdc, 0, 0, 100000000, 10));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(PatBlt(hdc, 0x7FFFFFF0, 0, 0x7FFFFFF0, 10, PATCOPY));
+  EXPECT_FALSE(TextOutW(hdc, -200000000, 0, u"x", 1));
+  POINT far[2] = {{0, 0}, {0, 90000000}};
+  EXPECT_FALSE(Polyline(hdc, far, 2));
+  EXPECT_TRUE(state->calls.empty());
+}
+
 TEST_F(DriverTest, SelectedObjectsCannotBeDeleted) {
   ASSERT_NE(Open(), nullptr);
   HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));

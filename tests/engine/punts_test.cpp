@@ -206,6 +206,19 @@ TEST(PuntsLines, FarOffLinesAreCutToTheSurface) {
   EXPECT_TRUE(bitmap.ExactlyRect(kBlack, RECTL{5, 0, 6, 20}));  // still without its last dot
 }
 
+TEST(PuntsPaths, PathsBeyondTheRasterisersReachAreRefused) {
+  Bitmap bitmap(BMF_24BPP, 16, 16);
+  Path far({{0, 0}, {10000000, 0}, {0, 10}}, true);
+  BRUSHOBJ black = Solid(kBlack);
+  SetLastError(12345);
+  EXPECT_FALSE(EngFillPath(bitmap.so(), far.ppo, nullptr, &black, nullptr, kCopy, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(bitmap.Colors(), std::set<ULONG>{kWhite});
+  // One-dot lines are stepped by the engine itself and take any distance.
+  EXPECT_TRUE(EngStrokePath(bitmap.so(), far.ppo, nullptr, nullptr, &black, nullptr, nullptr, kCopy));
+  EXPECT_GT(bitmap.Count(kBlack), 0);
+}
+
 TEST(PuntsOnMono, ColoursMapByBrightness) {
   Bitmap bitmap(BMF_1BPP, 16, 4);
   Clip left({RECTL{0, 0, 8, 4}});

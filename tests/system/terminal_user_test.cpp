@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "host/terminal_user.h"
+#include "win/clock.h"
+#include "win/threads.h"
 #include "win/user.h"
 
 namespace {
@@ -36,6 +38,15 @@ class TerminalUserTest : public ::testing::Test {
     char buffer[512];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, out_)) > 0) text.append(buffer, n);
+    return text;
+  }
+  // What the screen shows so far, read beside the user's own stream so its position stays untouched.
+  std::string ScreenSoFar() {
+    std::string text;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::pread(fileno(out_), buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0)
+      text.append(buffer, static_cast<std::size_t>(n));
     return text;
   }
   int Show(host::TerminalUser& user, UINT type) {
@@ -69,6 +80,31 @@ TEST_F(TerminalUserTest, WithoutATerminalItPrintsAndTakesTheDefault) {
   host::TerminalUser user(host::TerminalPolicy::DefaultAnswer, in_, out_);
   EXPECT_EQ(Show(user, MB_OKCANCEL), IDOK);
   EXPECT_NE(Screen().find("-> OK"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+DWORD WINAPI AskAtTerminal(LPVOID) {
+  MessageBoxW(nullptr, u"Out of cards", u"Quilo Tessel Printer Error", MB_OK);
+  return 2;
+}
+
+TEST_F(TerminalUserTest, ABoxWaitingForTheKeyboardCanBeRemoved) {
+  host::TerminalUser user(host::TerminalPolicy::Ask, in_, out_);
+  host::User* previous = host::InstallUser(&user);
+  HANDLE thread = CreateThread(nullptr, 0, AskAtTerminal, nullptr, 0, nullptr);
+  // Nothing is typed; once the prompt is out, the box is removed.
+  while (ScreenSoFar().find("Answer") == std::string::npos) Sleep(0);
+  EXPECT_TRUE(TerminateThread(thread, 0));
+  ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  DWORD code = 99;
+  GetExitCodeThread(thread, &code);
+  EXPECT_EQ(code, 0u);
+  CloseHandle(thread);
+  host::InstallUser(previous);
+  EXPECT_NE(Screen().find("was removed"), std::string::npos);
 }
 
 }  // namespace
