@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "render/file_reader.h"
 #include "render/platform_seams.h"
 #include "win/last_error.h"
 #include "win/spooler.h"
@@ -38,6 +39,7 @@ void InstallPlatformServices() {
   seams.enterImageLock = EnterImageLock;
   seams.leaveImageLock = LeaveImageLock;
   seams.setLastError = SetError;
+  seams.readFile = ReadWholeFile;
 }
 
 }  // namespace render

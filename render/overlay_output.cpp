@@ -2,6 +2,7 @@
 
 #include "common/printer_commands.h"
 #include "render/stream_writer.h"
+#include "render/varnish_bitmap.h"
 
 namespace render {
 
@@ -47,8 +48,8 @@ void OutputOverlay(SideContext& side, bool frontOverlay) {
   const OverlayArea& area = frontOverlay ? p.settings.frontOverlay : p.settings.backOverlay;
   WriteDirect(p, cmd::kOverlayStart);
   WriteSlot(p, 3, true);
-  // Each area is its own direct write. A bitmap-based varnish (type 4) sends no image yet: the printer
-  // then varnishes what its fresh definition holds, which is nothing.
+  // Each area is its own direct write; a bitmap-based varnish sends its image instead.
+  if (area.type == kOverlayBitmap) OutputVarnishBitmap(p, area);
   const std::string areas = OverlayAreaCommands(area);
   for (std::size_t at = 0; at < areas.size();) {
     const std::size_t end = areas.find('\r', at);

@@ -2,6 +2,9 @@
 // can be produced and checked without the spooler.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "render/ribbon_file.h"
 #include "win/types.h"
 
@@ -17,6 +20,8 @@ struct PlatformSeams {
   LockFn enterImageLock;        // the process-wide lock around image work
   LockFn leaveImageLock;
   void (*setLastError)(DWORD error);  // the thread's last error
+  // Reads a whole file of at most `limit` bytes (the user's varnish bitmaps); false when it cannot.
+  bool (*readFile)(LPCWSTR path, std::size_t limit, std::vector<BYTE>* bytes);
 };
 
 PlatformSeams& Seams();

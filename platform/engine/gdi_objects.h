@@ -1,6 +1,8 @@
 // Application drawing objects: pens, brushes, fonts and regions behind HGDIOBJ handles.
 #pragma once
 
+#include <atomic>
+
 #include "platform/engine/fonts.h"
 #include "platform/engine/region.h"
 #include "win/gdi.h"
@@ -13,7 +15,7 @@ enum class BrushStyle { kSolid, kHatch, kNull };
 struct GdiObject {
   ObjectType type = ObjectType::kPen;
   bool stock = false;
-  int selections = 0;  // device contexts it is selected into
+  std::atomic<int> selections{0};  // device contexts it is selected into (from any thread)
   COLORREF color = 0;
   int penStyle = PS_SOLID;
   int penWidth = 1;

@@ -21,6 +21,12 @@ namespace {
 
 constexpr DWORD kDummyError = 0xDEADu;
 
+// Function pointers of every signature travel as one generic type.
+template <class F, class P>
+F As(P p) {
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(p));
+}
+
 std::u16string LibraryPath() {
   const std::string utf8 = CARD_RENDER_LIBRARY;
   return std::u16string(utf8.begin(), utf8.end());
@@ -31,9 +37,9 @@ class Driver : public ::testing::Test {
   void SetUp() override {
     module_ = LoadLibraryW(LibraryPath().c_str());
     ASSERT_NE(module_, nullptr);
-    enable_ = reinterpret_cast<PFN_DrvEnableDriver>(GetProcAddress(module_, "DrvEnableDriver"));
-    query_ = reinterpret_cast<PFN_DrvQueryDriverInfo>(GetProcAddress(module_, "DrvQueryDriverInfo"));
-    disable_ = reinterpret_cast<PFN_DrvDisableDriver>(GetProcAddress(module_, "DrvDisableDriver"));
+    enable_ = As<PFN_DrvEnableDriver>(GetProcAddress(module_, "DrvEnableDriver"));
+    query_ = As<PFN_DrvQueryDriverInfo>(GetProcAddress(module_, "DrvQueryDriverInfo"));
+    disable_ = As<PFN_DrvDisableDriver>(GetProcAddress(module_, "DrvDisableDriver"));
     ASSERT_TRUE(enable_ && query_ && disable_);
   }
   void TearDown() override {
@@ -49,7 +55,7 @@ class Driver : public ::testing::Test {
   template <class F>
   F Function(const DRVENABLEDATA& data, ULONG index) {
     for (ULONG i = 0; i < data.c; ++i)
-      if (data.pdrvfn[i].iFunc == index) return reinterpret_cast<F>(data.pdrvfn[i].pfn);
+      if (data.pdrvfn[i].iFunc == index) return As<F>(data.pdrvfn[i].pfn);
     return nullptr;
   }
 
@@ -215,8 +221,6 @@ TEST_F(Driver, ResetPdevMidDocumentKeepsTheOutputBuffer) {
   r.PutWord(212, card::kSettingsSignature);
   HDC dc = host::CreateDriverDC(LibraryPath().c_str(), nullptr, r.dm());
   ASSERT_NE(dc, nullptr);
-  const wchar_t* unusedWide = nullptr;
-  (void)unusedWide;
   DOCINFOW doc{sizeof(DOCINFOW), WSTR("reset"), nullptr, nullptr, 0};
   ASSERT_GT(StartDocW(dc, &doc), 0);
   auto* first = reinterpret_cast<render::CardPdev*>(host::DcDevice(dc));
@@ -233,7 +237,7 @@ TEST_F(Driver, ResetPdevMidDocumentKeepsTheOutputBuffer) {
   EXPECT_EQ(next->settings.ribbonType, 2);
   EXPECT_EQ(first->outputBuffer, nullptr);
   disablePdev(second);  // frees the buffer it took over, once
-  EXPECT_TRUE(EndDoc(dc) > 0 || true);
+  EXPECT_GT(EndDoc(dc), 0);
   EXPECT_TRUE(DeleteDC(dc));
 }
 

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "common/printer_commands.h"
+#include "expected_stream.h"
 #include "job_fixture.h"
 #include "render/job_header.h"
 #include "render/panel_plan.h"
@@ -12,26 +13,6 @@ namespace render_test {
 namespace {
 
 using namespace card;
-
-const std::string kE = "\x1b";
-
-std::string YmckoHead() {
-  return kE + "+$C 0 5\r" + kE + "+$C 1 5\r" + kE + "+$C 2 5\r" + kE + "+$L 0 4\r" + kE + "+$L 1 7\r" + kE +
-         "+$L 2 7\r" + kE + "+C 3\r" + kE + "+CV 3\r";
-}
-std::string Header(const char* job, const std::string& head) {
-  return kE + "MASTER\r" + kE + job + "\r" + kE + "SXY 1\r" + head;
-}
-std::string ColorSet() {
-  const std::string w = WhiteDyeBlock();
-  return kE + "$F\r" + kE + "GS 0 30 0 0 1024 640 " + w + kE + "IS 0\r" + kE + "GS 1 30 0 0 1024 640 " + w + kE +
-         "IS 1\r" + kE + "GS 2 30 0 0 1024 640 " + w + kE + "IS 2\r";
-}
-std::string DyeBlack() { return kE + "$F\r" + kE + "GS 3 30 0 0 1024 640 " + WhiteDyeBlock() + kE + "IS 3\r"; }
-std::string BlackBlock() { return kE + "F\r" + kE + "G 0 0 12 640 1024 1\r" + kE + "Z" + CornerDotBlack12(); }
-std::string Cmd(const char* text) { return kE + text + "\r"; }
-const std::string kSkipBlack = kE + "F\r" + kE + "!FF 1\r";
-const std::string kFullOverlay = Cmd("vF") + Cmd("IV 30");
 
 void ExpectStream(const std::string& actual, const std::string& expected) {
   EXPECT_EQ(actual.size(), expected.size()) << "actual:   " << Show(actual) << "\nexpected: " << Show(expected);
