@@ -24,20 +24,25 @@ void SetError(DWORD error) { SetLastError(error); }
 void AcquireDriverLock() {
   std::lock_guard<std::mutex> guard(gUsersGuard);
   if (gUsers++ == 0) InitializeCriticalSection(&gImageLock);
+  Seams().enterImageLock = EnterImageLock;
+  Seams().leaveImageLock = LeaveImageLock;
 }
 
 void ReleaseDriverLock() {
   std::lock_guard<std::mutex> guard(gUsersGuard);
   if (gUsers == 0) return;
-  if (--gUsers == 0) DeleteCriticalSection(&gImageLock);
+  if (--gUsers == 0) {
+    // No image work may reach a deleted lock.
+    Seams().enterImageLock = nullptr;
+    Seams().leaveImageLock = nullptr;
+    DeleteCriticalSection(&gImageLock);
+  }
 }
 
 void InstallPlatformServices() {
   PlatformSeams& seams = Seams();
   seams.writePrinter = WritePrinter;
   seams.readRibbon = ReadRibbonFile;
-  seams.enterImageLock = EnterImageLock;
-  seams.leaveImageLock = LeaveImageLock;
   seams.setLastError = SetError;
   seams.readFile = ReadWholeFile;
 }

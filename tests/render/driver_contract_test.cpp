@@ -10,6 +10,8 @@
 
 #include "common/card_settings.h"
 #include "host/engine.h"
+#include "host/system_root.h"
+#include "win/gdi.h"
 #include "render/card_pdev.h"
 #include "temp_system_root.h"
 #include "win/ddi.h"
@@ -238,6 +240,41 @@ TEST_F(Driver, ResetPdevMidDocumentKeepsTheOutputBuffer) {
   EXPECT_EQ(first->outputBuffer, nullptr);
   disablePdev(second);  // frees the buffer it took over, once
   EXPECT_GT(EndDoc(dc), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+}
+
+TEST_F(Driver, DrawingReachesTheColourSurfaceOnlyInsideAPage) {
+  ASSERT_TRUE(host::EnsureSystemRoot());
+  std::ofstream(host::RootFolderPath(host::RootFolder::CommonDocuments) + "/qxRibmod.ini", std::ios::binary)
+      << "Ribbon=2\rModel=Tessel 5600\r";
+  const DRVENABLEDATA data = Enable();
+  auto paint = Function<PFN_DrvPaint>(data, INDEX_DrvPaint);
+  Record r(212, 2);
+  r.PutWord(212, card::kSettingsSignature);
+  HDC dc = host::CreateDriverDC(LibraryPath().c_str(), nullptr, r.dm());
+  ASSERT_NE(dc, nullptr);
+  const auto* pdev = reinterpret_cast<const render::CardPdev*>(host::DcDevice(dc));
+  SURFOBJ* color = EngLockSurface(pdev->colorSurface);
+  ASSERT_NE(color, nullptr);
+  BRUSHOBJ red{0x000000FF, nullptr, 0};
+  EXPECT_FALSE(paint(color, nullptr, &red, nullptr, 0x0D0D));  // no document yet
+  DOCINFOW doc{sizeof(DOCINFOW), WSTR("hooks"), nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  EXPECT_FALSE(paint(color, nullptr, &red, nullptr, 0x0D0D));  // no page yet
+  ASSERT_GT(StartPage(dc), 0);
+  const BYTE* dot = static_cast<const BYTE*>(color->pvScan0) + 100 * color->lDelta + 200 * 3;
+  EXPECT_EQ(dot[0], 0xFF);  // the page starts white
+  HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+  RECT area{150, 50, 250, 150};
+  EXPECT_NE(FillRect(dc, &area, brush), 0);
+  EXPECT_EQ(dot[0], 0);
+  EXPECT_EQ(dot[1], 0);
+  EXPECT_EQ(dot[2], 0xFF);
+  EXPECT_GT(EndPage(dc), 0);
+  EXPECT_FALSE(paint(color, nullptr, &red, nullptr, 0x0D0D));  // between pages
+  EXPECT_GT(EndDoc(dc), 0);
+  DeleteObject(brush);
+  EngUnlockSurface(color);
   EXPECT_TRUE(DeleteDC(dc));
 }
 
