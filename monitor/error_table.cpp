@@ -55,20 +55,28 @@ const PrinterErrorRow* FindPrinterError(int code) {
   return nullptr;
 }
 
-void ParseErrorAnswer(const BYTE* answer, DWORD length) {
-  SetErrorMessageId(kGeneralErrorMessage);
-  if (answer == nullptr || length < 2) return;
+bool ErrorAnswerNumber(const BYTE* answer, DWORD length, long* number) {
+  *number = 0;
+  if (answer == nullptr || length < 2) return false;
   // The leading decimal digits of the bytes up to the EOT.
-  long code = 0;
+  long value = 0;
   bool digits = false;
   for (DWORD i = 1; i < length && i <= 31; ++i) {
     BYTE b = answer[i];
     if (b < '0' || b > '9') break;
     digits = true;
-    code = code * 10 + (b - '0');
-    if (code > 1000000) return;
+    value = value * 10 + (b - '0');
+    if (value > 1000000) return false;
   }
-  if (!digits) return;
+  if (!digits) return false;
+  *number = value;
+  return true;
+}
+
+void ParseErrorAnswer(const BYTE* answer, DWORD length) {
+  SetErrorMessageId(kGeneralErrorMessage);
+  long code = 0;
+  if (!ErrorAnswerNumber(answer, length, &code)) return;
   if (const PrinterErrorRow* row = FindPrinterError(static_cast<int>(code))) SetErrorMessageId(row->messageId);
 }
 

@@ -51,6 +51,13 @@ struct SettingsOptions {
   std::vector<std::string> assignments;
 };
 
+// cardprint properties document: changes in the order given, each as host::ApplySheetChange reads it.
+struct SheetOptions {
+  std::string printer;
+  std::vector<std::string> changes;  // "ITEM=OPTION", "push:ITEM", "ext:ITEM"
+  bool apply = false;                // store the result as the printer's default
+};
+
 struct JobsOptions {
   std::string printer;
   std::optional<unsigned> deleteId;

@@ -42,6 +42,34 @@ DWORD SpooledJob(PrinterHandle* h, JobRecord* job) {
   return 0;
 }
 
+// With the spooler running, the job is printed while it spools: it becomes current on its port at once
+// (or when the jobs ahead of it have left), and the monitor's StartDocPort for it has returned before
+// the client goes on, so the first page sees what the job start recorded. Only the first attempt is
+// waited for: a port that refuses the job is asked again later while the client spools on.
+void StartAtPort(PrinterHandle* h, DWORD id) {
+  PrinterRecord printer;
+  if (!LoadPrinter(h->printer, &printer)) return;
+  h->live = RegisterLiveJob(id, printer.port);
+  // The despool thread may only take the job once it can find the registration.
+  const bool marked = ChangeJob(id, [](JobRecord& r) {
+    r.live = true;
+    return JobChange::Keep;
+  });
+  if (!marked) return;
+  NotifyJobQueued();
+  WaitForJobStart(*h->live, kJobStartWaitMs, [id] {
+    JobRecord now;
+    return !DespoolersTakingJobs() || !LoadJob(id, &now) || (now.status & JOB_STATUS_DELETING) != 0;
+  });
+}
+
+// The despool thread learns that no more data will come.
+void EndLiveJob(PrinterHandle* h) {
+  if (!h->live) return;
+  EndSpooling(*h->live);
+  h->live = nullptr;
+}
+
 }  // namespace
 
 DWORD OpenPrinter(const WCHAR* name, const PRINTER_DEFAULTSW* defaults, HANDLE* out) {
@@ -178,7 +206,9 @@ DWORD StartDoc(HANDLE handle, const DOC_INFO_1W* info, DWORD* jobId, Identity cl
   h->pageOpen = false;
   h->pages = 0;
   h->written = 0;
+  h->live = nullptr;
   *jobId = job.id;
+  if (DespoolersTakingJobs()) StartAtPort(h, job.id);
   return 0;
 }
 
@@ -214,14 +244,17 @@ DWORD WriteData(HANDLE handle, const void* data, DWORD size, DWORD* written) {
     ssize_t n = ::write(h->spoolFd, bytes + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      const DWORD error = errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
       *written = done;
       h->written += done;
-      return errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+      if (done && h->live) NoteSpooled(*h->live);
+      return error;
     }
     done += static_cast<DWORD>(n);
   }
   *written = done;
   h->written += done;
+  if (done && h->live) NoteSpooled(*h->live);
   return 0;
 }
 
@@ -239,17 +272,21 @@ DWORD EndDoc(HANDLE handle) {
   h->pageOpen = false;
   bool deleted = false;
   ChangeJob(id, [&](JobRecord& job) {
+    job.status &= ~static_cast<DWORD>(JOB_STATUS_SPOOLING);
+    job.pages = pages;
+    job.size = size;
+    // Taken by the despool thread while it spooled: that thread finishes it, a deleted one too, so
+    // the monitor's job end still sees the job.
+    if (job.state == JobState::Printing) return JobChange::Keep;
     if (job.status & JOB_STATUS_DELETING) {
       deleted = true;
       return JobChange::Remove;
     }
     job.state = JobState::Queued;
-    job.status &= ~static_cast<DWORD>(JOB_STATUS_SPOOLING);
-    job.pages = pages;
-    job.size = size;
     job.ownerPid = 0;
     return JobChange::Keep;
   });
+  EndLiveJob(h);
   if (!deleted) NotifyJobQueued();
   return 0;
 }
@@ -263,7 +300,15 @@ DWORD AbortDoc(HANDLE handle) {
   h->spoolFd = -1;
   h->jobId = 0;
   h->pageOpen = false;
-  ChangeJob(id, [](JobRecord&) { return JobChange::Remove; });
+  // A job already printing is deleted as a user deletes it, so the monitor ends what the printer has
+  // begun; any other job goes at once.
+  ChangeJob(id, [](JobRecord& job) {
+    if (job.state != JobState::Printing) return JobChange::Remove;
+    job.status = (job.status | JOB_STATUS_DELETING) & ~static_cast<DWORD>(JOB_STATUS_SPOOLING);
+    return JobChange::Keep;
+  });
+  EndLiveJob(h);
+  NotifyJobQueued();
   return 0;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/spooler/impersonation.h"
 #include "platform/spooler/info_packing.h"
 #include "platform/spooler/job_store.h"
+#include "platform/spooler/live_jobs.h"
 #include "platform/spooler/port_links.h"
 #include "platform/spooler/printer_store.h"
 #include "win/spooler.h"
@@ -96,12 +97,16 @@ void Finish(DWORD id, Ending ending, DWORD attributes) {
   ChangeJob(id, [&](JobRecord& r) {
     if (r.status & JOB_STATUS_DELETING) return JobChange::Remove;
     const DWORD keep = ~static_cast<DWORD>(JOB_STATUS_PRINTING | JOB_STATUS_ERROR);
+    const bool spooling = (r.status & JOB_STATUS_SPOOLING) != 0;
     if (ending == Ending::Requeue || (r.status & JOB_STATUS_RESTART)) {
-      r.state = JobState::Queued;
-      r.ownerPid = 0;
+      // A job still spooling goes back to its client, to be taken again from its start.
+      r.state = spooling ? JobState::Spooling : JobState::Queued;
+      if (!spooling) r.ownerPid = 0;
       r.status &= keep & ~static_cast<DWORD>(JOB_STATUS_RESTART | JOB_STATUS_PRINTED);
       return JobChange::Keep;
     }
+    // Its spool file could not be read while it spooled: nothing of it can be printed later either.
+    if (spooling) return JobChange::Remove;
     if (!(attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS)) return JobChange::Remove;
     r.state = JobState::Printed;
     r.status = (r.status & keep) | JOB_STATUS_PRINTED;
@@ -109,13 +114,26 @@ void Finish(DWORD id, Ending ending, DWORD attributes) {
   });
 }
 
-// Offers the job to the port; returns how it ended.
-Ending Despool(const PrinterRecord& printer, const JobRecord& job) {
+// Tells the client waiting in StartDocPrinterW on every way out of the job start.
+struct StartReport {
+  LiveJob* job;
+  void Returned() {
+    if (job) MarkStartReturned(*job);
+    job = nullptr;
+  }
+  ~StartReport() { Returned(); }
+};
+
+// Offers the job to the port; returns how it ended. A live job's data is offered as the client writes
+// it, until the client has ended the document and everything is offered.
+Ending Despool(const PrinterRecord& printer, const JobRecord& job, LiveJob* live) {
   std::u16string printerName = Wide(printer.name);
   std::u16string document = Wide(job.document);
   std::u16string datatype = u"RAW";
   DOC_INFO_1W info{document.data(), nullptr, datatype.data()};
 
+  if (live) MarkCurrent(*live);
+  StartReport report{live};
   for (;;) {
     if (Stopping()) return Ending::Requeue;
     if (MustStopOffering(job.id)) return Ending::Done;
@@ -124,6 +142,7 @@ Ending Despool(const PrinterRecord& printer, const JobRecord& job) {
       started = table.pfnStartDocPort &&
                 table.pfnStartDocPort(port, printerName.data(), job.id, 1, reinterpret_cast<LPBYTE>(&info));
     });
+    report.Returned();
     if (!openError && started) break;
     // As a spooler does, a port that refuses the job is asked again after a pause.
     MarkError(job.id, true);
@@ -136,23 +155,28 @@ Ending Despool(const PrinterRecord& printer, const JobRecord& job) {
     AsSpooler self;
     fd = ::open(SpoolFilePath(job.id).c_str(), O_RDONLY | O_CLOEXEC);
   }
-  struct stat st{};
-  const std::uint64_t size = fd >= 0 && ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   Ending ending = Ending::Done;
   WithPort(printer, [&](const MONITOR& table, HANDLE port) {
     std::vector<std::uint8_t> chunk(std::max<std::size_t>(1, g_chunk.load()));
     std::uint64_t offset = 0;
     bool failing = false;
     int nothingTaken = 0;
-    while (offset < size && fd >= 0) {
+    while (fd >= 0) {
       if (Stopping()) {
         ending = Ending::Requeue;
         break;
       }
       if (MustStopOffering(job.id)) break;
-      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), size - offset));
-      ssize_t got = ::pread(fd, chunk.data(), want, static_cast<off_t>(offset));
-      if (got <= 0) break;  // the spool file went away under us: nothing more to offer
+      // Looked at before reading: data written before the end was noted is then surely in the file.
+      const bool ended = !live || live->ended;
+      const std::uint64_t seen = live ? Version(*live) : 0;
+      ssize_t got = ::pread(fd, chunk.data(), chunk.size(), static_cast<off_t>(offset));
+      if (got < 0) break;  // the spool file cannot be read: nothing more to offer
+      if (got == 0) {
+        if (ended) break;
+        WaitForChange(*live, seen, kTailRecheckMs);
+        continue;
+      }
       DWORD taken = 0;
       if (!table.pfnWritePort || !table.pfnWritePort(port, chunk.data(), static_cast<DWORD>(got), &taken)) {
         if (!failing) MarkError(job.id, true);
@@ -184,7 +208,9 @@ void PrintJob(const JobRecord& job) {
   // The job runs with its client's rights until the monitor reverts to the spooler's own.
   const Identity self = ThreadIdentity();
   SwitchThreadIdentity(Identity{job.uid, job.gid});
-  const Ending ending = Despool(printer, job);
+  // Without a registration the client has ended the document already: the spool file is whole.
+  const std::shared_ptr<LiveJob> live = job.live ? FindLiveJob(job.id) : nullptr;
+  const Ending ending = Despool(printer, job, live.get());
   SwitchThreadIdentity(self);
   Finish(job.id, ending, printer.attributes);
 }
@@ -212,6 +238,11 @@ void PortLoop(std::string port) {
 void ManagerLoop() {
   Despooler& d = State();
   for (;;) {
+    std::uint64_t seen;
+    {
+      std::lock_guard<std::mutex> lock(d.mutex);
+      seen = d.generation;
+    }
     std::vector<std::string> ports;
     for (const PrinterRecord& p : ListPrinters()) ports.push_back(p.port);
     {
@@ -221,7 +252,8 @@ void ManagerLoop() {
         const std::string key = Upper(port);
         if (!d.portThreads.count(key)) d.portThreads.emplace(key, std::thread(PortLoop, port));
       }
-      d.wake.wait_for(lock, kPollInterval * 10, [&] { return d.stopping; });
+      // A job for a printer added since is announced: its port gets its thread at once.
+      d.wake.wait_for(lock, kPollInterval * 10, [&] { return d.stopping || d.generation != seen; });
       if (d.stopping) return;
     }
   }
@@ -252,6 +284,7 @@ void StopDespooling() {
     }
   }
   d.wake.notify_all();
+  WakeLiveJobs();
   if (manager.joinable()) manager.join();
   {
     std::lock_guard<std::mutex> lock(d.mutex);
@@ -271,12 +304,18 @@ bool DespoolingRunning() {
   return State().running;
 }
 
+bool DespoolersTakingJobs() {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  return State().running && !State().stopping;
+}
+
 void NotifyJobQueued() {
   {
     std::lock_guard<std::mutex> lock(State().mutex);
     ++State().generation;
   }
   State().wake.notify_all();
+  WakeLiveJobs();
 }
 
 void SetDespoolChunk(std::size_t bytes) { g_chunk = bytes ? bytes : kDespoolChunk; }

@@ -1,7 +1,9 @@
-// Despooling: one thread per port hands the queued jobs of its printers to the port's monitor:
-// StartDocPort, the spool file offered to WritePort in chunks (what the port did not take is offered
-// again), EndDocPort. Runs only between StartDespooling and StopDespooling, so a host that merely
-// spools (and tests that read spool files) keeps its jobs in the queue.
+// Despooling: one thread per port hands the jobs of its printers to the port's monitor: StartDocPort,
+// the spool file offered to WritePort in chunks (what the port did not take is offered again),
+// EndDocPort. A job spooled while despooling runs in this process is taken as soon as its port is free,
+// before its document has ended: its data is offered as the client writes it (see live_jobs.h). Runs
+// only between StartDespooling and StopDespooling, so a host that merely spools (and tests that read
+// spool files) keeps its jobs in the queue.
 #pragma once
 
 #include <cstddef>
@@ -16,13 +18,18 @@ inline constexpr DWORD kWriteRetryMs = 1000;     // after a failed WritePort
 inline constexpr DWORD kNothingTakenRetryMs = 100;
 inline constexpr int kStalledOffers = 50;  // offers in a row that took nothing before the job shows an error
 inline constexpr std::size_t kDespoolChunk = 16384;
+// Real time between looks at a job that waits for its client's next data, for what no notification
+// tells (a delete from another process); the client's writes wake it at once.
+inline constexpr unsigned kTailRecheckMs = 50;
 
 bool StartDespooling();
 // Stops between two offers (a job cut short goes back to the queue, to be printed again from its
 // start), then closes every port the spooler opened.
 void StopDespooling();
 bool DespoolingRunning();
-// Wakes the despool threads: a job was queued or changed.
+// Running and not being stopped: a job started now is taken while it spools.
+bool DespoolersTakingJobs();
+// Wakes the despool threads and the live jobs' waiters: a job was queued or changed.
 void NotifyJobQueued();
 void SetDespoolChunk(std::size_t bytes);  // 0 restores the default
 

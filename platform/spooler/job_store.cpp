@@ -52,6 +52,7 @@ bool ReadJob(DWORD id, JobRecord* out) {
   out->size = recfile::GetNumber(f, "size");
   out->pages = static_cast<DWORD>(recfile::GetNumber(f, "pages"));
   out->submittedMs = recfile::GetNumber(f, "submitted");
+  out->live = recfile::GetNumber(f, "live") != 0;
   return true;
 }
 
@@ -68,6 +69,7 @@ bool WriteJob(const JobRecord& r) {
   recfile::SetNumber(&f, "size", r.size);
   recfile::SetNumber(&f, "pages", r.pages);
   recfile::SetNumber(&f, "submitted", r.submittedMs);
+  recfile::SetNumber(&f, "live", r.live ? 1 : 0);
   return recfile::WriteAtomic(RecordPath(r.id), f);
 }
 
@@ -150,8 +152,14 @@ bool ClaimNextJob(const std::vector<std::string>& printers, JobRecord* out) {
     if (!ReadJob(id, &record)) continue;
     if (std::find(printers.begin(), printers.end(), record.printer) == printers.end()) continue;
     if (record.status & JOB_STATUS_PAUSED) continue;
-    const bool orphaned = record.state == JobState::Printing && !ProcessAlive(record.ownerPid);
-    if (record.state != JobState::Queued && !orphaned) continue;
+    // A job whose spooling process died before the document ended is never printed, as a half
+    // spooled job of such a process never was.
+    const bool orphaned = record.state == JobState::Printing && !ProcessAlive(record.ownerPid) &&
+                          !(record.status & JOB_STATUS_SPOOLING);
+    // Only the spooling process can tell its despool thread that more data has come.
+    const bool ownLive = record.state == JobState::Spooling && record.live && record.ownerPid == ::getpid() &&
+                         !(record.status & JOB_STATUS_DELETING);
+    if (record.state != JobState::Queued && !orphaned && !ownLive) continue;
     if (orphaned && (record.status & JOB_STATUS_DELETING)) {
       RemoveFiles(id);
       continue;

@@ -26,6 +26,9 @@ struct JobRecord {
   std::uint64_t size = 0;
   DWORD pages = 0;
   std::uint64_t submittedMs = 0;  // Unix time
+  // Spooled while this process's spooler runs: its despool thread may take it before the document
+  // ends and offer the data as it arrives.
+  bool live = false;
 };
 
 std::string SpoolFilePath(DWORD id);
@@ -37,7 +40,7 @@ enum class JobChange { Keep, Remove };
 bool ChangeJob(DWORD id, const std::function<JobChange(JobRecord&)>& change);
 std::vector<JobRecord> ListJobs(const std::string& printer);  // all printers when empty; by id
 // Takes the oldest queued job of one of the printers for this process (or one whose despooling
-// process died) and marks it printing.
+// process died, or a live job this process is still spooling) and marks it printing.
 bool ClaimNextJob(const std::vector<std::string>& printers, JobRecord* out);
 // Delete/cancel: a job that a live process is spooling or printing is marked deleting and that
 // process finishes it; any other job goes at once.

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "platform/spooler/live_jobs.h"
 
 #include "win/types.h"
 
@@ -16,6 +19,7 @@ struct PrinterHandle {
   bool pageOpen = false;
   DWORD pages = 0;
   std::uint64_t written = 0;
+  std::shared_ptr<LiveJob> live;  // set while a running spooler may despool the job as it spools
 };
 
 HANDLE RegisterHandle(PrinterHandle* handle);

@@ -57,7 +57,12 @@ PLATFORM_API bool WaitForJob(DWORD jobId, unsigned timeoutMs);
 PLATFORM_API bool WaitForQueueEmpty(const std::string& printer, unsigned timeoutMs);
 
 // Despooling runs only while started: without it jobs stay queued in the root (tests read them with
-// SpoolBytes). StopSpooler ends the despool threads between two offers and closes every port.
+// SpoolBytes). While it runs, a job is printed as it spools: StartDocPrinterW makes the job current on
+// its port (waiting, up to five minutes of platform time, for the jobs ahead of it to leave) and returns
+// once the monitor's first StartDocPort for it has returned, whether it took the job or not (a refused
+// start is asked again later, while the client spools on); the data reaches WritePort as it is written.
+// StopSpooler ends the despool threads between two offers and closes every port; a job cut short is
+// printed again from its start.
 PLATFORM_API bool StartSpooler();
 PLATFORM_API void StopSpooler();
 PLATFORM_API bool SpoolerRunning();

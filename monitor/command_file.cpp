@@ -1,0 +1,110 @@
+#include "monitor/command_file.h"
+
+#include <memory>
+#include <new>
+
+#include "common/printer_commands.h"
+#include "monitor/client_file.h"
+#include "monitor/confirmed_command.h"
+#include "monitor/request_messages.h"
+#include "win/files.h"
+#include "win/last_error.h"
+
+namespace cardmonitor {
+namespace {
+
+// The command a line becomes, or false when it does not fit the printer's line buffer.
+bool LineCommand(std::string_view line, std::string* command) {
+  bool ownCr = !line.empty() && line.back() == card::kCr;
+  if (line.size() - (ownCr ? 1 : 0) > kCommandLineBytes) return false;
+  command->assign(1, card::kEsc);
+  command->append(line);
+  if (!ownCr) command->push_back(card::kCr);
+  return true;
+}
+
+// Reads the whole file: false when a read fails or the file ends before its size.
+bool ReadWhole(HANDLE file, BYTE* buffer, DWORD size) {
+  DWORD total = 0;
+  while (total < size) {
+    DWORD got = 0;
+    if (!ReadFile(file, buffer + total, size - total, &got, nullptr) || got == 0) return false;
+    total += got;
+  }
+  return true;
+}
+
+void ShowLineTooLong(const std::u16string& path, std::size_t line) {
+  std::u16string text = LoadMonitorString(kMessageCommandLineTooLong);
+  std::string number = std::to_string(line);
+  std::size_t at = text.find(WSTR("%d"));
+  if (at != std::u16string::npos) text.replace(at, 2, std::u16string(number.begin(), number.end()));
+  text += WSTR("\n");
+  text += path;
+  ShowTransferText(text);
+}
+
+}  // namespace
+
+bool SplitCommandFile(std::string_view file, std::vector<std::string>* commands, std::size_t* tooLongLine) {
+  commands->clear();
+  *tooLongLine = 0;
+  std::size_t lineNumber = 0;
+  std::size_t start = 0;
+  while (start < file.size()) {
+    std::size_t lf = file.find('\n', start);
+    std::size_t end = lf == std::string_view::npos ? file.size() : lf;
+    ++lineNumber;
+    std::string command;
+    if (!LineCommand(file.substr(start, end - start), &command)) {
+      commands->clear();
+      *tooLongLine = lineNumber;
+      return false;
+    }
+    commands->push_back(std::move(command));
+    if (lf == std::string_view::npos) break;
+    start = lf + 1;
+  }
+  return true;
+}
+
+BOOL SendCommandFile(const std::u16string& path, PortRecord* record) {
+  FileHold file(OpenFileAsClient(record, path));
+  DWORD high = 0;
+  DWORD size = INVALID_FILE_SIZE;
+  if (file.Open()) {
+    SetLastError(0);
+    size = GetFileSize(file.file, &high);
+  }
+  if (!file.Open() || (size == INVALID_FILE_SIZE && GetLastError() != 0) || high != 0) {
+    ShowTransferMessage(kMessageOpeningFile);
+    return FALSE;
+  }
+  std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[size != 0 ? size : 1]);
+  if (!buffer) {
+    ShowTransferMessage(kMessageAllocatingMemory);
+    return FALSE;
+  }
+  if (!ReadWhole(file.file, buffer.get(), size)) {
+    ShowTransferMessage(kMessageReadingFile, kTransferForegroundBox);
+    return FALSE;
+  }
+  file.Close();
+
+  std::vector<std::string> commands;
+  std::size_t tooLong = 0;
+  if (!SplitCommandFile(std::string_view(reinterpret_cast<const char*>(buffer.get()), size), &commands, &tooLong)) {
+    ShowLineTooLong(path, tooLong);
+    return FALSE;
+  }
+  buffer.reset();
+  for (const std::string& command : commands) {
+    if (!SendConfirmedCommand(record, reinterpret_cast<const BYTE*>(command.data()),
+                              static_cast<DWORD>(command.size()))) {
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+}  // namespace cardmonitor

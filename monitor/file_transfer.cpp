@@ -1,0 +1,43 @@
+#include "monitor/file_transfer.h"
+
+#include "monitor/client_file.h"
+#include "monitor/port_io.h"
+#include "monitor/request_messages.h"
+#include "win/files.h"
+#include "win/last_error.h"
+
+namespace cardmonitor {
+
+std::u16string TextWithPathAndError(UINT textId, const std::u16string& path, DWORD error, const char16_t* between) {
+  std::u16string text = LoadMonitorString(textId);
+  text += between;
+  text += path;
+  text += WSTR(" Error : ");
+  std::string number = std::to_string(static_cast<long>(error));
+  text.append(number.begin(), number.end());
+  return text;
+}
+
+BOOL SendRawFile(const std::u16string& path, PortRecord* record) {
+  FileHold file(OpenFileAsClient(record, path));
+  if (!file.Open()) {
+    ShowTransferText(TextWithPathAndError(kMessageOpeningFile, path, GetLastError(), WSTR("\n")));
+    return FALSE;
+  }
+  BYTE chunk[kTransferChunk];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.file, chunk, sizeof chunk, &got, nullptr)) {
+      ShowTransferMessage(kMessageReadingFile, kTransferForegroundBox);
+      return FALSE;
+    }
+    if (got == 0) return TRUE;
+    DWORD written = 0;
+    if (!WriteLowerAll(record, chunk, got, &written)) {
+      ShowTransferMessage(kMessageWritingPrinter);
+      return FALSE;
+    }
+  }
+}
+
+}  // namespace cardmonitor

@@ -1,0 +1,16 @@
+// New printer firmware sent by a "download:" request: "\eDC ", the size, the file, a check byte, CR.
+#pragma once
+
+#include <string>
+
+#include "monitor/port_record.h"
+#include "win/types.h"
+
+namespace cardmonitor {
+
+inline constexpr DWORD kFirmwareResetWaitMs = 10000;
+
+// TRUE when the whole file was written; the printer then updates its memory and resets.
+BOOL DownloadFirmware(const std::u16string& path, PortRecord* record);
+
+}  // namespace cardmonitor
