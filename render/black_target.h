@@ -8,7 +8,8 @@ namespace render {
 
 class BlackTarget {
  public:
-  explicit BlackTarget(const CardPdev& pdev) : surface_(pdev.blackSurface ? EngLockSurface(pdev.blackSurface) : nullptr) {}
+  explicit BlackTarget(const CardPdev& pdev)
+      : surface_(pdev.blackSurface ? EngLockSurface(pdev.blackSurface) : nullptr) {}
   ~BlackTarget() {
     if (surface_) EngUnlockSurface(surface_);
   }

@@ -21,12 +21,12 @@ bool IsOneBitSource(const SURFOBJ* source);
 
 // What a hook draws, in order. Where two drawings are made the second one's result is returned.
 enum class BlackRoute {
-  kColor,                 // the colour surface only
-  kBlack,                 // the black surface only, same arguments
-  kColorThenWhiteBlack,   // colour, then the same drawing on black with the driver's white brush
-  kColorThenWhitePaint,   // colour, then the call's area painted white on black
-  kWhitePaintThenColor,   // the call's area painted white on black, then colour
-  kBlackThenColor,        // the same drawing on black, then on colour (white paint)
+  kColor,                // the colour surface only
+  kBlack,                // the black surface only, same arguments
+  kColorThenWhiteBlack,  // colour, then the same drawing on black with the driver's white brush
+  kColorThenWhitePaint,  // colour, then the call's area painted white on black
+  kWhitePaintThenColor,  // the call's area painted white on black, then colour
+  kBlackThenColor,       // the same drawing on black, then on colour (white paint)
 };
 
 BlackRoute PathRoute(const BlackRules& rules, const BRUSHOBJ* brush);  // stroke, fill, line; stroke brush decides
@@ -46,8 +46,8 @@ inline BRUSHOBJ WhiteBrush() { return BRUSHOBJ{0x00FFFFFFu, nullptr, 0}; }
 // The area a white painting covers: the call's clip, or the destination rectangle where the clip
 // is missing or trivial (a trivial clip would otherwise clear the whole black panel).
 struct WhiteArea {
-  CLIPOBJ* clip;   // the clip to paint through
-  CLIPOBJ local;   // filled when the destination rectangle stands in
+  CLIPOBJ* clip;  // the clip to paint through
+  CLIPOBJ local;  // filled when the destination rectangle stands in
 };
 void WhiteAreaOf(CLIPOBJ* pco, const RECTL* destination, WhiteArea* area);
 

@@ -34,7 +34,8 @@ BOOL APIENTRY DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* 
   CardPdev* pdev = DrawingPdev(pso);
   if (!pdev) return FALSE;
   if (PathRoute(BlackRulesOf(*pdev), pbo) == BlackRoute::kBlack)
-    return DrawOnBlack(*pdev, [&](SURFOBJ* b) { return EngStrokePath(b, ppo, pco, pxo, pbo, pptlBrushOrg, plineattrs, mix); });
+    return DrawOnBlack(*pdev,
+                       [&](SURFOBJ* b) { return EngStrokePath(b, ppo, pco, pxo, pbo, pptlBrushOrg, plineattrs, mix); });
   return EngStrokePath(pso, ppo, pco, pxo, pbo, pptlBrushOrg, plineattrs, mix);
 }
 
@@ -123,7 +124,8 @@ BOOL APIENTRY DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask,
     return DrawOnBlack(*pdev, [&](SURFOBJ* b) {
       return EngStretchBlt(b, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, COLORONCOLOR);
     });
-  const BOOL color = EngStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
+  const BOOL color =
+      EngStretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
   if (route != BlackRoute::kColorThenWhitePaint) return color;
   return PaintBlackWhite(*pdev, pco, prclDest);
 }

@@ -16,7 +16,8 @@ struct FileCloser {
 
 bool ReadWholeFile(LPCWSTR path, std::size_t limit, std::vector<BYTE>* bytes) {
   bytes->clear();
-  HANDLE handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle =
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return false;
   std::unique_ptr<void, FileCloser> file(handle);
   DWORD high = 0;

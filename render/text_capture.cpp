@@ -45,10 +45,14 @@ struct Track {
 
 Track TrackOf(CaptureTail& t, char16_t digit) {
   switch (digit) {
-    case u'1': return {&t.track1Captured, t.track1Data, sizeof t.track1Data};
-    case u'2': return {&t.track2Captured, t.track2Data, sizeof t.track2Data};
-    case u'3': return {&t.track3Captured, t.track3Data, sizeof t.track3Data};
-    default: return {nullptr, nullptr, 0};
+    case u'1':
+      return {&t.track1Captured, t.track1Data, sizeof t.track1Data};
+    case u'2':
+      return {&t.track2Captured, t.track2Data, sizeof t.track2Data};
+    case u'3':
+      return {&t.track3Captured, t.track3Data, sizeof t.track3Data};
+    default:
+      return {nullptr, nullptr, 0};
   }
 }
 

@@ -1,9 +1,10 @@
 // Where each drawing call goes for every black panel use, on sides that take black from drawing
 // and on sides that do not.
+#include "render/black_tracking.h"
+
 #include <gtest/gtest.h>
 
 #include "job_fixture.h"
-#include "render/black_tracking.h"
 
 namespace render_test {
 namespace {

@@ -32,16 +32,23 @@ class OverlayVarnish : public ::testing::Test {
   }
   // What a blank one-sided YMCKO card writes between its black panel and its end.
   std::string OverlayOf(const OverlayArea& area, const std::vector<std::string>& runs = {}) {
-    f.settings().frontOverlay = area;
-    f.settings().encoder.macroProcessing = 1;
-    EXPECT_TRUE(f.StartDoc());
-    EXPECT_TRUE(f.Page([&](JobFixture& fx) {
-      for (const std::string& run : runs) EXPECT_TRUE(render::CaptureText(fx.pdev(), std::u16string(run.begin(), run.end())));
+    return OverlayIn(f, area, runs);
+  }
+  // The same on a fixture of its own, for tables of cases.
+  static std::string OverlayIn(JobFixture& fixture, const OverlayArea& area,
+                               const std::vector<std::string>& runs = {}) {
+    UseExampleSettings(fixture.settings());
+    fixture.settings().frontOverlay = area;
+    fixture.settings().encoder.macroProcessing = 1;
+    EXPECT_TRUE(fixture.StartDoc());
+    EXPECT_TRUE(fixture.Page([&](JobFixture& fx) {
+      for (const std::string& run : runs)
+        EXPECT_TRUE(render::CaptureText(fx.pdev(), std::u16string(run.begin(), run.end())));
     }));
-    EXPECT_TRUE(f.EndDoc());
+    EXPECT_TRUE(fixture.EndDoc());
     const std::string before = Header("JOB 0", YmckoHead()) + ColorSet() + kSkipBlack;
     const std::string after = Cmd("MO");
-    const std::string& s = f.stream();
+    const std::string& s = fixture.stream();
     EXPECT_EQ(s.rfind(before, 0), 0u) << Show(s);
     EXPECT_GE(s.size(), before.size() + after.size());
     EXPECT_EQ(s.substr(s.size() - after.size()), after);
@@ -87,10 +94,8 @@ TEST_F(OverlayVarnish, EveryTypeMirroredAndNot) {
       {200, true, "", "IV 31"},
   };
   for (const auto& c : cases) {
-    f.~JobFixture();
-    new (&f) JobFixture();
-    UseExampleSettings(f.settings());
-    const std::string overlay = OverlayOf(Area(c.type, c.mirrored));
+    JobFixture fresh;
+    const std::string overlay = OverlayIn(fresh, Area(c.type, c.mirrored));
     EXPECT_EQ(overlay, Cmd("vF") + c.areas + Cmd(c.print))
         << "type " << c.type << (c.mirrored ? " mirrored: " : ": ") << Show(overlay);
   }
@@ -138,7 +143,14 @@ TEST_F(OverlayVarnish, UncompressedSettingSendsFormatTen) {
   f.settings().uncompressedData = 1;
   OverlayArea a = Area(kOverlayBitmap, true);
   SetPath(a, kPicturePath);
-  const std::string overlay = OverlayOf(a);
+  f.settings().frontOverlay = a;
+  ASSERT_TRUE(f.StartDoc());
+  ASSERT_TRUE(f.Page());
+  ASSERT_TRUE(f.EndDoc());
+  // The colour panels are uncompressed too; the overlay is what follows the skipped black panel.
+  const std::size_t at = f.stream().rfind(kSkipBlack + Cmd("vF"));
+  ASSERT_NE(at, std::string::npos) << Show(f.stream());
+  const std::string overlay = f.stream().substr(at + kSkipBlack.size(), f.stream().size() - at - kSkipBlack.size() - 4);
   const std::string head = Cmd("vF") + kE + "vG 0 0 10 640 1024 1\r" + kE + "Z";
   ASSERT_EQ(overlay.rfind(head, 0), 0u) << Show(overlay);
   const std::string data = overlay.substr(head.size(), overlay.size() - head.size() - Cmd("IV 31").size());
@@ -157,19 +169,19 @@ TEST_F(OverlayVarnish, FilesThatAreNotOneBitBitmapsWriteNoImage) {
   deep[28] = 24;  // 24 bits per dot
   bad.push_back(deep);
   for (const std::vector<BYTE>& file : bad) {
-    f.~JobFixture();
-    new (&f) JobFixture();
-    UseExampleSettings(f.settings());
+    JobFixture fresh;
     FakeFiles()[kPicturePath] = file;
     OverlayArea a = Area(kOverlayBitmap, false);
     SetPath(a, kPicturePath);
-    EXPECT_EQ(OverlayOf(a), Cmd("vF") + Cmd("IV 31"));
+    EXPECT_EQ(OverlayIn(fresh, a), Cmd("vF") + Cmd("IV 31"));
   }
 }
 
 // --- Reading the file ---
 
-std::vector<BYTE> Valid() { return MakeOneBitBmp(37, 21, [](int x, int y) { return (x * y) % 3 == 0; }); }
+std::vector<BYTE> Valid() {
+  return MakeOneBitBmp(37, 21, [](int x, int y) { return (x * y) % 3 == 0; });
+}
 
 void Put32(std::vector<BYTE>& f, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) f[at + i] = BYTE(v >> (8 * i));
@@ -177,7 +189,8 @@ void Put32(std::vector<BYTE>& f, std::size_t at, std::uint32_t v) {
 
 TEST(OneBitBitmapFile, AcceptsBothRowOrdersAndAnyTwoColours) {
   for (bool topDown : {false, true}) {
-    const std::vector<BYTE> file = MakeOneBitBmp(37, 21, [](int x, int y) { return x == 3 && y == 1; }, topDown, 0xFF0000, 0x00FF00);
+    const std::vector<BYTE> file = MakeOneBitBmp(
+        37, 21, [](int x, int y) { return x == 3 && y == 1; }, topDown, 0xFF0000, 0x00FF00);
     render::OneBitPicture p{};
     ASSERT_TRUE(render::ParseOneBitBitmap(file.data(), file.size(), &p));
     EXPECT_EQ(p.width, 37);
@@ -198,7 +211,8 @@ TEST(OneBitBitmapFile, RefusesMalformedFilesWithoutReadingPastThem) {
       {"empty", [](std::vector<BYTE>& f) { f.clear(); }},
       {"headers only", [](std::vector<BYTE>& f) { f.resize(54); }},
       {"truncated bits", [](std::vector<BYTE>& f) { f.resize(f.size() - 1); }},
-      {"file size beyond the file", [](std::vector<BYTE>& f) { Put32(f, 2, static_cast<std::uint32_t>(f.size() + 1)); }},
+      {"file size beyond the file",
+       [](std::vector<BYTE>& f) { Put32(f, 2, static_cast<std::uint32_t>(f.size() + 1)); }},
       {"file size too small", [](std::vector<BYTE>& f) { Put32(f, 2, 61); }},
       {"height beyond the bits", [](std::vector<BYTE>& f) { Put32(f, 22, 22); }},
       {"huge height", [](std::vector<BYTE>& f) { Put32(f, 22, 0x7FFFFFFF); }},
@@ -207,7 +221,8 @@ TEST(OneBitBitmapFile, RefusesMalformedFilesWithoutReadingPastThem) {
       {"zero width", [](std::vector<BYTE>& f) { Put32(f, 18, 0); }},
       {"negative width", [](std::vector<BYTE>& f) { Put32(f, 18, 0xFFFFFFF0u); }},
       {"zero height", [](std::vector<BYTE>& f) { Put32(f, 22, 0); }},
-      {"bits offset past the file", [](std::vector<BYTE>& f) { Put32(f, 10, static_cast<std::uint32_t>(f.size() + 8)); }},
+      {"bits offset past the file",
+       [](std::vector<BYTE>& f) { Put32(f, 10, static_cast<std::uint32_t>(f.size() + 8)); }},
       {"bits inside the colour table", [](std::vector<BYTE>& f) { Put32(f, 10, 58); }},
       {"not BM", [](std::vector<BYTE>& f) { f[0] = 'X'; }},
       {"info header of 108 bytes", [](std::vector<BYTE>& f) { Put32(f, 14, 108); }},
@@ -241,7 +256,8 @@ TEST(OneBitBitmapFile, RandomCorruptionsNeverCrash) {
   for (int round = 0; round < 2000; ++round) {
     std::vector<BYTE> spoilt = file;
     spoilt.resize(rng() % (file.size() + 16));
-    for (int k = 0; k < 4 && !spoilt.empty(); ++k) spoilt[rng() % std::min<std::size_t>(spoilt.size(), 62)] = BYTE(rng());
+    for (int k = 0; k < 4 && !spoilt.empty(); ++k)
+      spoilt[rng() % std::min<std::size_t>(spoilt.size(), 62)] = BYTE(rng());
     std::unique_ptr<BYTE[]> exact(new BYTE[spoilt.size() ? spoilt.size() : 1]);
     std::copy(spoilt.begin(), spoilt.end(), exact.get());
     render::OneBitPicture p{};
@@ -296,7 +312,8 @@ TEST(ScaleToCard, TinyAndOddPicturesCoverTheCard) {
   for (int y = 0; y < 640; y += 17)
     for (int x = 0; x < 1024; x += 13) ASSERT_TRUE(CardBlack(one, x, y));
   // A 3 x 3 picture with its centre black: the middle third of the card.
-  const std::vector<BYTE> three = render::ScaleToCard(Parse(MakeOneBitBmp(3, 3, [](int x, int y) { return x == 1 && y == 1; })));
+  const std::vector<BYTE> three =
+      render::ScaleToCard(Parse(MakeOneBitBmp(3, 3, [](int x, int y) { return x == 1 && y == 1; })));
   EXPECT_FALSE(CardBlack(three, 340, 213));
   EXPECT_TRUE(CardBlack(three, 342, 214));
   EXPECT_TRUE(CardBlack(three, 682, 426));

@@ -1,4 +1,6 @@
 // Magnetic data and printer commands taken out of document text, and the side they end up in.
+#include "render/text_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include "expected_stream.h"
 #include "job_fixture.h"
 #include "render/magnetic_block.h"
-#include "render/text_capture.h"
 
 namespace render_test {
 namespace {
@@ -34,7 +35,7 @@ class TextCapture : public ::testing::Test {
   }
   void ClearTracks() { render::ClearCapturedTracks(s()); }
   bool Capture(const std::string& run) { return render::CaptureText(f.pdev(), U(run)); }
-  std::string Slot(int n) const { return f.pdev().commandSlots[n]; }
+  std::string Slot(int n) { return f.pdev().commandSlots[n]; }
   std::string Track(int n) {
     const CaptureTail& t = s().tail;
     return n == 1 ? t.track1Data : n == 2 ? t.track2Data : t.track3Data;
@@ -78,17 +79,19 @@ struct TildeCase {
 
 TEST_F(TextCapture, TildeForms) {
   const TildeCase cases[] = {
-      {"~1%ABC?", 1, "ABC"}, {"~2;123?", 2, "123"}, {"~3123", 3, "123"}, {"~3;45?", 3, "45"},
-      {"~1;45?", 1, ";45?"},  // track 1's start sentinel is %, so ; is data
-      {"~2%9?", 2, "%9?"},    {"~1%?", 1, ""},      {"~4xyz", 0, ""},     {"~1", 0, ""},
-      {"1~ABC", 0, ""},
+      {"~1%ABC?", 1, "ABC"}, {"~2;123?", 2, "123"}, {"~3123", 3, "123"},
+      {"~3;45?", 3, "45"},   {"~1;45?", 1, ";45?"},  // track 1's start sentinel is %, so ; is data
+      {"~2%9?", 2, "%9?"},   {"~1%?", 1, ""},       {"~4xyz", 0, ""},
+      {"~1", 0, ""},         {"1~ABC", 0, ""},
   };
   for (const TildeCase& c : cases) {
     ClearTracks();
     EXPECT_EQ(Capture(c.run), c.track != 0) << c.run;
     for (int t = 1; t <= 3; ++t) {
       EXPECT_EQ(Captured(t), t == c.track) << c.run << " track " << t;
-      if (t == c.track) EXPECT_EQ(Track(t), c.data) << c.run;
+      if (t == c.track) {
+        EXPECT_EQ(Track(t), c.data) << c.run;
+      }
     }
   }
 }
@@ -180,11 +183,14 @@ TEST_F(TextCapture, LongTrackDataIsCutToItsField) {
   } cases[] = {{1, kTrack1Chars}, {2, kTrack2Chars}, {3, kTrack3Chars}};
   for (const auto& c : cases) {
     ClearTracks();
-    std::memset(s().tail.track1Data, 0, sizeof s().tail.track1Data + sizeof s().tail.track2Data + sizeof s().tail.track3Data);
+    std::memset(s().tail.track1Data, 0,
+                sizeof s().tail.track1Data + sizeof s().tail.track2Data + sizeof s().tail.track3Data);
     EXPECT_TRUE(Capture("~" + std::to_string(c.track) + long200));
     EXPECT_EQ(Track(c.track), std::string(c.field, '7'));
     for (int other = 1; other <= 3; ++other)
-      if (other != c.track) EXPECT_EQ(Track(other), "") << "track " << c.track << " spilled into " << other;
+      if (other != c.track) {
+        EXPECT_EQ(Track(other), "") << "track " << c.track << " spilled into " << other;
+      }
     EXPECT_TRUE(Capture("${" + std::to_string(c.track) + long200 + "}$"));
     EXPECT_EQ(Track(c.track), std::string(c.field, '7'));
   }
@@ -214,7 +220,9 @@ TEST_F(TextCapture, RunsWithCarriageReturnOrNulAreDrawn) {
   EXPECT_EQ(Slot(0), "");
   // Characters are stored by their low byte.
   EXPECT_TRUE(render::CaptureText(f.pdev(), u"~1\u0141B"));
-  EXPECT_EQ(Track(1), "\x41" "B");
+  EXPECT_EQ(Track(1),
+            "\x41"
+            "B");
 }
 
 TEST_F(TextCapture, PageStartClearsTracksAndSlots) {
