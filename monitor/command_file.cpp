@@ -1,5 +1,7 @@
 #include "monitor/command_file.h"
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -36,9 +38,10 @@ bool ReadWhole(HANDLE file, BYTE* buffer, DWORD size) {
 
 void ShowLineTooLong(const std::u16string& path, std::size_t line) {
   std::u16string text = LoadMonitorString(kMessageCommandLineTooLong);
-  std::string number = std::to_string(line);
+  char number[24];
+  std::snprintf(number, sizeof number, "%zu", line);
   std::size_t at = text.find(WSTR("%d"));
-  if (at != std::u16string::npos) text.replace(at, 2, std::u16string(number.begin(), number.end()));
+  if (at != std::u16string::npos) text.replace(at, 2, std::u16string(number, number + std::strlen(number)));
   text += WSTR("\n");
   text += path;
   ShowTransferText(text);

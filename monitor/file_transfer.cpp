@@ -1,5 +1,8 @@
 #include "monitor/file_transfer.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "monitor/client_file.h"
 #include "monitor/port_io.h"
 #include "monitor/request_messages.h"
@@ -13,8 +16,9 @@ std::u16string TextWithPathAndError(UINT textId, const std::u16string& path, DWO
   text += between;
   text += path;
   text += WSTR(" Error : ");
-  std::string number = std::to_string(static_cast<long>(error));
-  text.append(number.begin(), number.end());
+  char number[24];
+  std::snprintf(number, sizeof number, "%ld", static_cast<long>(error));
+  text.append(number, number + std::strlen(number));
   return text;
 }
 

@@ -5,7 +5,12 @@
 #include <string>
 
 #include "common/printer_commands.h"
+#include "monitor/cleaning.h"
+#include "monitor/client_file.h"
+#include "monitor/command_file.h"
 #include "monitor/error_table.h"
+#include "monitor/file_transfer.h"
+#include "monitor/firmware_download.h"
 #include "monitor/port_io.h"
 #include "win/clock.h"
 #include "win/errors.h"
@@ -65,6 +70,49 @@ void CloseForRequest(PortRecord* record) {
     ImpersonatePrinterClient(record->clientToken);
     record->clientToken = nullptr;
   }
+}
+
+// The requests that carry a path, and the cleaning dialogue, in the order they are told apart.
+enum class FileRequest { kNone, kFirmware, kRawFile, kCommandFile, kCleaning };
+
+FileRequest FileRequestOf(const WCHAR* valueName, std::string_view name) {
+  if (Contains(valueName, WSTR("download:"))) return FileRequest::kFirmware;
+  if (Contains(valueName, WSTR("PrintFile:"))) return FileRequest::kRawFile;
+  if (Contains(valueName, WSTR("sendcmds:"))) return FileRequest::kCommandFile;
+  if (name.find("\x1b" "CLEAN\r") != std::string_view::npos) return FileRequest::kCleaning;
+  return FileRequest::kNone;
+}
+
+// A failed cleaning answers with the text, cut with its terminating zero to the caller's buffer.
+void StoreCleanFailed(BYTE* out, DWORD outSize, DWORD* returned) {
+  static constexpr char kCleanFailed[] = "Clean Failed";
+  DWORD length = sizeof kCleanFailed;  // with the zero
+  if (out == nullptr || outSize == 0) {
+    *returned = 0;
+    return;
+  }
+  DWORD copy = length <= outSize ? length : outSize;
+  std::memcpy(out, kCleanFailed, copy);
+  out[copy - 1] = 0;
+  *returned = copy;
+}
+
+BOOL ServeFileRequest(PortRecord* record, FileRequest kind, const WCHAR* valueName, WCHAR* outBuffer, DWORD outSize,
+                      DWORD* returned, bool* cleaningCancelled) {
+  switch (kind) {
+    case FileRequest::kFirmware: return DownloadFirmware(RequestPath(valueName), record);
+    case FileRequest::kRawFile: return SendRawFile(RequestPath(valueName), record);
+    case FileRequest::kCommandFile: return SendCommandFile(RequestPath(valueName), record);
+    case FileRequest::kCleaning:
+      switch (RunCleaning(record)) {
+        case CleaningResult::kDone: StoreByteAnswer(static_cast<BYTE>(card::kAck), outBuffer, outSize, returned); break;
+        case CleaningResult::kCancelled: *cleaningCancelled = true; break;  // answered after the reset's wait
+        case CleaningResult::kFailed: StoreCleanFailed(reinterpret_cast<BYTE*>(outBuffer), outSize, returned); break;
+      }
+      return TRUE;
+    case FileRequest::kNone: break;
+  }
+  return TRUE;
 }
 
 BOOL PrinterCommand(PortRecord* record, std::string_view name, BYTE* out, DWORD outSize, DWORD* returned,
@@ -139,7 +187,7 @@ BOOL ReadAnswer(PortRecord* record, BYTE* answer, DWORD size, DWORD* returned) {
   *returned = 0;
   if (answer == nullptr || size == 0) return FALSE;
   int aborted = 0;
-  int empty = 0;
+  DWORD silentSince = GetTickCount();
   for (;;) {
     DWORD read = 0;
     if (!ReadLower(record, answer, size, &read)) {
@@ -155,7 +203,10 @@ BOOL ReadAnswer(PortRecord* record, BYTE* answer, DWORD size, DWORD* returned) {
       return TRUE;
     }
     // A silent printer is given a few seconds, not forever.
-    if (++empty >= kEmptyReadTries) return TRUE;
+    if (GetTickCount() - silentSince >= kSilentPrinterMs) {
+      SetLastError(ERROR_TIMEOUT);
+      return FALSE;
+    }
     Sleep(kEmptyReadWaitMs);
   }
 }
@@ -186,6 +237,7 @@ BOOL GetPrinterDataFromPortImpl(PortRecord* record, DWORD controlCode, const WCH
   if (!OpenForRequest(record)) return FALSE;
   bool ntFamily = IsNtFamily();
   bool resetLike = false;
+  bool cleaningCancelled = false;
   BOOL result = TRUE;
   if (controlCode != 0) {
     if (record->lowerMonitor.pfnGetPrinterDataFromPort == nullptr) {
@@ -194,18 +246,21 @@ BOOL GetPrinterDataFromPortImpl(PortRecord* record, DWORD controlCode, const WCH
       result = record->lowerMonitor.pfnGetPrinterDataFromPort(record->lowerPort, controlCode, const_cast<WCHAR*>(valueName),
                                                               inBuffer, inSize, outBuffer, outSize, returned);
     }
-  } else if (Contains(valueName, WSTR("download:")) || Contains(valueName, WSTR("PrintFile:")) ||
-             Contains(valueName, WSTR("sendcmds:")) || name.find("\x1b" "CLEAN\r") != std::string_view::npos) {
-    // Firmware, files and cleaning are served by the printer tools; not on this path yet.
-    SetLastError(ERROR_NOT_SUPPORTED);
-    result = FALSE;
+  } else if (FileRequest kind = FileRequestOf(valueName, name); kind != FileRequest::kNone) {
+    if (ntFamily && (record->flags & kJobActive) != 0) {
+      record->readyMode = 0;
+      SetLastError(ERROR_BUSY);
+      result = FALSE;
+    } else {
+      result = ServeFileRequest(record, kind, valueName, outBuffer, outSize, returned, &cleaningCancelled);
+    }
   } else if (!name.empty() && name[0] == card::kEsc) {
     result = PrinterCommand(record, name, reinterpret_cast<BYTE*>(outBuffer), outSize, returned, ntFamily,
                             &resetLike);
     if (!result && (record->flags & kJobActive) != 0) record->readyMode = 0;
   }
   CloseForRequest(record);
-  if (resetLike && result) {
+  if ((resetLike && result) || cleaningCancelled) {
     Sleep(kResetAnswerWaitMs);
     StoreByteAnswer(static_cast<BYTE>(card::kAck), outBuffer, outSize, returned);
     record->readyMode = 0;

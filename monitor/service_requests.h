@@ -17,9 +17,11 @@ BOOL GetPrinterDataFromPortImpl(PortRecord* record, DWORD controlCode, const WCH
 BOOL RequestPrinterCommand(PortRecord* record, std::string_view command, BYTE* answer, DWORD answerSize,
                            DWORD* returned);
 
-// Reads an answer: interrupted reads are repeated twice at most, empty reads a bounded number of times.
+// Reads an answer: interrupted reads are repeated twice at most, empty reads until the printer has been silent
+// for kSilentPrinterMs of platform time; then FALSE with ERROR_TIMEOUT, so a silent printer cannot hold the
+// spooler thread that serves the request.
 BOOL ReadAnswer(PortRecord* record, BYTE* answer, DWORD size, DWORD* returned);
-inline constexpr int kEmptyReadTries = 50;
+inline constexpr DWORD kSilentPrinterMs = 5000;
 inline constexpr DWORD kEmptyReadWaitMs = 100;
 
 }  // namespace cardmonitor

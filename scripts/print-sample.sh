@@ -7,7 +7,7 @@
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${CARD_BUILD_DIR:-$repo/build}"
+build="${CARD_BUILD_DIR:-$repo/build/normal}"
 root="${1:-}"
 if [[ -z "$root" ]]; then
   root="$(mktemp -d "${TMPDIR:-/tmp}/cardprint-sample-XXXXXX")"

@@ -72,6 +72,11 @@ BOOL WINAPI FakeReadPort(HANDLE, LPBYTE buffer, DWORD size, LPDWORD read) {
   FakeLowerPort& f = Fake();
   std::lock_guard<std::recursive_mutex> lock(f.mutex);
   *read = 0;
+  if (!f.readErrors.empty()) {
+    SetLastError(f.readErrors.front());
+    f.readErrors.pop_front();
+    return FALSE;
+  }
   if (f.reads.empty()) return TRUE;
   std::string answer = f.reads.front();
   f.reads.pop_front();

@@ -31,6 +31,8 @@ struct FakeLowerPort {
   std::function<void(FakeLowerPort&)> onStatusRead;
   std::vector<DWORD> controlCodes;
 
+  // The next reads fail, one per entry, with these last errors.
+  std::deque<DWORD> readErrors;
   int writesBeforeFailure = -1;  // -1: never fail
   DWORD maxAccept = 0xFFFFFFFFu; // a port that takes fewer bytes than offered
   bool openFails = false;
