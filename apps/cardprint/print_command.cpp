@@ -20,7 +20,6 @@
 #include "job_building.h"
 #include "job_submission.h"
 #include "printer_connection.h"
-#include "ribbon_priming.h"
 #include "stored_settings.h"
 #include "system_root_choice.h"
 #include "virtual_printer_access.h"
@@ -115,6 +114,9 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
   PrinterConnection printer;
   card::CardDevmode record{};
   JobPlan plan;
+  // The root first: the spooler works on the root chosen when it starts, and must not touch another.
+  std::string rootError;
+  if (!OpenSystemRoot(common.root, &rootError)) return Fail(rootError);
   // The spooler runs from the start: the settings library asks the printer for its ribbon and encoder.
   struct SpoolerRun {
     bool started = host::StartSpooler();
@@ -145,14 +147,13 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
     ~Restore() { host::InstallUser(user); }
   } restore{previous};
 
-  if (!RibbonFileExists()) {
-    if (!PrimeRibbonFile(printer, &error))
-      return Fail(error + " (port " + device.port + ", " + device.device + ")");
+  DWORD jobId = 0;
+  if (!SubmitJob(printer, record, plan, &jobId, &error)) {
+    // A printer error at the job's start, answered by cancelling, deletes the job before its first page.
     if (answerer.CancelledJob())
       return Fail("the job was cancelled at a printer error: " + answerer.LastBoxText(), kExitCancelled);
+    return Fail(error);
   }
-  DWORD jobId = 0;
-  if (!SubmitJob(printer, record, plan, &jobId, &error)) return Fail(error);
   const int cards = CardCount(plan) * std::max<int>(1, record.dm.dmCopies);
   if (!WaitForJobToLeave(printer, jobId, cards, plan.sidesPerCard, terminal && !options.quiet, answerer))
     return Fail("the printer does not take the job (port " + device.port + ", " + device.device +
@@ -182,16 +183,6 @@ int RunStream(const CommonOptions& common, const StreamOptions& options) {
   JobPlan plan;
   if (const int status = PrepareJob(common, options.job, &printer, &record, &plan); status != kExitOk) return status;
   std::string error;
-  if (!RibbonFileExists()) {
-    // The renderer needs the printer's ribbon, which a job start at the port records.
-    BoxAnswerer answerer(OnError::Cancel, 0, nullptr);
-    host::User* previous = host::InstallUser(&answerer);
-    const bool started = host::StartSpooler();
-    const bool primed = started && PrimeRibbonFile(printer, &error);
-    host::StopSpooler();
-    host::InstallUser(previous);
-    if (!primed) return Fail(started ? error : "the print spooler could not start");
-  }
   // Without the spooler running nothing is despooled: the job stays in the queue as the renderer wrote it.
   host::StopSpooler();
   DWORD jobId = 0;

@@ -102,10 +102,15 @@ bool JobStartRecord(const PrinterConnection& printer, card::CardDevmode* out, st
     header.cbSize = sizeof header;
     header.hPrinter = printer.handle();
     header.pszPrinterName = name.data();
+    // As an application does: ask the record's size, then take the default into a buffer of that size.
+    header.fMode = 0;
+    const LONG size = props->documentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&header));
     header.pdmOut = &record.dm;
     header.cbOut = sizeof record;
     header.fMode = DM_OUT_BUFFER;
-    const LONG result = props->documentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&header));
+    const LONG result = size == static_cast<LONG>(sizeof record)
+                            ? props->documentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&header))
+                            : -1;
     if (result > 0 && record.dm.dmSize == card::kPublicSize &&
         record.settings.signature == card::kSettingsSignature) {
       *out = record;
