@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "build_config.h"
 #include "host/system_root.h"
@@ -40,10 +42,17 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+// A name of its own for every writer, so threads and processes setting up one root at once never collide;
+// the rename into place is atomic and the last writer wins with the same content.
+std::string TemporaryNameFor(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  return target + ".part." + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
+}
+
 bool CopyFile(const std::string& from, const std::string& to) {
   std::FILE* in = std::fopen(from.c_str(), "rb");
   if (!in) return false;
-  std::string temp = to + ".part";
+  std::string temp = TemporaryNameFor(to);
   std::FILE* out = std::fopen(temp.c_str(), "wb");
   if (!out) {
     std::fclose(in);
@@ -108,8 +117,11 @@ bool InstallDriverFiles(bool replaceExisting) {
     if (!replaceExisting && ::lstat(target.c_str(), &st) == 0) continue;
     if (entry.isLibrary) {
       // Linked, so a library loaded from the root and the same library linked into a host are one module.
-      ::unlink(target.c_str());
-      if (::symlink(source.c_str(), target.c_str()) != 0) ok = false;
+      std::string temp = TemporaryNameFor(target);
+      if (::symlink(source.c_str(), temp.c_str()) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        ok = false;
+      }
     } else if (!CopyFile(source, target)) {
       ok = false;
     }

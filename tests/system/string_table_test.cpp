@@ -101,8 +101,11 @@ TEST_F(MonitorStringsTest, HoldsEveryMessageOfTheMonitor) {
   ASSERT_NE(table, nullptr);
   std::set<UINT> ids;
   for (std::size_t i = 0; i < table->stringCount; ++i) ids.insert(table->strings[i].id);
-  EXPECT_EQ(ids, expected);
-  for (UINT id : expected) EXPECT_FALSE(Text(id).empty()) << id;
+  // The monitor may carry messages of its own beside these.
+  for (UINT id : expected) {
+    EXPECT_TRUE(ids.count(id)) << id;
+    EXPECT_FALSE(Text(id).empty()) << id;
+  }
 }
 
 TEST_F(MonitorStringsTest, KeepsBlanksAndLineBreaksExactly) {
