@@ -200,16 +200,17 @@ Ending Despool(const PrinterRecord& printer, const JobRecord& job, LiveJob* live
 }
 
 void PrintJob(const JobRecord& job) {
+  // Without a registration the client has ended the document already: the spool file is whole.
+  const std::shared_ptr<LiveJob> live = job.live ? FindLiveJob(job.id) : nullptr;
   PrinterRecord printer;
   if (!LoadPrinter(job.printer, &printer)) {
+    if (live) MarkStartReturned(*live);  // the client need not wait for a start that cannot come
     Finish(job.id, Ending::Requeue, 0);
     return;
   }
   // The job runs with its client's rights until the monitor reverts to the spooler's own.
   const Identity self = ThreadIdentity();
   SwitchThreadIdentity(Identity{job.uid, job.gid});
-  // Without a registration the client has ended the document already: the spool file is whole.
-  const std::shared_ptr<LiveJob> live = job.live ? FindLiveJob(job.id) : nullptr;
   const Ending ending = Despool(printer, job, live.get());
   SwitchThreadIdentity(self);
   Finish(job.id, ending, printer.attributes);

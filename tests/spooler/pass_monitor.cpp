@@ -34,6 +34,11 @@ void Reset() {
   c.failRequests = false;
 }
 
+void NoteClient(const std::string& what) {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  State().record.calls.push_back("client:" + what);
+}
+
 std::uint32_t CurrentFsuid() { return static_cast<std::uint32_t>(::setfsuid(static_cast<uid_t>(-1))); }
 
 namespace {

@@ -15,7 +15,8 @@
 namespace passmon {
 
 struct Record {
-  std::vector<std::string> calls;  // "open", "start", "write", "end", "close", "data"
+  // "open", "start", "write", "end", "close", "data", and "client:WHAT" noted by the test between them
+  std::vector<std::string> calls;
   std::vector<std::string> startPrinters;
   std::vector<DWORD> startJobIds;
   std::vector<DWORD> startLevels;
@@ -44,5 +45,7 @@ struct Control {
 PASS_MONITOR_API Control& State();
 PASS_MONITOR_API void Reset();
 PASS_MONITOR_API std::uint32_t CurrentFsuid();
+// Records what the test's client just did, in order with the spooler's calls.
+PASS_MONITOR_API void NoteClient(const std::string& what);
 
 }  // namespace passmon
