@@ -59,7 +59,11 @@ bool AddLocked(const PrinterRecord& record) {
 std::string PrinterFolder(const std::string& name) { return PrintersRoot() + "/" + recfile::EncodeFileName(name); }
 std::string SpoolLockPath() { return host::RootFolderPath(host::RootFolder::Spool) + "/spool.lock"; }
 
-std::string DriverLibraryPath(const char* fileName) { return host::DriverLibrarySource() + "/" + fileName; }
+// The libraries as installed in the root's driver directory, so files that lie beside the driver file
+// (the ribbon names, the pictures) are found there.
+std::string DriverLibraryPath(const char* fileName) {
+  return host::RootFolderPath(host::RootFolder::Driver) + "/" + fileName;
+}
 std::string DataFilePath() { return host::DriverFilePath(host::DriverFile::DataFile); }
 std::string DefaultMonitorPath() {
   return DriverLibraryPath(host::DriverFileName(host::DriverFile::MonitorLibrary).c_str());

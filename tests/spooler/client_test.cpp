@@ -65,8 +65,9 @@ TEST_F(SpoolerTest, DriverInformationNamesTheLibrariesAndTheDataFile) {
   std::vector<std::uint8_t> buffer(needed);
   ASSERT_TRUE(GetPrinterDriverW(h, nullptr, 2, buffer.data(), needed, &needed));
   auto* info = reinterpret_cast<DRIVER_INFO_2W*>(buffer.data());
-  EXPECT_EQ(host::Utf8(info->pDriverPath), host::DriverLibrarySource() + "/libcardrender.so");
-  EXPECT_EQ(host::Utf8(info->pConfigFile), host::DriverLibrarySource() + "/libcardprops.so");
+  // The driver directory of the root holds the libraries beside the files that go with them.
+  EXPECT_EQ(host::Utf8(info->pDriverPath), host::DriverFilePath(host::DriverFile::RenderLibrary));
+  EXPECT_EQ(host::Utf8(info->pConfigFile), host::DriverFilePath(host::DriverFile::PropsLibrary));
   EXPECT_EQ(host::Utf8(info->pDataFile), host::DriverFilePath(host::DriverFile::DataFile));
   ClosePrinter(h);
 }
