@@ -1,5 +1,5 @@
-// A printer device context: the loaded rendering library, its device record and surface, the
-// spooler job, and the application's drawing state.
+// A device context: for a printer or display, the loaded driver library, its device record and surface
+// and the spooler job; for a memory context, the bitmap selected into it; and the drawing state.
 #pragma once
 
 #include <string>
@@ -25,6 +25,12 @@ struct DeviceContext {
   bool driveSpooler = false;
   std::vector<BYTE> devmode;
   std::u16string deviceName;
+
+  // Memory contexts have no driver: they draw into the bitmap selected into them (hsurf is its surface),
+  // a one-dot monochrome bitmap of their own until the application selects another.
+  bool memory = false;
+  GdiObject* bitmap = nullptr;
+  GdiObject* defaultBitmap = nullptr;
 
   bool docStarted = false;
   bool pageStarted = false;

@@ -28,6 +28,7 @@ int Refuse(DWORD error) {
 
 int BeginDocument(DeviceContext* dc, const DOCINFOW* info) {
   if (dc->docStarted) return Refuse(ERROR_INVALID_PARAMETER);
+  if (dc->memory) return Refuse(ERROR_INVALID_HANDLE);  // a memory DC prints nothing
   LPCWSTR name = info != nullptr && info->lpszDocName != nullptr ? info->lpszDocName : u"";
   LPCWSTR output = info != nullptr ? info->lpszOutput : nullptr;
   LPCWSTR datatype = info != nullptr && info->lpszDatatype != nullptr ? info->lpszDatatype : u"RAW";

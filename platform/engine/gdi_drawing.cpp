@@ -4,6 +4,23 @@
 
 namespace gdi {
 
+void LockedSurfaceDeleter::operator()(SURFOBJ* so) const {
+  HSURF h = so->hsurf;
+  engine::UnlockSurface(so);
+  engine::DeleteSurface(h);
+}
+
+SurfaceHolder LockedBitmap(SIZEL size, LONG stride, ULONG format, FLONG flags, void* bits) {
+  HBITMAP bm = engine::CreateBitmap(size, stride, format, flags, bits);
+  if (bm == nullptr) return nullptr;
+  SURFOBJ* so = engine::LockSurface(reinterpret_cast<HSURF>(bm));
+  if (so == nullptr) {
+    engine::DeleteSurface(reinterpret_cast<HSURF>(bm));
+    return nullptr;
+  }
+  return SurfaceHolder(so);
+}
+
 SurfaceLock::SurfaceLock(const DeviceContext* dc) : so_(engine::LockSurface(dc->hsurf)) {}
 
 SurfaceLock::~SurfaceLock() {

@@ -23,6 +23,18 @@ struct PathDeleter {
 using ClipHolder = std::unique_ptr<engine::Clip, ClipDeleter>;
 using BrushHolder = std::unique_ptr<engine::Brush, BrushDeleter>;
 using PathHolder = std::unique_ptr<engine::Path, PathDeleter>;
+struct XlateDeleter {
+  void operator()(engine::Xlate* x) const { engine::FreeXlate(x); }
+};
+using XlateHolder = std::unique_ptr<engine::Xlate, XlateDeleter>;
+
+// An engine bitmap made and locked for one call (over the caller's memory when bits is given), deleted
+// with its holder.
+struct LockedSurfaceDeleter {
+  void operator()(SURFOBJ* so) const;
+};
+using SurfaceHolder = std::unique_ptr<SURFOBJ, LockedSurfaceDeleter>;
+SurfaceHolder LockedBitmap(SIZEL size, LONG stride, ULONG format, FLONG flags, void* bits);
 
 // The DC's surface, locked for one call.
 class SurfaceLock {

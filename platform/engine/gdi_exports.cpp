@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "platform/engine/device_context.h"
+#include "platform/engine/gdi_arguments.h"
 #include "platform/engine/gdi_bitmaps.h"
+#include "platform/engine/memory_dc.h"
 #include "platform/engine/gdi_clipping.h"
 #include "platform/engine/gdi_document.h"
 #include "platform/engine/gdi_objects.h"
@@ -18,21 +20,10 @@
 using gdi::DeviceContext;
 using gdi::GdiObject;
 using gdi::ObjectType;
+using gdi::Coordinates;
+using gdi::Dc;
 
 namespace {
-
-// Far larger than any card, and small enough for the rasteriser's fixed point: larger ones are refused.
-constexpr long long kCoordinateLimit = 0x3FFFFF;
-
-bool Coordinates(std::initializer_list<long long> values) {
-  for (long long v : values) {
-    if (v < -kCoordinateLimit || v > kCoordinateLimit) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return false;
-    }
-  }
-  return true;
-}
 
 bool PointsInRange(const POINT* points, int count) {
   if (points == nullptr || count < 0) return true;  // the drawing call refuses these itself
@@ -40,12 +31,6 @@ bool PointsInRange(const POINT* points, int count) {
     if (!Coordinates({points[i].x, points[i].y})) return false;
   }
   return true;
-}
-
-DeviceContext* Dc(HDC hdc) {
-  DeviceContext* dc = gdi::FindDc(hdc);
-  if (dc == nullptr) SetLastError(ERROR_INVALID_HANDLE);
-  return dc;
 }
 
 GdiObject* Object(HGDIOBJ h, ObjectType type) {
@@ -94,6 +79,10 @@ PLATFORM_API HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWST
 PLATFORM_API BOOL WINAPI DeleteDC(HDC hdc) {
   DeviceContext* dc = Dc(hdc);
   if (dc == nullptr) return FALSE;
+  if (dc->memory) {
+    gdi::DeleteMemoryDc(dc);
+    return TRUE;
+  }
   if (dc->docStarted) gdi::AbortDocument(dc);
   HANDLE printer = dc->ownsPrinter ? dc->printer : nullptr;
   gdi::DisableDevice(dc);
@@ -153,6 +142,7 @@ PLATFORM_API HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
   if (o->type == ObjectType::kRegion) {
     return reinterpret_cast<HGDIOBJ>(static_cast<INT_PTR>(gdi::SetClipRegion(dc, o)));
   }
+  if (o->type == ObjectType::kBitmap) return gdi::HandleOf(gdi::SelectBitmap(dc, o));
   return gdi::HandleOf(gdi::Select(dc, o));
 }
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/engine/live_objects.h"
+#include "platform/engine/surfaces.h"
 #include "win/errors.h"
 #include "win/last_error.h"
 
@@ -121,12 +122,14 @@ BOOL DeleteGdiObject(HGDIOBJ h) {
   }
   if (o->stock) return TRUE;  // stock objects are never deleted
   if (o->selections > 0) {
-    // Still selected into a device context: deleting it would leave the context drawing with nothing.
+    // Still selected into a device context: deleting it would leave the context drawing with nothing
+    // (for a bitmap, on freed memory).
     SetLastError(ERROR_BUSY);
     return FALSE;
   }
   engine::MarkDead(o);
   engine::FreeFont(o->font);
+  if (o->surface != nullptr) engine::DeleteSurface(o->surface);
   delete o;
   return TRUE;
 }

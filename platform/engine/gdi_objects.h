@@ -1,7 +1,8 @@
-// Application drawing objects: pens, brushes, fonts and regions behind HGDIOBJ handles.
+// Application drawing objects: pens, brushes, fonts, regions and bitmaps behind HGDIOBJ handles.
 #pragma once
 
 #include <atomic>
+#include <vector>
 
 #include "platform/engine/fonts.h"
 #include "platform/engine/region.h"
@@ -9,7 +10,7 @@
 
 namespace gdi {
 
-enum class ObjectType { kPen, kBrush, kFont, kRegion };
+enum class ObjectType { kPen, kBrush, kFont, kRegion, kBitmap };
 enum class BrushStyle { kSolid, kHatch, kNull };
 
 struct GdiObject {
@@ -23,6 +24,13 @@ struct GdiObject {
   int hatch = 0;
   engine::Font* font = nullptr;
   engine::Region region;
+  // Bitmaps: the engine surface they own (1 or 24 bits per dot). A one-bit device-independent bitmap
+  // keeps its two colours (0x00BBGGRR); a one-bit device bitmap has none and takes the colours of the
+  // device context it is drawn into.
+  HSURF surface = nullptr;
+  bool dibSection = false;
+  bool topDown = false;  // the row order a device-independent bitmap's bits were asked in
+  std::vector<ULONG> colors;
 };
 
 GdiObject* FindObject(HGDIOBJ h);

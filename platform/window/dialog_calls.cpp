@@ -269,7 +269,10 @@ PLATFORM_API BOOL WINAPI UpdateWindow(HWND hWnd) {
 
 PLATFORM_API BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
   Dialog* dialog = DialogOf(hWnd);
-  if (dialog == nullptr || lpRect == nullptr) return FALSE;
+  if (dialog == nullptr || lpRect == nullptr) {
+    SetLastError(dialog == nullptr ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
   Control* control = ControlOf(hWnd);
   *lpRect = control != nullptr ? control->rect : RECT{0, 0, dialog->width, dialog->height};
   return TRUE;
@@ -299,10 +302,12 @@ PLATFORM_API BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
 }
 
 PLATFORM_API int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints) {
+  // A null window is the screen, whose coordinates are the dialog's client coordinates.
   RECT from{};
   RECT to{};
-  if (hWndFrom != nullptr) GetWindowRect(hWndFrom, &from);
-  if (hWndTo != nullptr) GetWindowRect(hWndTo, &to);
+  if ((hWndFrom != nullptr && !GetWindowRect(hWndFrom, &from)) || (hWndTo != nullptr && !GetWindowRect(hWndTo, &to))) {
+    return 0;
+  }
   LONG dx = from.left - to.left;
   LONG dy = from.top - to.top;
   for (UINT i = 0; lpPoints != nullptr && i < cPoints; ++i) {
@@ -314,8 +319,7 @@ PLATFORM_API int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPo
 
 PLATFORM_API BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT lpRect) {
   if (lpRect == nullptr || !IsDialogHandle(hDlg)) return FALSE;
-  *lpRect = window::DialogUnitsToPixels(lpRect->left, lpRect->top, lpRect->right - lpRect->left,
-                                        lpRect->bottom - lpRect->top);
+  *lpRect = window::DialogRectToPixels(*lpRect);
   return TRUE;
 }
 

@@ -162,11 +162,28 @@ DWORD ParseStyle(const char* text, DWORD initial) {
   return style;
 }
 
+namespace {
+
+// Base units of the 8-point template font: 6 pixels across and 13 down per 4 and 8 dialog units, rounded
+// to the nearest pixel (halves away from zero) as MulDiv rounds them.
+LONG Scaled(int v, int base, int units) {
+  long long n = static_cast<long long>(v) * base;
+  long long q = (n < 0 ? n - units / 2 : n + units / 2) / units;
+  return static_cast<LONG>(q);
+}
+LONG UnitsAcross(int v) { return Scaled(v, 6, 4); }
+LONG UnitsDown(int v) { return Scaled(v, 13, 8); }
+
+}  // namespace
+
 RECT DialogUnitsToPixels(int x, int y, int cx, int cy) {
-  // Base units of the 8-point template font: 6 pixels across and 13 down per 4 and 8 dialog units.
-  auto px = [](int v) { return static_cast<LONG>(v * 6 / 4); };
-  auto py = [](int v) { return static_cast<LONG>(v * 13 / 8); };
-  return RECT{px(x), py(y), px(x + cx), py(y + cy)};
+  // A window made from a template gets its position and its size converted each on its own.
+  LONG left = UnitsAcross(x), top = UnitsDown(y);
+  return RECT{left, top, left + UnitsAcross(cx), top + UnitsDown(cy)};
+}
+
+RECT DialogRectToPixels(const RECT& units) {
+  return RECT{UnitsAcross(units.left), UnitsDown(units.top), UnitsAcross(units.right), UnitsDown(units.bottom)};
 }
 
 bool BuildDialog(const host::DialogResource& resource, Dialog* dialog) {

@@ -95,8 +95,10 @@ void ReleaseSurface(Dialog* dialog);
 // Building a dialog from its template.
 bool BuildDialog(const host::DialogResource& resource, Dialog* dialog);
 DWORD ParseStyle(const char* text, DWORD initial);
-// Dialog units of the template font to pixels.
+// Dialog units of the template font to pixels: a template's position and size, and (MapDialogRect) each
+// coordinate of a rectangle.
 RECT DialogUnitsToPixels(int x, int y, int cx, int cy);
+RECT DialogRectToPixels(const RECT& units);
 
 // Calls into the dialog procedure and the controls.
 INT_PTR CallDialogProc(Dialog* dialog, UINT msg, WPARAM wParam, LPARAM lParam);

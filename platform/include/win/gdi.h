@@ -230,8 +230,48 @@ struct BITMAPINFO {
 };
 
 #define BI_RGB 0L
+#define BI_RLE8 1L
+#define BI_RLE4 2L
+#define BI_BITFIELDS 3L
 #define DIB_RGB_COLORS 0
 #define DIB_PAL_COLORS 1
+
+// What GetObjectW tells of a bitmap. bmWidthBytes is the bitmap's real row step (whole 32-bit words).
+struct BITMAP {
+  LONG bmType;
+  LONG bmWidth;
+  LONG bmHeight;
+  LONG bmWidthBytes;
+  WORD bmPlanes;
+  WORD bmBitsPixel;
+  LPVOID bmBits;  // the bits of a device-independent bitmap; null for a device bitmap
+};
+using PBITMAP = BITMAP*;
+static_assert(offsetof(BITMAP, bmWidthBytes) == 12 && offsetof(BITMAP, bmBitsPixel) == 18 &&
+              offsetof(BITMAP, bmBits) == (sizeof(void*) == 8 ? 24 : 20));
+
+struct DIBSECTION {
+  BITMAP dsBm;
+  BITMAPINFOHEADER dsBmih;
+  DWORD dsBitfields[3];
+  HANDLE dshSection;
+  DWORD dsOffset;
+};
+static_assert(offsetof(DIBSECTION, dsBmih) == sizeof(BITMAP) &&
+              offsetof(DIBSECTION, dsBitfields) == sizeof(BITMAP) + 40);
+
+// The file header in front of a bitmap file's BITMAPINFOHEADER: 14 bytes, packed.
+#pragma pack(push, 2)
+struct BITMAPFILEHEADER {
+  WORD bfType;  // "BM"
+  DWORD bfSize;
+  WORD bfReserved1;
+  WORD bfReserved2;
+  DWORD bfOffBits;
+};
+#pragma pack(pop)
+static_assert(sizeof(BITMAPFILEHEADER) == 14 && offsetof(BITMAPFILEHEADER, bfSize) == 2 &&
+              offsetof(BITMAPFILEHEADER, bfOffBits) == 10);
 
 // ---------------------------------------------------------------------------------------------
 // Calls (libplatform_engine.so)
@@ -295,4 +335,30 @@ PLATFORM_API DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD
 PLATFORM_API int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc,
                                       int ySrc, int SrcWidth, int SrcHeight, const void* lpBits,
                                       const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop);
+
+// Memory device contexts and bitmaps. A memory DC draws into the bitmap selected into it (at first a
+// one-dot monochrome bitmap); hdc null makes one compatible with the screen (24 bits per dot).
+// Bitmaps have 1 or 24 bits per dot. On a one-bit bitmap dark colours clear a dot and light ones set it;
+// a one-bit device bitmap drawn into a colour DC shows its clear dots in the DC's text colour and its set
+// dots in its background colour, a one-bit DIB section shows its own two colours.
+PLATFORM_API HDC WINAPI CreateCompatibleDC(HDC hdc);
+// The format of the bitmap selected into hdc (memory DCs) or of its surface; a 0 size gives one dot.
+PLATFORM_API HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy);
+// 1 or 24 bits, BI_RGB, DIB_RGB_COLORS; file mappings (hSection) are not offered. *ppvBits receives the
+// rows, zeroed, in the order biHeight asks (bottom-up when positive).
+PLATFORM_API HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppvBits,
+                                             HANDLE hSection, DWORD offset);
+// Nearest neighbour in every stretch mode; a negative width or height mirrors.
+PLATFORM_API BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
+PLATFORM_API BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
+                                    int ySrc, int wSrc, int hSrc, DWORD rop);
+// Rows of a bitmap to and from a 1 or 24-bit DIB whose width and height are the bitmap's; start and the
+// count are scan lines of the DIB (from the bottom for a bottom-up one). hdc may be null. Returns the lines
+// copied. With lpvBits null GetDIBits fills the header (all of it when biBitCount is 0) and the colour table.
+PLATFORM_API int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, BITMAPINFO* lpbmi,
+                                  UINT usage);
+PLATFORM_API int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* lpBits,
+                                  const BITMAPINFO* lpbmi, UINT ColorUse);
+// Bitmaps: BITMAP, or DIBSECTION for a DIB section when the buffer holds one; with pv null, the size needed.
+PLATFORM_API int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv);
 }
