@@ -170,6 +170,8 @@ bool EndDocument(CardPdev& p) {
     if (HasCopies(p)) ReplayCard(p);
   }
   p.docStarted = 0;
+  // An aborted document ends inside its page; that page must not carry into the next document.
+  p.pageStarted = 0;
   std::free(p.outputBuffer);
   p.outputBuffer = nullptr;
   p.outputLength = 0;

@@ -355,6 +355,36 @@ TEST(JobStream, HeadSettingsArePrintedUnsigned) {
   ExpectStream(f.stream(), Header("JOB 0", kE + "+C 65535\r") + Cmd("MO"));
 }
 
+// The head lines of every ribbon type, each setting with its own value so a wrong field shows.
+TEST(JobStream, HeadAdjustmentsFollowTheRibbonType) {
+  const std::string colour = Cmd("+$C 0 8") + Cmd("+$C 1 9") + Cmd("+$C 2 10") + Cmd("+$L 0 4") + Cmd("+$L 1 5") +
+                             Cmd("+$L 2 6");
+  const std::string resin = Cmd("+C 2"), hologram = Cmd("+CH 3"), varnish = Cmd("+CV 1");
+  const std::string dyeBlack = Cmd("+$C 3 11") + Cmd("+$L 3 7");
+  struct Case {
+    WORD type, monoKind;
+    std::string head;
+  } cases[] = {
+      {kRibbonYMCKO, 0, colour + resin + varnish},  {kRibbonKResin, 0, resin},
+      {kRibbonKdO, 0, dyeBlack + varnish},          {kRibbonKrO, 0, resin + varnish},
+      {kRibbonHologram, 0, hologram},               {kRibbonYMC, 0, colour},
+      {kRibbonYMCK, 0, colour + resin},             {kRibbonYMCKK, 0, colour + resin},
+      {kRibbonYMCKOK, 0, colour + resin + varnish}, {kRibbonClearVarnish, 0, hologram},
+      {kRibbonScratchOff, 0, ""},                   {kRibbonYMCKUv, 0, colour + resin + varnish},
+      {kRibbonYMCUvK, 0, colour + resin + varnish}, {kRibbonKd, 0, dyeBlack},
+      {kRibbonMono, kMonoKResin, resin},            {kRibbonMono, kMonoScratchOff, resin},
+      {kRibbonMono, kMonoClearVarnish, hologram},   {kRibbonMono, kMonoHologram, hologram},
+      {kRibbonMono, 4, ""},                         {kRibbonNone, 0, ""},
+  };
+  for (const Case& c : cases) {
+    CardSettings s{};
+    s.head = HeadSettings{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    s.ribbonType = c.type;
+    s.monoRibbonKind = c.monoKind;
+    EXPECT_EQ(Show(render::HeadAdjustments(s)), Show(c.head)) << "type " << c.type << " kind " << c.monoKind;
+  }
+}
+
 TEST(JobStream, CommandSlotsAreWrittenAtTheirPoints) {
   JobFixture f;
   UseExampleSettings(f.settings());
@@ -448,6 +478,21 @@ TEST(JobStream, SendPageAndEndDocWithoutStartWriteNothing) {
   EXPECT_TRUE(f.EndDoc());
   EXPECT_EQ(f.stream(), "");
   EXPECT_EQ(f.pdev().outputBuffer, nullptr);
+}
+
+// An aborted document ends with its page open; the next document has no page until it starts one.
+TEST(JobStream, DocumentEndedInsideAPageLeavesNoPageOpen) {
+  JobFixture f;
+  UseExampleSettings(f.settings());
+  Platform().ribbon = TwoSidedYmcko();
+  ASSERT_TRUE(f.StartDoc());
+  ASSERT_TRUE(f.StartPage());
+  ASSERT_TRUE(f.EndDoc());
+  EXPECT_EQ(f.pdev().pageStarted, 0u);
+  ASSERT_TRUE(f.StartDoc());
+  EXPECT_FALSE(f.SendPage());
+  EXPECT_TRUE(f.EndDoc());
+  EXPECT_EQ(Show(f.stream()), "");
 }
 
 TEST(JobStream, BlackPanelAlwaysMovesPictureBlackToTheBlackPanel) {
