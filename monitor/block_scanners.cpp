@@ -1,6 +1,7 @@
 #include "monitor/block_scanners.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace cardmonitor {
 namespace {
@@ -10,17 +11,60 @@ constexpr DWORD kEscapeCut = 128;   // added to literalPending while the second 
 
 // Once the block's units are complete, the block ends after the next CR.
 DWORD EndAtCr(StreamState& s, DWORD& counter, const BYTE* bytes, DWORD i, DWORD length) {
-  for (; i < length; ++i) {
-    if (bytes[i] == '\r') {
-      s.dataMode = kCommandMode;
-      counter = 0;
-      s.splitPending = 0;
-      s.literalPending = 0;
-      return i + 1;
-    }
-  }
-  return length;
+  if (i >= length) return length;
+  const void* cr = std::memchr(bytes + i, '\r', length - i);
+  if (cr == nullptr) return length;
+  s.dataMode = kCommandMode;
+  counter = 0;
+  s.splitPending = 0;
+  s.literalPending = 0;
+  return static_cast<DWORD>(static_cast<const BYTE*>(cr) - bytes) + 1;
 }
+
+// ---- Whole stretches. Each helper counts a stretch exactly as the unit by unit walk further down would, or
+// declines; the walk then takes that stretch. The walks stay the reference (the tests compare the two).
+
+// Compressed colour: values are below 0x80, so a byte with the high bit set is a run header and the byte after
+// it its value. A stretch is then worth 1 dot per byte, plus per header its run less the 2 bytes it takes; that
+// holds when no header is followed by another high byte and the stretch does not end on a header. The extra per
+// header fits in a signed byte, so the loop runs in vector registers on bytes.
+constexpr DWORD kColourStretch = 512;  // the extras of at most 256 headers fit in 16 bits
+
+bool CountColourStretch(const BYTE* p, DWORD* dots) {
+  auto extra = [](BYTE b) { return (b & 0x80) != 0 ? static_cast<std::int8_t>(b - 0x82) : std::int8_t{0}; };
+  std::int16_t extras = extra(p[kColourStretch - 1]);
+  BYTE highPairs = p[kColourStretch - 1];  // ending on a header leaves its value outside
+  for (DWORD k = 0; k + 1 < kColourStretch; ++k) {
+    extras = static_cast<std::int16_t>(extras + extra(p[k]));
+    highPairs = static_cast<BYTE>(highPairs | (p[k] & p[k + 1]));
+  }
+  if ((highPairs & 0x80) != 0) return false;
+  *dots = static_cast<DWORD>(static_cast<int>(kColourStretch) + extras);
+  return true;
+}
+
+// Uncompressed one-bit data: a '[' and the byte after it are one data byte. From a unit boundary, where every '['
+// of a stretch has exactly one '[' next to it inside the stretch, the '[' bytes are whole pairs "[[" and the
+// stretch holds its length in bytes less one per pair. Two data '[' in a row ("[[[["), or a pair cut by the
+// stretch's end, are left to the walk. A plain loop over bytes, so the compiler does it in vector registers.
+constexpr DWORD kMonoRawStretch = 256;  // the '[' count fits in 16 bits
+
+bool CountMonoRawStretch(const BYTE* p, DWORD* units) {
+  auto is = [](BYTE b) { return static_cast<BYTE>(b == kEscapeByte); };
+  constexpr DWORD n = kMonoRawStretch;
+  BYTE alone = static_cast<BYTE>((is(p[0]) & ~is(p[1])) | (is(p[n - 1]) & ~is(p[n - 2])));
+  std::uint16_t escapes = static_cast<std::uint16_t>(is(p[0]) + is(p[n - 1]));
+  for (DWORD k = 1; k + 1 < n; ++k) {
+    BYTE e = is(p[k]);
+    alone = static_cast<BYTE>(alone | (e & ~(is(p[k - 1]) ^ is(p[k + 1]))));  // none or two beside it
+    escapes = static_cast<std::uint16_t>(escapes + e);
+  }
+  if ((alone & 1) != 0) return false;
+  *units = n - escapes / 2u;
+  return true;
+}
+
+// ---- Unit by unit.
 
 // One data byte of a one-bit block at bytes[i]: a plain byte or an escape pair. Returns false when the pair
 // was cut by the end of the write (i then points past its first byte).
@@ -67,37 +111,24 @@ DWORD ScanColourCompressed(StreamState& s, const BYTE* bytes, DWORD length) {
   }
   // Locals, since the data bytes may alias the state for the compiler.
   DWORD count = s.colourCount;
-  // Whole stretches at once while the block is far from full. Colour values are below 0x80, so a byte with
-  // the high bit set is a run header and the byte after it its value; a stretch counts exactly as the byte
-  // by byte walk would when no header is followed by another high byte and it does not end on a header.
-  constexpr DWORD kStretch = 64;
-  while (i + kStretch <= length && count + kStretch * 127 < kColourDots) {
-    const BYTE* p = bytes + i;
-    // 1 per dot; a header adds its run but takes back its own 1 and its value's. Plain loops over bytes, so
-    // the compiler can do them in vector registers.
-    std::uint16_t runs = 0;
-    std::uint16_t headers = 0;
-    for (DWORD k = 0; k < kStretch; ++k) {
-      std::uint8_t b = p[k];
-      std::uint8_t high = b >> 7;
-      runs = static_cast<std::uint16_t>(runs + (b & 0x7F & static_cast<std::uint8_t>(-high)));
-      headers = static_cast<std::uint16_t>(headers + high);
-    }
-    unsigned highPairs = p[kStretch - 1];  // ending on a header leaves its value outside
-    for (DWORD k = 0; k + 1 < kStretch; ++k) highPairs |= p[k] & p[k + 1];
-    if ((highPairs & 0x80) != 0) break;  // not certain: byte by byte from here
-    unsigned sum = kStretch + runs - 2u * headers;
-    count += sum;
-    i += kStretch;
-  }
   while (i < length && count < kColourDots) {
-    BYTE b = bytes[i];
-    if (b & 0x80) {
-      count += b & 0x7F;
-      i += 2;  // header and value
-    } else {
-      count += 1;
-      i += 1;
+    DWORD dots = 0;
+    // A stretch is taken whole only while it cannot reach the block's end (a run of 0 dots may stand there).
+    if (length - i >= kColourStretch && CountColourStretch(bytes + i, &dots) && count + dots < kColourDots) {
+      count += dots;
+      i += kColourStretch;
+      continue;
+    }
+    DWORD walkTo = length - i < kColourStretch ? length : i + kColourStretch;
+    while (i < walkTo && count < kColourDots) {
+      BYTE b = bytes[i];
+      if (b & 0x80) {
+        count += b & 0x7F;
+        i += 2;  // header and value
+      } else {
+        count += 1;
+        i += 1;
+      }
     }
   }
   if (i > length) {  // the header was the last byte present: its value comes first in the next write
@@ -141,6 +172,8 @@ DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length) {
     TakeLiteral(s, bytes, i, length, due);
     if (s.literalPending != 0) return i;
   }
+  // Group by group: where a group ends depends on its control byte and on the pairs inside it, so no stretch
+  // can be counted without walking it.
   DWORD count = s.monoCount;
   while (i < length && count < kMonoBytes) {
     BYTE control = bytes[i++];
@@ -173,26 +206,34 @@ DWORD ScanMonoRaw(StreamState& s, const BYTE* bytes, DWORD length) {
     ++i;  // second byte of a pair cut by the last write
     s.splitPending = 0;
   }
-  while (i < length && s.monoCount < kMonoBytes) {
-    if (!TakeMonoDataByte(bytes, i, length)) {
-      s.monoCount += 1;
-      s.splitPending = 1;
-      return i;
+  DWORD count = s.monoCount;
+  while (i < length && count < kMonoBytes) {
+    DWORD units = 0;
+    if (length - i >= kMonoRawStretch && CountMonoRawStretch(bytes + i, &units) && count + units <= kMonoBytes) {
+      count += units;
+      i += kMonoRawStretch;
+      continue;
     }
-    s.monoCount += 1;
+    DWORD walkTo = length - i < kMonoRawStretch ? length : i + kMonoRawStretch;
+    while (i < walkTo && count < kMonoBytes) {
+      count += 1;
+      if (!TakeMonoDataByte(bytes, i, length)) {
+        s.monoCount = count;
+        s.splitPending = 1;
+        return i;
+      }
+    }
   }
+  s.monoCount = count;
   if (s.monoCount < kMonoBytes) return i;
   return EndAtCr(s, s.monoCount, bytes, i, length);
 }
 
 DWORD ScanOverlongCommand(StreamState& s, const BYTE* bytes, DWORD length) {
-  for (DWORD i = 0; i < length; ++i) {
-    if (bytes[i] == '\r') {
-      s.dataMode = kCommandMode;
-      return i + 1;
-    }
-  }
-  return length;
+  const void* cr = length == 0 ? nullptr : std::memchr(bytes, '\r', length);
+  if (cr == nullptr) return length;
+  s.dataMode = kCommandMode;
+  return static_cast<DWORD>(static_cast<const BYTE*>(cr) - bytes) + 1;
 }
 
 DWORD ScanBlock(PortRecord* record, const BYTE* bytes, DWORD length) {

@@ -1,6 +1,7 @@
 // The monitor's pass-through of a whole YMCKO card stream, beside a plain copy of the same bytes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,11 +15,14 @@
 
 namespace {
 
-// A printer that takes everything at once, is always ready and answers ACK.
+// A printer that takes everything at once, is always ready and answers ACK. It copies what it gets, as a plain
+// copy would; while gChunks is set it also notes the length of each write that carries the stream's own bytes.
 std::vector<char> gSink;
 std::size_t gSinkAt = 0;
 int gPortToken = 0;
 bool gAckDue = false;
+std::vector<std::size_t>* gChunks = nullptr;
+const char kStatusQuery[] = "\x1b" "E 2\r";
 
 BOOL WINAPI SinkOpen(LPWSTR, PHANDLE handle) {
   *handle = &gPortToken;
@@ -29,7 +33,8 @@ BOOL WINAPI SinkWrite(HANDLE, LPBYTE bytes, DWORD length, LPDWORD written) {
   if (gSinkAt + length > gSink.size()) gSinkAt = 0;
   std::memcpy(gSink.data() + gSinkAt, bytes, length);
   gSinkAt += length;
-  gAckDue = length == 5 && std::memcmp(bytes, "\x1b" "E 2\r", 5) == 0;
+  gAckDue = length == 5 && std::memcmp(bytes, kStatusQuery, 5) == 0;
+  if (gChunks != nullptr && !gAckDue) gChunks->push_back(length);
   *written = length;
   return TRUE;
 }
@@ -114,27 +119,34 @@ const std::string& PhotoCard() {
 
 const std::string& CardStream(int which) { return which == 0 ? StressCard() : PhotoCard(); }
 
-void BM_MonitorPassThrough(benchmark::State& state) {
-  const int which = static_cast<int>(state.range(0));
-  host::SetClockScale(host::kInstantClock);
-  static host::ScriptedUser user;
-  host::InstallUser(&user);
-  MONITOR table{};
-  cardmonitor::InitializeMonitor(nullptr, &table);
+MONITOR SinkTable() {
   MONITOR lower{};
   lower.pfnOpenPort = SinkOpen;
   lower.pfnClosePort = SinkClose;
   lower.pfnWritePort = SinkWrite;
   lower.pfnReadPort = SinkRead;
   lower.pfnGetPrinterDataFromPort = SinkControl;
-  gSink.assign(1 << 20, 0);
-  std::u16string port = u"USB001";
-  HANDLE handle = nullptr;
-  table.pfnOpenPortEx(port.data(), nullptr, &handle, &lower);
-  auto* record = static_cast<cardmonitor::PortRecord*>(handle);
-  record->flags |= cardmonitor::kPortStarted;
-  std::string stream = CardStream(which);
-  for (auto _ : state) {
+  return lower;
+}
+
+// A USB port of the monitor on the sink, with a job started, and the clock's waits at zero.
+struct MonitorOnSink {
+  MonitorOnSink() {
+    host::SetClockScale(host::kInstantClock);
+    host::InstallUser(&user);
+    cardmonitor::InitializeMonitor(nullptr, &table);
+    std::u16string port = u"USB001";
+    HANDLE handle = nullptr;
+    table.pfnOpenPortEx(port.data(), nullptr, &handle, &lower);
+    record = static_cast<cardmonitor::PortRecord*>(handle);
+    record->flags |= cardmonitor::kPortStarted;
+  }
+  ~MonitorOnSink() {
+    table.pfnClosePort(record);
+    host::InstallUser(nullptr);
+  }
+  // Offers the stream as the spooler does: the rest again after every call.
+  void PassThrough(std::string& stream) {
     std::size_t position = 0;
     while (position < stream.size()) {
       DWORD taken = 0;
@@ -142,30 +154,62 @@ void BM_MonitorPassThrough(benchmark::State& state) {
       table.pfnWritePort(record, reinterpret_cast<BYTE*>(stream.data() + position), offered, &taken);
       position += taken;
     }
+  }
+
+  host::ScriptedUser user;
+  MONITOR table{};
+  MONITOR lower = SinkTable();
+  cardmonitor::PortRecord* record = nullptr;
+};
+
+void BM_MonitorPassThrough(benchmark::State& state) {
+  std::string stream = CardStream(static_cast<int>(state.range(0)));
+  gSink.assign(1 << 20, 0);
+  MonitorOnSink monitor;
+  for (auto _ : state) {
+    monitor.PassThrough(stream);
     benchmark::DoNotOptimize(gSink.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.size()));
-  table.pfnClosePort(record);
-  host::InstallUser(nullptr);
 }
 // 0: the test card (escape pairs everywhere), 1: a photo card.
 BENCHMARK(BM_MonitorPassThrough)->Arg(0)->Arg(1);
 
-// The same bytes copied in the same 4096-byte stretches: the floor the monitor is measured against.
+// The lengths of the port writes that carry the stream, in order: one per command, one per data stretch.
+std::vector<std::size_t> MonitorChunks(std::string stream) {
+  std::vector<std::size_t> chunks;
+  gSink.assign(1 << 20, 0);
+  {
+    MonitorOnSink monitor;
+    gChunks = &chunks;
+    monitor.PassThrough(stream);
+    gChunks = nullptr;
+  }
+  std::size_t total = 0;
+  for (std::size_t n : chunks) total += n;
+  if (total != stream.size()) chunks.assign(1, stream.size());  // never: the monitor passes every byte
+  return chunks;
+}
+
+// The same bytes copied in the same pieces as the monitor writes them, into the same sink: the floor the
+// monitor is measured against.
 void BM_PlainCopy(benchmark::State& state) {
   std::string stream = CardStream(static_cast<int>(state.range(0)));
+  const std::vector<std::size_t> chunks = MonitorChunks(stream);
   gSink.assign(1 << 20, 0);
   for (auto _ : state) {
-    for (std::size_t position = 0; position < stream.size(); position += 4096) {
-      std::size_t n = std::min<std::size_t>(4096, stream.size() - position);
+    std::size_t position = 0;
+    for (std::size_t n : chunks) {
       if (gSinkAt + n > gSink.size()) gSinkAt = 0;
       std::memcpy(gSink.data() + gSinkAt, stream.data() + position, n);
       gSinkAt += n;
+      position += n;
     }
     benchmark::DoNotOptimize(gSink.data());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.size()));
+  state.counters["writes"] = static_cast<double>(chunks.size());
 }
 BENCHMARK(BM_PlainCopy)->Arg(0)->Arg(1);
 

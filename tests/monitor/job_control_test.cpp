@@ -278,6 +278,21 @@ TEST_F(CancelFlushTest, BlockAlreadyClosedGetsNoFiller) {
             std::vector<std::string>{"\x1bMC\r\x1b!FF 0\r"});
 }
 
+TEST_F(CancelFlushTest, LongCommandPassedInPartIsEndedBeforeTheCardDrop) {
+  PortRecord* r = Open();
+  EXPECT_TRUE(Start(r));
+  std::string command = "\x1b&B 1 " + std::string(200, 'A') + "\r";
+  Offer(r, command.substr(0, 100));
+  ASSERT_EQ(r->stream.dataMode, cardmonitor::kOverlongCommand);
+  std::size_t before = Fake().Writes().size();
+  Spooler().jobStatus = JOB_STATUS_DELETING;
+  EXPECT_TRUE(table_.pfnEndDocPort(r));
+  std::vector<std::string> writes = Fake().Writes();
+  EXPECT_EQ(std::vector<std::string>(writes.begin() + static_cast<long>(before), writes.end()),
+            (std::vector<std::string>{"\r", "\x1bMC\r\x1b!FF 0\r"}));
+  EXPECT_EQ(r->stream.dataMode, 0u);
+}
+
 TEST_F(CancelFlushTest, JobDeletedBeforeAnyDataIsNotFlushed) {
   PortRecord* r = Open();
   EXPECT_TRUE(Start(r));

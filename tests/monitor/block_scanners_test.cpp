@@ -1,0 +1,244 @@
+// The block scanners count long writes a stretch at a time; one-byte writes take the unit by unit walk alone.
+// Whatever the bytes, both must take the same bytes and leave the same state.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "monitor/block_scanners.h"
+#include "monitor/port_record.h"
+
+namespace monitortest {
+namespace {
+
+using cardmonitor::StreamState;
+using Scanner = DWORD (*)(StreamState&, const BYTE*, DWORD);
+using Bytes = std::vector<BYTE>;
+
+struct Outcome {
+  DWORD taken = 0;
+  StreamState state{};
+};
+
+// Offers data in writes of the given sizes (the last one repeated) until the block has ended or all is taken.
+Outcome ScanInWrites(Scanner scan, StreamState start, const Bytes& data, const std::vector<DWORD>& sizes) {
+  Outcome out;
+  out.state = start;
+  std::size_t k = 0;
+  while (out.taken < data.size() && out.state.dataMode != cardmonitor::kCommandMode) {
+    DWORD size = sizes[k < sizes.size() ? k : sizes.size() - 1];
+    ++k;
+    DWORD n = static_cast<DWORD>(std::min<std::size_t>(size, data.size() - out.taken));
+    DWORD taken = scan(out.state, data.data() + out.taken, n);
+    EXPECT_LE(taken, n);
+    if (taken == 0) break;  // a scanner always takes something of a non-empty write in a block
+    out.taken += taken;
+  }
+  return out;
+}
+
+void ExpectSameOutcome(const Outcome& a, const Outcome& b) {
+  EXPECT_EQ(a.taken, b.taken);
+  EXPECT_EQ(a.state.dataMode, b.state.dataMode);
+  EXPECT_EQ(a.state.colourCount, b.state.colourCount);
+  EXPECT_EQ(a.state.monoCount, b.state.monoCount);
+  EXPECT_EQ(a.state.splitPending, b.state.splitPending);
+  EXPECT_EQ(a.state.literalPending, b.state.literalPending);
+}
+
+// Bytes of the kinds each block holds, mixed with what the printer driver never writes.
+Bytes RandomBytes(std::mt19937& random, std::size_t size) {
+  Bytes data(size);
+  for (BYTE& b : data) b = static_cast<BYTE>(random());
+  return data;
+}
+
+Bytes ColourCompressedBytes(std::mt19937& random, std::size_t size, int oddPerMille) {
+  Bytes data;
+  while (data.size() < size) {
+    unsigned r = random() % 1000;
+    if (r < static_cast<unsigned>(oddPerMille)) {
+      data.push_back(static_cast<BYTE>(0x80 | random()));  // a header that may be followed by another
+    } else if (r < 300) {
+      data.push_back(static_cast<BYTE>(0x80 + random() % 128));
+      data.push_back(static_cast<BYTE>(random() % 32));
+    } else {
+      data.push_back(static_cast<BYTE>(random() % 32));
+    }
+  }
+  data.resize(size);
+  return data;
+}
+
+// One-bit data bytes with '[' doubled; now and then two data '[' in a row, a lone '[' or a CR.
+Bytes MonoRawBytes(std::mt19937& random, std::size_t size, int oddPerMille) {
+  Bytes data;
+  while (data.size() < size) {
+    unsigned r = random() % 1000;
+    if (r < static_cast<unsigned>(oddPerMille)) {
+      static const Bytes kOdd[] = {{'['}, {'[', '[', '[', '['}, {'[', '[', '['}, {'\r'}};
+      const Bytes& odd = kOdd[random() % 4];
+      data.insert(data.end(), odd.begin(), odd.end());
+    } else if (r < 200) {
+      data.push_back('[');
+      data.push_back('[');
+    } else {
+      BYTE b = static_cast<BYTE>(random());
+      data.push_back(b == '[' ? 0x5A : b);
+    }
+  }
+  data.resize(size);
+  return data;
+}
+
+Bytes MonoCompressedBytes(std::mt19937& random, std::size_t size, int oddPerMille) {
+  Bytes data;
+  auto dataByte = [&] {
+    BYTE b = static_cast<BYTE>(random() % 4 == 0 ? '[' : random());
+    data.push_back(b);
+    if (b == '[' && random() % 1000 >= static_cast<unsigned>(oddPerMille)) data.push_back('[');
+  };
+  while (data.size() < size) {
+    if (random() % 2 == 0) {
+      data.push_back(static_cast<BYTE>(0x80 + random() % 128));
+      dataByte();
+    } else {
+      unsigned n = random() % 32;
+      data.push_back(static_cast<BYTE>(random() % 1000 < static_cast<unsigned>(oddPerMille) ? random() : n));
+      for (unsigned k = 0; k < n; ++k) dataByte();
+    }
+  }
+  data.resize(size);
+  return data;
+}
+
+struct ScannerCase {
+  const char* name;
+  Scanner scan;
+  DWORD mode;
+  DWORD startCount;  // where the block's counter stands before the first write
+  std::function<Bytes(std::mt19937&, std::size_t, int)> bytes;
+};
+
+StreamState StartState(const ScannerCase& c) {
+  StreamState s{};
+  s.dataMode = c.mode;
+  (c.mode == cardmonitor::kColourData ? s.colourCount : s.monoCount) = c.startCount;
+  return s;
+}
+
+class ScannerAgreementTest : public testing::TestWithParam<ScannerCase> {};
+
+TEST_P(ScannerAgreementTest, LongWritesCountAsOneByteWrites) {
+  const ScannerCase& c = GetParam();
+  std::mt19937 random(4711);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    int odd = round % 3 == 0 ? 0 : (round % 3 == 1 ? 2 : 50);
+    Bytes data = round % 10 == 9 ? RandomBytes(random, 3000 + random() % 20000)
+                                 : c.bytes(random, 3000 + random() % 20000, odd);
+    StreamState start = StartState(c);
+    Outcome single = ScanInWrites(c.scan, start, data, {1});
+    ExpectSameOutcome(ScanInWrites(c.scan, start, data, {4096}), single);
+    // Writes of any size, so stretches begin and end everywhere and meet every pending state.
+    std::vector<DWORD> sizes;
+    for (int k = 0; k < 200; ++k) sizes.push_back(1 + random() % (k % 2 == 0 ? 600 : 4096));
+    ExpectSameOutcome(ScanInWrites(c.scan, start, data, sizes), single);
+  }
+}
+
+// Runs of one high byte after another, and pairs cut at each position of a stretch.
+TEST_P(ScannerAgreementTest, AdversarialPatternsCountAsOneByteWrites) {
+  const ScannerCase& c = GetParam();
+  const std::vector<Bytes> patterns = {
+      {0xFF}, {0x80}, {0x80, 0x00}, {0xFF, 0xFF, 0x01}, {'['}, {'[', '['}, {'[', '[', '['}, {'[', 0x01},
+      {0x01, '[', '[', 0x02}, {0x1F}, {0x00}, {0x5B, 0x5B, 0xFF, 0x5B}};
+  for (std::size_t p = 0; p < patterns.size(); ++p) {
+    for (std::size_t shift = 0; shift < 7; ++shift) {
+      SCOPED_TRACE(testing::Message() << "pattern " << p << " shifted " << shift);
+      Bytes data(shift, 0x01);
+      while (data.size() < 9000) data.insert(data.end(), patterns[p].begin(), patterns[p].end());
+      data.push_back('\r');
+      StreamState start = StartState(c);
+      Outcome single = ScanInWrites(c.scan, start, data, {1});
+      ExpectSameOutcome(ScanInWrites(c.scan, start, data, {4096}), single);
+      ExpectSameOutcome(ScanInWrites(c.scan, start, data, {511, 257, 4095}), single);
+    }
+  }
+}
+
+// A run header at every place around the edges of the first stretches, followed by a value, by another high
+// byte or by a CR value; the block's end just before or just after it.
+TEST(ColourScannerEdges, HeaderAnywhereNearAStretchEdgeCountsAsOneByteWrites) {
+  const BYTE headers[] = {0xFF, 0x80};  // a run of 0 dots leaves the count where it is
+  const BYTE seconds[] = {0x01, 0x85, 0x0D};
+  for (DWORD at = 0; at < 1100; ++at) {
+    for (BYTE header : headers) {
+      for (BYTE second : seconds) {
+        Bytes data(at, 0x01);
+        data.push_back(header);
+        data.push_back(second);
+        data.insert(data.end(), 600, 0x0D);
+        for (DWORD before : {DWORD{0}, at, at + (header & 0x7Fu)}) {
+          SCOPED_TRACE(testing::Message() << "header " << int(header) << " at " << at << ", then " << int(second)
+                                          << ", block end " << before << " dots on");
+          StreamState start{};
+          start.dataMode = cardmonitor::kColourData;
+          start.colourCount = before == 0 ? 0 : cardmonitor::kColourDots - before;
+          Outcome single = ScanInWrites(cardmonitor::ScanColourCompressed, start, data, {1});
+          ExpectSameOutcome(ScanInWrites(cardmonitor::ScanColourCompressed, start, data, {4096}), single);
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+// '[' bytes at every place around the edges of the first stretches of uncompressed one-bit data, with the
+// block's end just before, inside or just after them.
+TEST(MonoRawScannerEdges, EscapesAnywhereNearAStretchEdgeCountAsOneByteWrites) {
+  const std::vector<Bytes> patterns = {{'[', '['}, {'[', '[', '[', '['}, {'[', 0x01}, {'[', '[', '['}, {'[', '\r'}};
+  for (DWORD at = 0; at < 600; ++at) {
+    for (const Bytes& pattern : patterns) {
+      BYTE filler = at % 2 == 0 ? 0x01 : 0x0D;  // a CR as data right behind the block's end must not close it
+      Bytes data(at, filler);
+      data.insert(data.end(), pattern.begin(), pattern.end());
+      data.insert(data.end(), 300, '[');
+      data.insert(data.end(), 300, '\r');
+      for (DWORD before : {DWORD{0}, at, at + 1, at + 2, DWORD{255}}) {
+        SCOPED_TRACE(testing::Message() << "pattern of " << pattern.size() << " at " << at << ", block end "
+                                        << before << " bytes on");
+        StreamState start{};
+        start.dataMode = cardmonitor::kMonoData;
+        start.monoCount = before == 0 ? 0 : cardmonitor::kMonoBytes - before;
+        Outcome single = ScanInWrites(cardmonitor::ScanMonoRaw, start, data, {1});
+        ExpectSameOutcome(ScanInWrites(cardmonitor::ScanMonoRaw, start, data, {4096}), single);
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, ScannerAgreementTest,
+    testing::Values(
+        ScannerCase{"ColourCompressed", cardmonitor::ScanColourCompressed, cardmonitor::kColourData, 0,
+                    ColourCompressedBytes},
+        // The block's end falls inside the data: the stretches must stop short of it.
+        ScannerCase{"ColourCompressedNearTheEnd", cardmonitor::ScanColourCompressed, cardmonitor::kColourData,
+                    cardmonitor::kColourDots - 30000, ColourCompressedBytes},
+        ScannerCase{"ColourRawNearTheEnd", cardmonitor::ScanColourRaw, cardmonitor::kColourData,
+                    cardmonitor::kColourRawBytes - 5000,
+                    [](std::mt19937& random, std::size_t size, int) { return RandomBytes(random, size); }},
+        ScannerCase{"MonoRaw", cardmonitor::ScanMonoRaw, cardmonitor::kMonoData, 0, MonoRawBytes},
+        ScannerCase{"MonoRawNearTheEnd", cardmonitor::ScanMonoRaw, cardmonitor::kMonoData,
+                    cardmonitor::kMonoBytes - 4000, MonoRawBytes},
+        ScannerCase{"MonoCompressedNearTheEnd", cardmonitor::ScanMonoCompressed, cardmonitor::kMonoData,
+                    cardmonitor::kMonoBytes - 40000, MonoCompressedBytes}),
+    [](const testing::TestParamInfo<ScannerCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace monitortest
