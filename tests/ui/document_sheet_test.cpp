@@ -341,3 +341,22 @@ TEST_F(UiTest, PushButtonsWhoseDialogsAreNotThereYetChangeNothing) {
   EXPECT_EQ(std::memcmp(&out.settings.head, &before.settings.head, sizeof(before.settings.head)), 0);
   EXPECT_TRUE(user_.Dialogs().empty());
 }
+
+TEST_F(UiTest, SheetWithoutInputStoresTheDetectedRibbon) {
+  TwoSidedYmckoPrinter();
+  stubmon::Answer("\x1b!RIBBON\r", "1\x06");
+  card::CardDevmode stored = Stored();
+  stored.settings.ribbonType = card::kRibbonYMCKO;
+  stored.settings.manualRibbon = 0;
+  SetStored(stored);
+  card::CardDevmode out{};
+  host::SheetItemView ribbon;
+  ShowSheet(nullptr, &out.dm, [&](host::SheetSession& sheet) {
+    ribbon = sheet.Item(4);
+    sheet.Cancel();
+  });
+  EXPECT_EQ(ribbon.options.size(), 4u);  // the monochrome kinds
+  EXPECT_EQ(Stored().settings.ribbonType, card::kRibbonMono);  // written back at opening, whatever the user does
+  EXPECT_EQ(out.settings.ribbonType, card::kRibbonMono);
+  EXPECT_EQ(user_.Boxes().size(), 1u);
+}

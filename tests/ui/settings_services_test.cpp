@@ -234,3 +234,35 @@ TEST_F(UiTest, ShortStoredRecordIsReplacedByTheDriverDefault) {
   EXPECT_EQ(out.settings.signature, card::kSettingsSignature);  // from the data file, not past the stored bytes
   EXPECT_EQ(out.settings.reserved0[0], stored.settings.reserved0[0]);
 }
+
+TEST_F(UiTest, DocumentPropertiesMergesABufferThatIsBothInputAndOutput) {
+  // The first call of the process reads the stored record into the output, which here is the input too.
+  card::CardDevmode record = Stored();
+  record.dm.dmOrientation = DMORIENT_PORTRAIT;
+  record.dm.dmCopies = 7;
+  record.dm.dmPaperWidth = 500;
+  record.dm.dmPaperLength = 800;
+  record.dm.dmFields = DM_PAPERSIZE;
+  ASSERT_EQ(properties_(nullptr, printer_, name_.data(), &record.dm, &record.dm, DM_OUT_BUFFER | DM_IN_BUFFER), 1);
+  EXPECT_EQ(record.dm.dmOrientation, DMORIENT_PORTRAIT);
+  EXPECT_EQ(record.dm.dmCopies, 7);
+  EXPECT_EQ(record.dm.dmPaperWidth, 500);
+  EXPECT_EQ(record.dm.dmPaperLength, 800);
+  EXPECT_EQ(record.settings.signature, card::kSettingsSignature);
+}
+
+TEST_F(UiTest, SheetlessPathRefusesAnOutputBufferSmallerThanARecord) {
+  TwoSidedYmckoPrinter();
+  std::vector<BYTE> output(card::kPublicSize + 16, 0xEE);
+  DOCUMENTPROPERTYHEADER header{};
+  header.cbSize = sizeof(header);
+  header.hPrinter = printer_;
+  header.pszPrinterName = name_.data();
+  header.pdmOut = reinterpret_cast<DEVMODEW*>(output.data());
+  header.cbOut = card::kPublicSize;
+  header.fMode = DM_OUT_BUFFER;
+  EXPECT_EQ(sheets_(nullptr, reinterpret_cast<LPARAM>(&header)), -1);
+  EXPECT_EQ(header.cbOut, 2436u);  // the size it needs
+  for (BYTE b : output) ASSERT_EQ(b, 0xEE);
+  EXPECT_TRUE(stubmon::Requests().empty());
+}

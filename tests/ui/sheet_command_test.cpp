@@ -75,3 +75,19 @@ TEST_F(UiTest, LibraryStaysLoadedAndKeepsItsSettings) {
   ASSERT_EQ(properties(nullptr, printer_, name_.data(), &out.dm, &input.dm, DM_OUT_BUFFER), 1);
   EXPECT_EQ(out.settings.blackPanel, first.settings.blackPanel);
 }
+
+TEST_F(UiTest, PrinterInitialisationTracesItsCheck) {
+  auto event = Entry<PFN_DrvPrinterEvent>("DrvPrinterEvent");
+  host::EnableDebugOutput(true);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(event(name_.data(), PRINTER_EVENT_INITIALIZE, 0, 0));
+  std::string found = testing::internal::GetCapturedStderr();
+  std::filesystem::remove(host::DriverFilePath(host::DriverFile::DataFile));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(event(name_.data(), PRINTER_EVENT_INITIALIZE, 0, 0));
+  std::string missing = testing::internal::GetCapturedStderr();
+  host::EnableDebugOutput(false);
+  EXPECT_NE(found.find("Get Default file name OK\r\n"), std::string::npos) << found;
+  EXPECT_EQ(found.find("Default file Open fail"), std::string::npos) << found;
+  EXPECT_NE(missing.find("Get Default file name OK\r\nDefault file Open fail\r\n"), std::string::npos) << missing;
+}

@@ -1,5 +1,6 @@
 #include "ui/settings/settings_services.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/card_settings.h"
@@ -68,6 +69,10 @@ LONG DocumentProperties(HWND window, HANDLE printer, DEVMODEW* output, DEVMODEW*
     *out = merged;
     return 1;
   }
+  // Taken before the stored record is copied out: callers often pass one buffer as both input and output.
+  DEVMODEW fromInput{};
+  bool takeInput = (mode & DM_IN_BUFFER) != 0 && input != nullptr;
+  if (takeInput) std::memcpy(&fromInput, input, std::min<std::size_t>(input->dmSize, sizeof(DEVMODEW)));
   StoredPrinter stored;
   if (ReadStoredPrinter(printer, &stored)) {
     card::CardSettings& settings = stored.record.settings;
@@ -78,12 +83,13 @@ LONG DocumentProperties(HWND window, HANDLE printer, DEVMODEW* output, DEVMODEW*
     *out = stored.record;
     FillSharedFrom(settings);
   }
-  if ((mode & DM_IN_BUFFER) != 0 && input != nullptr) {
-    if (Has(*input, offsetof(DEVMODEW, dmOrientation), sizeof(SHORT))) out->dm.dmOrientation = input->dmOrientation;
-    if (Has(*input, offsetof(DEVMODEW, dmCopies), sizeof(SHORT))) out->dm.dmCopies = input->dmCopies;
-    if (Has(*input, offsetof(DEVMODEW, dmPaperWidth), sizeof(SHORT)) && (input->dmFields & DM_PAPERSIZE) != 0) {
-      out->dm.dmPaperWidth = input->dmPaperWidth;
-      out->dm.dmPaperLength = input->dmPaperLength;
+  if (takeInput) {
+    const DEVMODEW& in = fromInput;
+    if (Has(in, offsetof(DEVMODEW, dmOrientation), sizeof(SHORT))) out->dm.dmOrientation = in.dmOrientation;
+    if (Has(in, offsetof(DEVMODEW, dmCopies), sizeof(SHORT))) out->dm.dmCopies = in.dmCopies;
+    if (Has(in, offsetof(DEVMODEW, dmPaperWidth), sizeof(SHORT)) && (in.dmFields & DM_PAPERSIZE) != 0) {
+      out->dm.dmPaperWidth = in.dmPaperWidth;
+      out->dm.dmPaperLength = in.dmPaperLength;
     }
   }
   return 1;
@@ -91,11 +97,15 @@ LONG DocumentProperties(HWND window, HANDLE printer, DEVMODEW* output, DEVMODEW*
 
 LONG DocumentPropertiesWithoutSheet(DOCUMENTPROPERTYHEADER* header) {
   if (header->hPrinter != nullptr) SetChannelPrinter(header->hPrinter);
+  DWORD room = header->cbOut;
   header->cbOut = card::kRecordSize;
   if (header->fMode == 0 || header->pdmOut == nullptr) return static_cast<LONG>(card::kRecordSize);
   if (header->pdmIn != nullptr && ForeignRecordSize(*header->pdmIn)) return -1;
   DWORD mode = header->fMode;
   if ((mode & (DM_OUT_BUFFER | DM_OUT_DEFAULT)) == 0 || (mode & DM_NOPERMISSION) != 0) return 1;
+  // A whole record is written: an output buffer the caller says is smaller is refused, not overrun (a size of
+  // 0 says nothing, and the size the caller was told is assumed).
+  if ((mode & DM_OUT_BUFFER) != 0 && room != 0 && room < card::kRecordSize) return -1;
 
   bool wasFilled = SharedSettingsFilled();
   DocumentProperties(nullptr, header->hPrinter, header->pdmOut, header->pdmIn, mode);
