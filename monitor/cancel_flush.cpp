@@ -93,6 +93,9 @@ void CancelFlush(PortRecord* record) {
       if (!WriteLowerAll(record, filler, n, &accepted)) break;
     }
     WriteLowerAll(record, "\r");
+  } else if (s.dataMode == kOverlongCommand) {
+    // A long command was passed in part: end it, or the printer would take the card drop as more of it.
+    WriteLowerAll(record, "\r");
   }
   WriteLowerAll(record, record->uncountedRibbon ? kCardDrop : kCardDropWithFeed);
   if (IsWindows2000()) {

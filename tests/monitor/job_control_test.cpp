@@ -135,6 +135,28 @@ TEST_F(JobControlTest, NoRibbonIsToldAndTheJobPrints) {
   EXPECT_TRUE(r->uncountedRibbon);
 }
 
+TEST_F(JobControlTest, OnlyCountedRibbonsAreAskedForTheRemainingCount) {
+  struct Case {
+    const char* answer;
+    bool counted;
+  } cases[] = {{"1\x06", false},  {"2\x06", true},   {"6 \x06", true},  {"7\x06", false}, {"13\x06", false},
+               {"14\x06", true},  {"17\x06", true},  {"18\x06", false}, {"21 \x06", false}, {"22\x06", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ResetFake();
+    Fake().answers["\x1b!RIBBON\r"] = c.answer;
+    Fake().answers["\x1b!RIBLEN\r"] = "150\x06";
+    PortRecord* r = Open();
+    EXPECT_TRUE(Start(r));
+    EXPECT_EQ(Fake().CountWrites("\x1b!RIBLEN\r"), c.counted ? 1u : 0u);
+    EXPECT_EQ(r->uncountedRibbon != FALSE, !c.counted);
+    EXPECT_TRUE(table_.pfnEndDocPort(r));
+    table_.pfnClosePort(r);
+    opened_.clear();
+  }
+  EXPECT_EQ(user_.BoxCount(), 0u);
+}
+
 TEST_F(JobControlTest, UnansweredRibbonQuestionLeavesNoFile) {
   Fake().answers.erase("\x1b!RIBBON\r");
   Fake().statusAnswer = "";
