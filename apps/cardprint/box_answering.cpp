@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/text_encoding.h"
+#include "interruption.h"
 #include "win/user.h"
 
 namespace cardprint {
@@ -62,7 +63,9 @@ int BoxAnswerer::ShowMessageBox(const host::MessageBoxShown& box) {
     std::lock_guard<std::mutex> lock(mutex_);
     lastText_ = text;
   }
-  std::fprintf(out_, "\r\033[K\n[%s]\n%s\n", card::Utf16ToUtf8(box.caption).c_str(), text.c_str());
+  // On a terminal the box replaces the progress line; in a log it is plain text.
+  const char* clearLine = isatty(fileno(out_)) ? "\r\033[K" : "";
+  std::fprintf(out_, "%s\n[%s]\n%s\n", clearLine, card::Utf16ToUtf8(box.caption).c_str(), text.c_str());
   int answer = 0;
   switch (policy_) {
     case OnError::Ask:
@@ -75,12 +78,13 @@ int BoxAnswerer::ShowMessageBox(const host::MessageBoxShown& box) {
     case OnError::Wait:
       std::fprintf(out_, "-> waiting up to %d s for the error to be cleared at the printer\n", waitSeconds_);
       std::fflush(out_);
-      if (!host::UserWait(static_cast<DWORD>(waitSeconds_) * 1000u)) {
+      if (!host::UserWait(static_cast<DWORD>(waitSeconds_) * 1000u, [] { return Interrupted(); })) {
         --open_;
         return 0;  // removed: the printer is ready again and the job goes on
       }
       answer = CancelAnswer(box);
-      std::fprintf(out_, "-> still not cleared: %s\n", host::AnswerName(answer).c_str());
+      std::fprintf(out_, "-> %s: %s\n", Interrupted() ? "interrupted" : "still not cleared",
+                   host::AnswerName(answer).c_str());
       break;
   }
   std::fflush(out_);
@@ -98,6 +102,10 @@ int BoxAnswerer::AskAtTerminal(const host::MessageBoxShown& box) {
   bool closed = false;
   while (true) {
     if (host::BoxRemoved()) return 0;
+    if (Interrupted()) {
+      std::fprintf(out_, "\n-> interrupted: %s\n", host::AnswerName(CancelAnswer(box)).c_str());
+      return CancelAnswer(box);
+    }
     std::string line;
     if (closed) {
       if (!host::UserWait(100)) return 0;

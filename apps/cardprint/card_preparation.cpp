@@ -90,7 +90,8 @@ bool PrepareCard(const CardDocument& document, const card::CardDevmode& record, 
           if ((p.picture = cache->Find(key)) == nullptr) {
             RgbPicture picture;
             if (!LoadPicture(path, &picture, &reason)) {
-              *error = where + ": " + reason;
+              // A page given as a picture: the reason names the file already.
+              *error = e.wholePage ? reason : where + ": " + reason;
               return false;
             }
             cache->pictures.emplace_back(key, std::move(picture));

@@ -22,16 +22,23 @@ struct JobOptions {
   std::vector<std::string> documents;
 };
 
-struct PrintOptions {
-  JobOptions job;
+// Who answers the printer's message boxes.
+struct ErrorAnswers {
   OnError onError = OnError::Ask;  // Ask on a terminal; otherwise Cancel unless told to wait
   bool onErrorGiven = false;
   int waitSeconds = 0;
+};
+
+struct PrintOptions {
+  JobOptions job;
+  ErrorAnswers answers;
   bool quiet = false;
 };
 
+// The printer is asked only for its ribbon, at a job start, when no job start has told it yet.
 struct StreamOptions {
   JobOptions job;
+  ErrorAnswers answers;
   std::string output;
 };
 
@@ -73,7 +80,8 @@ struct PrintersOptions {
 struct PrinterOptions {
   std::string action;  // state, fault, button, serve
   std::string faultCode;
-  std::string socket;
+  std::string printer;  // state, fault, button: the virtual printer behind this printer's port
+  std::string socket;   // serve: where to serve; otherwise the server to reach
   int faultAfter = 0;
 };
 

@@ -52,6 +52,7 @@ int RunDecode(const CommonOptions&, const DecodeOptions& options) {
     for (const char* side : {"front.png", "back.png"})
       if (std::filesystem::exists(dir / side, ec)) std::printf("%s\n", (dir / side).c_str());
   if (!clean) return Fail(options.stream + ": " + error);
+  if (dirs.empty()) return Fail(options.stream + ": no card in the stream; is it a job stream?");
   return kExitOk;
 }
 
@@ -67,7 +68,7 @@ int RunRequest(const CommonOptions& common, const RequestOptions& options) {
   const bool ok = SendRequest(printer, command, &answer, &error);
   host::StopSpooler();
   if (!ok) return Fail("request " + options.text + ": " + error);
-  std::printf("%s\n", ShowAnswer(answer).c_str());
+  std::printf("%s\n", answer.empty() ? "(no answer)" : ShowAnswer(answer).c_str());
   if (!answer.empty() && answer[0] == '\x15') return kExitFailure;  // the printer's error answer
   return kExitOk;
 }
@@ -122,8 +123,17 @@ int RunJobs(const CommonOptions& common, const JobsOptions& options) {
   if (!OpenSystemRoot(common.root, &error)) return Fail(error);
   if (options.deleteId) {
     if (!host::DeleteJob(*options.deleteId)) return Fail("job " + std::to_string(*options.deleteId) + " is not in the queue");
-    std::printf("job %u deleted\n", *options.deleteId);
+    // A job being printed is ended by the process printing it, between two offers to the port.
+    if (host::WaitForJob(*options.deleteId, 3000))
+      std::printf("job %u deleted\n", *options.deleteId);
+    else
+      std::printf("job %u is being deleted: the program printing it ends it\n", *options.deleteId);
     return kExitOk;
+  }
+  if (!options.printer.empty()) {
+    const std::vector<std::string> names = host::ListPrinters();
+    if (std::find(names.begin(), names.end(), options.printer) == names.end())
+      return Fail("printer \"" + options.printer + "\" is not known; see \"cardprint printers\"");
   }
   const std::vector<host::JobEntry> jobs = host::ListJobs(options.printer);
   if (jobs.empty()) {
@@ -132,7 +142,8 @@ int RunJobs(const CommonOptions& common, const JobsOptions& options) {
   }
   std::printf("%-6s %-10s %-6s %-10s %-28s %s\n", "ID", "STATE", "PAGES", "BYTES", "PRINTER", "DOCUMENT");
   for (const host::JobEntry& job : jobs)
-    std::printf("%-6u %-10s %-6u %-10llu %-28s %s\n", job.id, job.state.c_str(), job.pages,
+    std::printf("%-6u %-10s %-6u %-10llu %-28s %s\n", job.id,
+                (job.status & JOB_STATUS_DELETING) != 0 ? "deleting" : job.state.c_str(), job.pages,
                 static_cast<unsigned long long>(job.size), job.printer.c_str(), job.document.c_str());
   return kExitOk;
 }

@@ -3,7 +3,10 @@
 #include "card_drawing.h"
 #include "common/text_encoding.h"
 #include "host/spooler.h"
+#include "interruption.h"
+#include "win/errors.h"
 #include "win/gdi.h"
+#include "win/last_error.h"
 
 namespace cardprint {
 namespace {
@@ -22,18 +25,22 @@ class PrinterDc {
   HDC dc_;
 };
 
-// Ends a started document by aborting it and makes sure the spooler forgot the job.
-bool Abandon(HDC dc, int jobId, const std::string& reason, std::string* error) {
+// Ends a started document by aborting it and makes sure the spooler forgot the job. A job deleted from
+// the queue while it was drawn is told as that, not as the page that noticed it.
+bool Abandon(HDC dc, int jobId, const std::string& reason, std::string* error, bool* deleted) {
+  const bool wasDeleted = GetLastError() == ERROR_PRINT_CANCELLED;
   AbortDoc(dc);
   if (jobId > 0) host::DeleteJob(static_cast<DWORD>(jobId));
-  *error = reason;
+  *error = wasDeleted ? "job " + std::to_string(jobId) + " was deleted from the queue before it was printed to its end"
+                      : reason;
+  if (deleted != nullptr) *deleted = wasDeleted;
   return false;
 }
 
 }  // namespace
 
 bool SubmitJob(const PrinterConnection& printer, const card::CardDevmode& record, const JobPlan& plan,
-               DWORD* jobId, std::string* error) {
+               DWORD* jobId, std::string* error, bool* deleted) {
   const std::u16string device = printer.wideName();
   PrinterDc dc(CreateDCW(nullptr, device.c_str(), nullptr, &record.dm));
   if (dc.get() == nullptr) {
@@ -52,17 +59,21 @@ bool SubmitJob(const PrinterConnection& printer, const card::CardDevmode& record
   }
   for (std::size_t page = 0; page < plan.pages.size(); ++page) {
     const std::string which = "page " + std::to_string(page + 1);
+    if (Interrupted()) return Abandon(dc.get(), id, "interrupted: the job was cancelled", error, deleted);
     if (StartPage(dc.get()) <= 0)
       return Abandon(dc.get(), id,
                      which + ": the driver could not start the page (" + LastErrorText() +
                          "); is a ribbon installed in the printer?",
-                     error);
+                     error, deleted);
     std::string reason;
-    if (!DrawSide(dc.get(), plan.pages[page], &reason)) return Abandon(dc.get(), id, which + ": " + reason, error);
+    if (!DrawSide(dc.get(), plan.pages[page], &reason))
+      return Abandon(dc.get(), id, which + ": " + reason, error, deleted);
     if (EndPage(dc.get()) <= 0)
-      return Abandon(dc.get(), id, which + ": the driver could not send the page (" + LastErrorText() + ")", error);
+      return Abandon(dc.get(), id, which + ": the driver could not send the page (" + LastErrorText() + ")", error,
+                     deleted);
   }
-  if (EndDoc(dc.get()) <= 0) return Abandon(dc.get(), id, "the document could not be ended (" + LastErrorText() + ")", error);
+  if (EndDoc(dc.get()) <= 0)
+    return Abandon(dc.get(), id, "the document could not be ended (" + LastErrorText() + ")", error, deleted);
   *jobId = static_cast<DWORD>(id);
   return true;
 }

@@ -25,6 +25,37 @@ void AddJobOptions(CLI::App* command, JobOptions& job, bool& portrait, bool& lan
   command->add_option("DOC", job.documents, "card documents (JSON) or pictures (PNG/JPEG), one per page");
 }
 
+CLI::Option* AddOnErrorOption(CLI::App* command, std::string& onError) {
+  return command
+      ->add_option("--on-error", onError,
+                   "without a terminal, answer printer errors: cancel, or wait SECONDS for the printer")
+      ->type_name("cancel|wait SECONDS")
+      ->expected(1, 2);
+}
+
+// --on-error's words into the answers; "" when they are fine, else what is wrong.
+std::string TakeOnError(const CLI::Option* option, JobOptions& job, ErrorAnswers& answers) {
+  if (option->count() == 0) return "";
+  answers.onErrorGiven = true;
+  const std::vector<std::string> words = option->as<std::vector<std::string>>();
+  if (!words.empty() && words[0] == "cancel") {
+    // "cancel" takes no number: a second word was the first document.
+    if (words.size() == 2) job.documents.insert(job.documents.begin(), words[1]);
+    answers.onError = OnError::Cancel;
+    return "";
+  }
+  if (words.size() == 2 && words[0] == "wait") {
+    char* end = nullptr;
+    const long seconds = std::strtol(words[1].c_str(), &end, 10);
+    if (words[1].empty() || *end != 0 || seconds < 0 || seconds > 86400)
+      return "--on-error wait needs a number of seconds from 0 to 86400";
+    answers.onError = OnError::Wait;
+    answers.waitSeconds = static_cast<int>(seconds);
+    return "";
+  }
+  return "--on-error takes \"cancel\" or \"wait SECONDS\"";
+}
+
 void TakeOrientation(JobOptions& job, bool portrait, bool landscape) {
   if (portrait) job.orientation = 1;
   if (landscape) job.orientation = 2;
@@ -46,13 +77,10 @@ int main(int argc, char** argv) {
 
   PrintOptions print;
   bool printPortrait = false, printLandscape = false;
-  std::string onError;
+  std::string printOnError;
   auto* printCmd = app.add_subcommand("print", "print documents and wait until the job has left the printer");
   AddJobOptions(printCmd, print.job, printPortrait, printLandscape);
-  printCmd->add_option("--on-error", onError,
-                       "without a terminal, answer printer errors: cancel, or wait SECONDS for the printer")
-      ->type_name("cancel|wait SECONDS")
-      ->expected(1, 2);
+  const CLI::Option* printOnErrorOpt = AddOnErrorOption(printCmd, printOnError);
   printCmd->add_flag("--quiet,-q", print.quiet, "no progress line");
 
   StreamOptions stream;
@@ -60,6 +88,8 @@ int main(int argc, char** argv) {
   auto* streamCmd = app.add_subcommand("stream", "write the job stream as the renderer spooled it, print nothing");
   AddJobOptions(streamCmd, stream.job, streamPortrait, streamLandscape);
   streamCmd->add_option("-o,--output", stream.output, "file for the job stream")->required();
+  std::string streamOnError;
+  const CLI::Option* streamOnErrorOpt = AddOnErrorOption(streamCmd, streamOnError);
 
   DecodeOptions decode;
   auto* decodeCmd = app.add_subcommand("decode", "the virtual printer's reading of a job stream file");
@@ -114,9 +144,12 @@ int main(int argc, char** argv) {
 
   PrinterOptions printer;
   std::vector<std::string> printerArgs;
-  auto* printerCmd = app.add_subcommand("printer", "the virtual printer: state, fault CODE, button, serve --socket PATH");
+  auto* printerCmd = app.add_subcommand("printer", "the virtual printer: state, fault CODE, button [--printer NAME | --socket PATH], serve --socket PATH");
   printerCmd->add_option("ACTION", printerArgs, "state | fault CODE | button | serve")->required()->expected(1, 2);
-  printerCmd->add_option("--socket", printer.socket, "socket path for serve");
+  auto* printerSocket = printerCmd->add_option(
+      "--socket", printer.socket, "serve: the socket to serve on; otherwise the served printer to reach");
+  printerCmd->add_option("--printer", printer.printer, "the virtual printer behind this printer's port")
+      ->excludes(printerSocket);
   printerCmd->add_option("--after", printer.faultAfter, "fault: raise it when the printer takes a card after N more")
       ->check(CLI::NonNegativeNumber);
 
@@ -135,29 +168,13 @@ int main(int argc, char** argv) {
 
   if (*printCmd) {
     TakeOrientation(print.job, printPortrait, printLandscape);
-    if (!onError.empty()) {
-      print.onErrorGiven = true;
-      const std::vector<std::string> words = printCmd->get_option("--on-error")->as<std::vector<std::string>>();
-      if (!words.empty() && words[0] == "cancel") {
-        // "cancel" takes no number: a second word was the first document.
-        if (words.size() == 2) print.job.documents.insert(print.job.documents.begin(), words[1]);
-        print.onError = OnError::Cancel;
-      } else if (words.size() == 2 && words[0] == "wait") {
-        char* end = nullptr;
-        const long seconds = std::strtol(words[1].c_str(), &end, 10);
-        if (words[1].empty() || *end != 0 || seconds < 0 || seconds > 86400)
-          return usage("--on-error wait needs a number of seconds from 0 to 86400");
-        print.onError = OnError::Wait;
-        print.waitSeconds = static_cast<int>(seconds);
-      } else {
-        return usage("--on-error takes \"cancel\" or \"wait SECONDS\"");
-      }
-    }
+    if (const std::string bad = TakeOnError(printOnErrorOpt, print.job, print.answers); !bad.empty()) return usage(bad);
     if (print.job.documents.empty()) return usage("print needs DOC");
     return RunPrint(common, print);
   }
   if (*streamCmd) {
     TakeOrientation(stream.job, streamPortrait, streamLandscape);
+    if (const std::string bad = TakeOnError(streamOnErrorOpt, stream.job, stream.answers); !bad.empty()) return usage(bad);
     if (stream.job.documents.empty()) return usage("stream needs DOC");
     return RunStream(common, stream);
   }
@@ -221,6 +238,8 @@ int main(int argc, char** argv) {
     } else if (printer.action == "state" || printer.action == "button" || printer.action == "serve") {
       if (printerArgs.size() != 1) return usage("printer " + printer.action + " takes no further argument");
       if (printer.action == "serve" && printer.socket.empty()) return usage("printer serve needs --socket PATH");
+      if (printer.action == "serve" && !printer.printer.empty())
+        return usage("printer serve serves the root's own virtual printer; it takes no --printer");
     } else {
       return usage("printer takes state, fault CODE, button or serve");
     }

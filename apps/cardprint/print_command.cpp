@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -12,14 +13,17 @@
 
 #include "box_answering.h"
 #include "commands.h"
+#include "common/ribbon_tables.h"
 #include "common/text_encoding.h"
 #include "font_check.h"
 #include "host/clock.h"
 #include "host/spooler.h"
 #include "host/user.h"
+#include "interruption.h"
 #include "job_building.h"
 #include "job_submission.h"
 #include "printer_connection.h"
+#include "ribbon_information.h"
 #include "stored_settings.h"
 #include "system_root_choice.h"
 #include "virtual_printer_access.h"
@@ -48,8 +52,83 @@ int PrepareJob(const CommonOptions& common, const JobOptions& job, PrinterConnec
   return kExitOk;
 }
 
+// "port USB009 (sim:unix:/run/vp.sock)": where the spooler sends the printer's jobs.
+std::string PortText(const PrinterDevice& device) {
+  return "port " + device.port + " (" + (device.device.empty() ? "no device" : device.device) + ")";
+}
+
+// Why the first page could not start when no job start happened at the printer: the renderer had no
+// ribbon information because the port never started the job.
+std::string NoJobStartText(const PrinterDevice& device) {
+  if (device.device.rfind("file:", 0) == 0) {
+    std::string choices;
+    for (WORD n = 1; n <= 10; ++n)
+      choices += (n > 1 ? ", " : "") + std::to_string(n) + " " +
+                 std::string(card::RibbonTypeName(card::RibbonTypeOfManual(n)));
+    return "a printer on a file port cannot tell its ribbon: choose one with --set manualRibbon=N (" + choices + ")";
+  }
+  return "the printer cannot be reached: " + PortText(device) + " does not start the job";
+}
+
+// A message box's text on one line, for the final message.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (const char c : text) {
+    if (c == '\n' || c == '\r') {
+      if (!line.empty() && line.back() != ' ') line += ' ';
+    } else {
+      line += c;
+    }
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+// The spooler for the length of a command; stopping it ends the despool threads and closes the ports.
+struct SpoolerRun {
+  bool started = host::StartSpooler();
+  ~SpoolerRun() {
+    if (started) host::StopSpooler();
+  }
+  void Stop() {
+    if (started) host::StopSpooler();
+    started = false;
+  }
+};
+
+// Installs a box answerer for the length of a command.
+struct UserInstalled {
+  explicit UserInstalled(host::User* user) : previous(host::InstallUser(user)) {}
+  ~UserInstalled() { host::InstallUser(previous); }
+  host::User* previous;
+};
+
+// A person at a terminal answers, unless told otherwise; without one, printer errors cancel.
+OnError Policy(const ErrorAnswers& answers, bool terminal) {
+  if (answers.onErrorGiven) return answers.onError;
+  return terminal ? OnError::Ask : OnError::Cancel;
+}
+
+// The printer's button, when the device is a virtual printer this process can reach.
+std::function<bool()> ButtonOf(const PrinterDevice& device) {
+  if (!device.IsVirtual()) return {};
+  return [device] {
+    std::string reply;
+    return ControlPrinter(device, "button", &reply);
+  };
+}
+
+// Cards a served virtual printer has put out since it started; -1 when it does not say.
+long ServedCardsOut(const PrinterDevice& device) {
+  std::string reply;
+  if (device.socket.empty() || !ControlPrinter(device, "cards", &reply)) return -1;
+  char* end = nullptr;
+  const long count = std::strtol(reply.c_str(), &end, 10);
+  return end != reply.c_str() ? count : -1;
+}
+
 // The job's status as the progress line tells it.
-std::string JobActivity(const PrinterConnection& printer, DWORD jobId, DWORD* pagesPrinted) {
+std::string JobActivity(const PrinterConnection& printer, DWORD jobId, DWORD* pagesPrinted, DWORD* status) {
   DWORD needed = 0;
   GetJobW(printer.handle(), jobId, 1, nullptr, 0, &needed);
   if (needed == 0) return "finishing";
@@ -57,6 +136,7 @@ std::string JobActivity(const PrinterConnection& printer, DWORD jobId, DWORD* pa
   if (!GetJobW(printer.handle(), jobId, 1, buffer.data(), needed, &needed)) return "finishing";
   const auto* info = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
   *pagesPrinted = info->PagesPrinted;
+  *status = info->Status;
   if (info->pStatus != nullptr && info->pStatus[0] != 0) return card::Utf16ToUtf8(info->pStatus);
   const DWORD s = info->Status;
   if (s & JOB_STATUS_USER_INTERVENTION) return "waiting for the printer";
@@ -72,17 +152,35 @@ std::string JobActivity(const PrinterConnection& printer, DWORD jobId, DWORD* pa
 // box open, is stuck (a port that cannot be opened is retried for ever): it is deleted and false
 // returned. Both clocks must agree on "a while", so a sped-up platform clock does not mistake slow
 // drawing for a stall.
+// *deleted tells whether the job was seen being deleted (by an answer to a box, or from the queue).
 bool WaitForJobToLeave(const PrinterConnection& printer, DWORD jobId, int cards, int sidesPerCard, bool progress,
-                       const BoxAnswerer& answerer) {
+                       const BoxAnswerer& answerer, bool* deleted) {
   constexpr double kStallPlatformMs = 120000;
   constexpr auto kStallReal = std::chrono::seconds(5);
   std::string lastLine, lastActivity;
+  int boxesSeen = answerer.BoxesShown();
   DWORD lastPages = 0;
   double changedAt = host::PlatformTimeMs();
   auto changedReal = std::chrono::steady_clock::now();
+  bool cancelling = false;
+  // Looked at once before waiting, so a job refused by its port and then deleted at once is told apart.
+  DWORD lastStatus = 0, firstPages = 0;
+  JobActivity(printer, jobId, &firstPages, &lastStatus);
   while (!host::WaitForJob(jobId, 150)) {
-    DWORD pages = 0;
-    const std::string activity = JobActivity(printer, jobId, &pages);
+    if (Interrupted() && !cancelling) {
+      // The job is cancelled rather than left in the queue for the next program to print.
+      cancelling = true;
+      host::WakeUserWaits();
+      if (progress) std::fprintf(stderr, "\r\033[K");
+      std::fprintf(stderr, "cardprint: interrupted: cancelling job %u (Ctrl-C again ends at once)\n", jobId);
+      lastLine.clear();
+      host::DeleteJob(jobId);
+      *deleted = true;
+    }
+    DWORD pages = 0, status = 0;
+    const std::string activity = JobActivity(printer, jobId, &pages, &status);
+    if (status & JOB_STATUS_DELETING) *deleted = true;
+    lastStatus = status;
     if (activity != lastActivity || pages != lastPages || answerer.BoxOpen()) {
       lastActivity = activity;
       lastPages = pages;
@@ -96,6 +194,11 @@ bool WaitForJobToLeave(const PrinterConnection& printer, DWORD jobId, int cards,
       return false;
     }
     if (!progress || answerer.BoxOpen()) continue;
+    // A box wrote over the line: show it again even when it says the same.
+    if (answerer.BoxesShown() != boxesSeen) {
+      boxesSeen = answerer.BoxesShown();
+      lastLine.clear();
+    }
     const int card = std::min(cards, static_cast<int>(pages) / sidesPerCard + 1);
     const std::string line = "card " + std::to_string(card) + " of " + std::to_string(cards) + ": " + activity;
     if (line != lastLine) {
@@ -105,6 +208,8 @@ bool WaitForJobToLeave(const PrinterConnection& printer, DWORD jobId, int cards,
     }
   }
   if (progress && !lastLine.empty()) std::fprintf(stderr, "\r\033[K");
+  // A job whose port kept refusing it cannot have been printed: it left the queue because it was deleted.
+  if (lastStatus & JOB_STATUS_ERROR) *deleted = true;
   return true;
 }
 
@@ -118,50 +223,59 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
   std::string rootError;
   if (!OpenSystemRoot(common.root, &rootError)) return Fail(rootError);
   // The spooler runs from the start: the settings library asks the printer for its ribbon and encoder.
-  struct SpoolerRun {
-    bool started = host::StartSpooler();
-    ~SpoolerRun() { host::StopSpooler(); }
-  } spooler;
+  SpoolerRun spooler;
   if (!spooler.started) return Fail("the print spooler could not start");
   if (const int status = PrepareJob(common, options.job, &printer, &record, &plan); status != kExitOk) return status;
+  CatchInterruptions();
 
   std::string error;
   PrinterDevice device;
   if (!FindPrinterDevice(printer, &device, &error)) return Fail(error);
   const bool virtualPrinter = !device.stateDir.empty();
   const std::set<unsigned> cardsBefore = virtualPrinter ? CardFolders(device.stateDir) : std::set<unsigned>();
+  const long servedBefore = ServedCardsOut(device);
 
   const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
-  OnError policy = options.onError;
-  if (!options.onErrorGiven) policy = terminal ? OnError::Ask : OnError::Cancel;
-  std::function<bool()> press;
-  if (virtualPrinter)
-    press = [] {
-      std::string reply;
-      return ControlPrinter("button", &reply);
-    };
-  BoxAnswerer answerer(policy, options.waitSeconds, press);
-  host::User* previous = host::InstallUser(&answerer);
-  struct Restore {
-    host::User* user;
-    ~Restore() { host::InstallUser(user); }
-  } restore{previous};
+  const OnError policy = Policy(options.answers, terminal);
+  BoxAnswerer answerer(policy, options.answers.waitSeconds, ButtonOf(device));
+  UserInstalled user(&answerer);
 
   DWORD jobId = 0;
-  if (!SubmitJob(printer, record, plan, &jobId, &error)) {
+  bool deletedWhileDrawn = false;
+  if (!SubmitJob(printer, record, plan, &jobId, &error, &deletedWhileDrawn)) {
     // A printer error at the job's start, answered by cancelling, deletes the job before its first page.
     if (answerer.CancelledJob())
-      return Fail("the job was cancelled at a printer error: " + answerer.LastBoxText(), kExitCancelled);
+      return Fail("the job was cancelled at a printer error: " + OneLine(answerer.LastBoxText()), kExitCancelled);
+    if (deletedWhileDrawn || Interrupted()) return Fail(error, kExitCancelled);
+    // No job start at the printer leaves the renderer without the ribbon information it needs.
+    if (record.settings.manualRibbon == 0 && !RibbonInformationPresent()) return Fail(NoJobStartText(device));
     return Fail(error);
   }
   const int cards = CardCount(plan) * std::max<int>(1, record.dm.dmCopies);
-  if (!WaitForJobToLeave(printer, jobId, cards, plan.sidesPerCard, terminal && !options.quiet, answerer))
-    return Fail("the printer does not take the job (port " + device.port + ", " + device.device +
-                "); the job was deleted");
+  bool deleted = false;
+  if (!WaitForJobToLeave(printer, jobId, cards, plan.sidesPerCard, terminal && !options.quiet, answerer, &deleted))
+    return Fail("the printer cannot be reached: " + PortText(device) + " does not take the job; the job was deleted");
 
-  const CardResult result = virtualPrinter ? NewCards(device.stateDir, cardsBefore) : CardResult{};
+  CardResult result = virtualPrinter ? NewCards(device.stateDir, cardsBefore) : CardResult{};
+  // A port prints its jobs in turn: cards beyond this job's are those of jobs that were ahead of it.
+  if (result.finished > static_cast<unsigned>(cards)) {
+    const unsigned others = result.finished - static_cast<unsigned>(cards);
+    std::fprintf(stderr, "cardprint: note: the printer first printed %u card%s of an earlier job\n", others,
+                 others == 1 ? "" : "s");
+    KeepLastCards(&result, static_cast<unsigned>(cards));
+  }
   if (answerer.CancelledJob()) {
-    std::fprintf(stderr, "cardprint: the job was cancelled at a printer error: %s\n", answerer.LastBoxText().c_str());
+    std::fprintf(stderr, "cardprint: the job was cancelled at a printer error: %s\n",
+                 OneLine(answerer.LastBoxText()).c_str());
+    if (virtualPrinter) std::printf("cards printed: %u of %d\n", result.finished, cards);
+    for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
+    return kExitCancelled;
+  }
+  if (deleted) {
+    if (Interrupted())
+      std::fprintf(stderr, "cardprint: interrupted: job %u was cancelled\n", jobId);
+    else
+      std::fprintf(stderr, "cardprint: job %u was deleted from the queue before it was printed to its end\n", jobId);
     if (virtualPrinter) std::printf("cards printed: %u of %d\n", result.finished, cards);
     for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
     return kExitCancelled;
@@ -170,6 +284,17 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
     std::printf("cards printed: %u of %d on %s (job %u)\n", result.finished, cards, printer.name().c_str(), jobId);
     for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
     if (result.finished < static_cast<unsigned>(cards)) return Fail("not every card was printed");
+  } else if (const long servedAfter = ServedCardsOut(device); servedBefore >= 0 && servedAfter >= servedBefore) {
+    long printed = servedAfter - servedBefore;
+    // The server also prints for other programs: anything beyond this job's cards is theirs.
+    if (printed > cards) {
+      std::fprintf(stderr, "cardprint: note: the printer also printed %ld card%s of other jobs meanwhile\n",
+                   printed - cards, printed - cards == 1 ? "" : "s");
+      printed = cards;
+    }
+    std::printf("cards printed: %ld of %d on %s (job %u, virtual printer at %s)\n", printed, cards,
+                printer.name().c_str(), jobId, device.socket.c_str());
+    if (printed < cards) return Fail("not every card was printed");
   } else {
     std::printf("cards sent: %d to %s (job %u, port %s, %s)\n", cards, printer.name().c_str(), jobId,
                 device.port.c_str(), device.device.empty() ? "unbound" : device.device.c_str());
@@ -178,18 +303,50 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
 }
 
 int RunStream(const CommonOptions& common, const StreamOptions& options) {
+  std::string error;
+  if (!OpenSystemRoot(common.root, &error)) return Fail(error);
+  // As for print: the settings library asks the printer for its ribbon and encoder while the record is made.
+  SpoolerRun spooler;
+  if (!spooler.started) return Fail("the print spooler could not start");
   PrinterConnection printer;
   card::CardDevmode record{};
   JobPlan plan;
   if (const int status = PrepareJob(common, options.job, &printer, &record, &plan); status != kExitOk) return status;
-  std::string error;
+
+  // The renderer reads the ribbon the printer reported at the last job start. A stream's job never starts
+  // at the printer, so when no job start has happened yet one is made to happen first.
+  if (record.settings.manualRibbon == 0 && !RibbonInformationPresent()) {
+    PrinterDevice device;
+    if (!FindPrinterDevice(printer, &device, &error)) return Fail(error);
+    const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
+    BoxAnswerer answerer(Policy(options.answers, terminal), options.answers.waitSeconds, ButtonOf(device));
+    UserInstalled user(&answerer);
+    std::fprintf(stderr, "cardprint: note: asking the printer for its ribbon (a job start on %s)\n",
+                 PortText(device).c_str());
+    switch (RunJobStart(printer, [&answerer] { return answerer.CancelledJob(); }, &error)) {
+      case JobStartResult::Done:
+        break;
+      case JobStartResult::Cancelled:
+        return Fail("the printer's ribbon is not known: its job start was cancelled at a printer error: " +
+                        OneLine(answerer.LastBoxText()),
+                    kExitCancelled);
+      case JobStartResult::Unreachable:
+        if (device.device.rfind("file:", 0) == 0) return Fail(NoJobStartText(device));
+        return Fail("the printer's ribbon is not known and " + NoJobStartText(device) +
+                    "; make it reachable, or choose a ribbon with --set manualRibbon=N");
+      case JobStartResult::Failed:
+        return Fail(error);
+    }
+  }
   // Without the spooler running nothing is despooled: the job stays in the queue as the renderer wrote it.
-  host::StopSpooler();
+  spooler.Stop();
+  CatchInterruptions();
   DWORD jobId = 0;
-  if (!SubmitJob(printer, record, plan, &jobId, &error)) return Fail(error);
+  if (!SubmitJob(printer, record, plan, &jobId, &error)) return Fail(error, Interrupted() ? kExitCancelled : kExitFailure);
   std::vector<std::uint8_t> bytes;
   const bool read = host::SpoolBytes(jobId, &bytes);
   host::DeleteJob(jobId);
+  if (Interrupted()) return Fail("interrupted: no job stream written", kExitCancelled);
   if (!read) return Fail("the spooled job could not be read back");
   std::ofstream out(options.output, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

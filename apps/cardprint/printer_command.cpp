@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "host/spooler.h"
 #include "system_root_choice.h"
 #include "virtual_printer/server.h"
 #include "virtual_printer_access.h"
@@ -54,6 +55,20 @@ int Serve(const std::shared_ptr<vprinter::VirtualPrinter>& printer, const std::s
   return kExitOk;
 }
 
+// A job of another process is being printed through a "sim:" port: that process has its own instance
+// of the root's virtual printer.
+bool PrintingOnOwnPrinterElsewhere() {
+  for (const host::JobEntry& job : host::ListJobs()) {
+    if (job.state != "printing") continue;
+    PrinterConnection printer;
+    PrinterDevice device;
+    std::string error;
+    if (printer.Open(job.printer, &error) && FindPrinterDevice(printer, &device, &error) && !device.stateDir.empty())
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int RunPrinter(const CommonOptions& common, const PrinterOptions& options) {
@@ -62,6 +77,16 @@ int RunPrinter(const CommonOptions& common, const PrinterOptions& options) {
   if (options.action == "serve") {
     // Served from this process alone: nothing else here prints on this printer meanwhile.
     return Serve(vprinter::SharedPrinter(VirtualPrinterStateDir()), options.socket);
+  }
+  PrinterDevice device = RootVirtualPrinter();
+  if (!options.socket.empty()) {
+    device = DeviceOfAddress("", "sim:unix:" + options.socket);
+  } else if (!options.printer.empty()) {
+    PrinterConnection printer;
+    if (!printer.Open(options.printer, &error) || !FindPrinterDevice(printer, &device, &error)) return Fail(error);
+    if (!device.IsVirtual())
+      return Fail("printer \"" + printer.name() + "\" is on port " + device.port + " (" +
+                  (device.device.empty() ? "no device" : device.device) + "), not on the virtual printer");
   }
   std::string line;
   if (options.action == "state") {
@@ -72,9 +97,14 @@ int RunPrinter(const CommonOptions& common, const PrinterOptions& options) {
     return Fail("printer fault: CODE is an error number 1..99, silent, garbled or status-unreadable", kExitUsage);
   }
   std::string reply;
-  const bool ok = ControlPrinter(line, &reply);
+  if (!ControlPrinter(device, line, &reply)) return Fail("printer " + options.action + ": " + reply);
+  if (!device.stateDir.empty() && options.action != "state" && PrintingOnOwnPrinterElsewhere())
+    std::fprintf(stderr,
+                 "cardprint: note: a job is printing on the virtual printer of another cardprint process, which "
+                 "does not see this; press the button at that program's prompt, or serve the printer "
+                 "(printer serve) and print on a sim:unix: port to reach it from here\n");
   std::printf("%s%s", reply.c_str(), !reply.empty() && reply.back() == '\n' ? "" : "\n");
-  return ok ? kExitOk : kExitFailure;
+  return kExitOk;
 }
 
 }  // namespace cardprint

@@ -9,6 +9,7 @@
 #include "common/text_encoding.h"
 #include "host/port.h"
 #include "host/system_root.h"
+#include "virtual_printer/link.h"
 
 namespace cardprint {
 
@@ -23,13 +24,22 @@ bool FindPrinterDevice(const PrinterConnection& printer, PrinterDevice* out, std
     return false;
   }
   const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-  PrinterDevice device;
-  if (info->pPortName != nullptr) device.port = card::Utf16ToUtf8(info->pPortName);
-  device.device = host::PortDevice(device.port);
-  if (device.device == "sim:") device.stateDir = VirtualPrinterStateDir();
-  *out = device;
+  const std::string port = info->pPortName != nullptr ? card::Utf16ToUtf8(info->pPortName) : std::string();
+  *out = DeviceOfAddress(port, host::PortDevice(port));
   return true;
 }
+
+PrinterDevice DeviceOfAddress(const std::string& port, const std::string& address) {
+  constexpr std::string_view kSocketPrefix = "sim:unix:";
+  PrinterDevice device;
+  device.port = port;
+  device.device = address;
+  if (address == "sim:") device.stateDir = VirtualPrinterStateDir();
+  if (address.rfind(kSocketPrefix, 0) == 0) device.socket = address.substr(kSocketPrefix.size());
+  return device;
+}
+
+PrinterDevice RootVirtualPrinter() { return DeviceOfAddress("", "sim:"); }
 
 std::set<unsigned> CardFolders(const std::string& stateDir) {
   std::set<unsigned> numbers;
@@ -58,6 +68,7 @@ CardResult NewCards(const std::string& stateDir, const std::set<unsigned>& befor
       continue;
     }
     ++result.finished;
+    result.firstPicture.push_back(result.pictures.size());
     std::error_code ec;
     for (const char* side : {"front.png", "back.png"})
       if (std::filesystem::exists(dir / side, ec)) result.pictures.push_back((dir / side).string());
@@ -65,6 +76,22 @@ CardResult NewCards(const std::string& stateDir, const std::set<unsigned>& befor
   return result;
 }
 
-bool ControlPrinter(const std::string& line, std::string* reply) { return host::ControlVirtualPrinter(line, reply); }
+void KeepLastCards(CardResult* result, unsigned count) {
+  if (result->finished <= count) return;
+  const std::size_t drop = result->finished - count;
+  const std::size_t from = result->firstPicture[drop];
+  result->pictures.erase(result->pictures.begin(), result->pictures.begin() + static_cast<std::ptrdiff_t>(from));
+  result->firstPicture.erase(result->firstPicture.begin(), result->firstPicture.begin() + static_cast<std::ptrdiff_t>(drop));
+  for (std::size_t& first : result->firstPicture) first -= from;
+  result->finished = count;
+}
+
+bool ControlPrinter(const PrinterDevice& device, const std::string& line, std::string* reply) {
+  if (!device.socket.empty()) return vprinter::ControlAtSocket(device.socket, line, reply);
+  if (!device.stateDir.empty()) return host::ControlVirtualPrinter(line, reply);
+  *reply = "port " + device.port + " is bound to " + (device.device.empty() ? "no device" : device.device) +
+           ", not to the virtual printer";
+  return false;
+}
 
 }  // namespace cardprint

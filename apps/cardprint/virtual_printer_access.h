@@ -13,6 +13,8 @@ struct PrinterDevice {
   std::string port;
   std::string device;    // "sim:", "sim:unix:PATH", "usblp:...", "file:..."
   std::string stateDir;  // "sim:": where the printer keeps its state and card pictures
+  std::string socket;    // "sim:unix:PATH": the PATH where the printer is served
+  bool IsVirtual() const { return !stateDir.empty() || !socket.empty(); }
 };
 
 bool FindPrinterDevice(const PrinterConnection& printer, PrinterDevice* out, std::string* error);
@@ -27,11 +29,20 @@ struct CardResult {
   unsigned finished = 0;
   unsigned rejected = 0;
   std::vector<std::string> pictures;  // front.png and back.png of the finished cards
+  std::vector<std::size_t> firstPicture;  // per finished card, in order: where its pictures begin
 };
-// The cards written since `before` was taken.
+// The cards written since `before` was taken, in card order.
 CardResult NewCards(const std::string& stateDir, const std::set<unsigned>& before);
+// Keeps only the last `count` finished cards.
+void KeepLastCards(CardResult* result, unsigned count);
 
-// One control line on the printer this process's "sim:" ports use (see host/port.h).
-bool ControlPrinter(const std::string& line, std::string* reply);
+// The device as a port bound to it names it ("sim:", "sim:unix:PATH", ...).
+PrinterDevice DeviceOfAddress(const std::string& port, const std::string& address);
+// The root's own virtual printer, the one "sim:" ports use.
+PrinterDevice RootVirtualPrinter();
+
+// One control line ("button", "error 4", "state", ...) on a virtual printer: the one this process's "sim:"
+// ports use, or the server of a "sim:unix:" port. false with the refusal or the reason in *reply.
+bool ControlPrinter(const PrinterDevice& device, const std::string& line, std::string* reply);
 
 }  // namespace cardprint

@@ -59,14 +59,14 @@ class SocketLink : public Link {
     return SendFrame(fd_, code, payload) && ReceiveFrame(fd_, &result, reply) && result == kReplyOk;
   }
 
+  int fd() const { return fd_; }
+
  private:
   int fd_;
   std::mutex mutex_;
 };
 
-}  // namespace
-
-std::unique_ptr<Link> ConnectSocket(const std::string& socketPath, std::string* error) {
+std::unique_ptr<SocketLink> Connect(const std::string& socketPath, std::string* error) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path) {
@@ -91,6 +91,29 @@ std::unique_ptr<Link> ConnectSocket(const std::string& socketPath, std::string* 
     return nullptr;
   }
   return link;
+}
+
+}  // namespace
+
+std::unique_ptr<Link> ConnectSocket(const std::string& socketPath, std::string* error) {
+  return Connect(socketPath, error);
+}
+
+bool ControlAtSocket(const std::string& socketPath, const std::string& line, std::string* reply) {
+  std::string error;
+  const std::unique_ptr<SocketLink> link = Connect(socketPath, &error);
+  if (!link) {
+    *reply = error;
+    return false;
+  }
+  // A refused line still comes back framed, with the reason as its text.
+  std::uint8_t result = kReplyFailed;
+  reply->clear();
+  if (!SendFrame(link->fd(), kFrameControl, line) || !ReceiveFrame(link->fd(), &result, reply)) {
+    *reply = "the virtual printer at " + socketPath + " closed the connection";
+    return false;
+  }
+  return result == kReplyOk;
 }
 
 }  // namespace vprinter

@@ -1,5 +1,6 @@
 // End to end through the command line: documents printed on the virtual printer of a fresh root.
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +106,78 @@ TEST_F(CliPrint, StreamThenDecodeGivesTheCardsPrintGives) {
     EXPECT_FALSE(a.empty());
     EXPECT_TRUE(a == ReadFile(read / file));
   }
+}
+
+// On a fresh root no job start has told the renderer the ribbon yet: stream has one happen first.
+TEST_F(CliPrint, StreamOnAFreshRootGivesTheCardsPrintGives) {
+  const std::string badge = (ExamplesDir() / "badge.json").string();
+  const auto stream = cli.dir() / "badge.stream";
+  const RunResult s = cli.Run({"stream", badge, "-o", stream.string()});
+  ASSERT_EQ(s.status, 0) << s.err;
+  EXPECT_NE(s.err.find("asking the printer for its ribbon"), std::string::npos) << s.err;
+  EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");  // neither the job start's job nor the stream's stays
+  const auto decoded = cli.dir() / "decoded";
+  ASSERT_EQ(cli.Run({"decode", stream.string(), "--out", decoded.string()}).status, 0);
+  ASSERT_EQ(cli.Run({"print", badge}).status, 0);
+  const auto printed = CardDir(cli, 1);
+  const auto read = decoded / "cards" / "0001";
+  for (const char* file : {"front-yellow.png", "front-cyan.png", "front-black.png", "back-black.png", "magnetic.txt"}) {
+    SCOPED_TRACE(file);
+    const std::string a = ReadFile(printed / file);
+    EXPECT_FALSE(a.empty());
+    EXPECT_TRUE(a == ReadFile(read / file));
+  }
+  // The second stream finds the ribbon information and asks nothing.
+  const RunResult again = cli.Run({"stream", badge, "-o", stream.string()});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err.find("asking the printer"), std::string::npos) << again.err;
+}
+
+TEST_F(CliPrint, DecodeOfAFileThatIsNoJobStreamFails) {
+  const auto junk = cli.Write("junk.stream", "hello\n");
+  const RunResult r = cli.Run({"decode", junk.string(), "--out", (cli.dir() / "out").string()});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.err.find("no card in the stream"), std::string::npos) << r.err;
+}
+
+TEST_F(CliPrint, PicturePagesPrintAndABadOneIsNamedOnce) {
+  // A small JPEG of one colour, stretched over the page.
+  const auto jpeg = cli.dir() / "blue.jpg";
+  {
+    std::FILE* file = std::fopen(jpeg.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = 64;
+    info.image_height = 40;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(64 * 3);
+    for (int x = 0; x < 64; ++x) row[x * 3 + 2] = 200;
+    for (int y = 0; y < 40; ++y) {
+      JSAMPROW rows[1] = {row.data()};
+      jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+  }
+  const RunResult r = cli.Run({"print", "--copies", "2", jpeg.string()});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(Lines(r.out)[0].rfind("cards printed: 2 of 2", 0), 0u) << r.out;
+  // Blue is laid down as cyan and magenta.
+  EXPECT_GT(DarkDots(CardDir(cli, 2) / "front-cyan.png", Box{100, 100, 900, 500}), 100000);
+  EXPECT_EQ(DarkDots(CardDir(cli, 2) / "front-yellow.png", Box{100, 100, 900, 500}), 0);
+
+  const auto fake = cli.Write("fake.png", "not a picture");
+  const RunResult bad = cli.Run({"print", fake.string()});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err, "cardprint: " + fake.string() + ": not a PNG or JPEG picture\n");
 }
 
 TEST_F(CliPrint, CsvBatchOfThreeRowsGivesThreeDistinctCards) {
@@ -219,6 +292,7 @@ TEST_F(CliPrint, UnreachablePrinterFailsAndLeavesNoJob) {
   const auto doc = cli.Write("one.json", R"({"front": [{"type": "text", "x": 50, "y": 50, "text": "Hello"}]})");
   const RunResult r = cli.Run({"print", "--printer", "Far", doc.string()});
   EXPECT_NE(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("the printer cannot be reached"), std::string::npos) << r.err;
   EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
 }
 

@@ -1,6 +1,7 @@
 #include "cli_runner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,29 +29,88 @@ std::filesystem::path CliFixture::Write(const std::string& name, const std::stri
   return path;
 }
 
-RunResult CliFixture::Run(const std::vector<std::string>& args) const {
-  std::vector<std::string> argv = {CARDPRINT_PROGRAM, "--root", root().string(), "--clock-scale", "1000"};
+namespace {
+
+// Starts cardprint with stdin empty and stdout, stderr into the files; 0 when it could not start.
+pid_t Spawn(const std::filesystem::path& root, const std::vector<std::string>& args, const std::string& outPath,
+            const std::string& errPath) {
+  std::vector<std::string> argv = {CARDPRINT_PROGRAM, "--root", root.string(), "--clock-scale", "1000"};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> pointers;
   for (std::string& a : argv) pointers.push_back(a.data());
   pointers.push_back(nullptr);
-  const std::string outPath = (dir_ / "stdout.txt").string();
-  const std::string errPath = (dir_ / "stderr.txt").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
+  if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) != 0) pid = 0;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+}  // namespace
+
+RunResult CliFixture::Run(const std::vector<std::string>& args) const {
+  const std::string outPath = (dir_ / "stdout.txt").string();
+  const std::string errPath = (dir_ / "stderr.txt").string();
   RunResult result;
-  if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) == 0) {
+  if (const pid_t pid = Spawn(root(), args, outPath, errPath); pid > 0) {
     int status = 0;
     waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.status = ExitStatus(status);
   }
-  posix_spawn_file_actions_destroy(&actions);
   result.out = ReadFile(outPath);
   result.err = ReadFile(errPath);
+  return result;
+}
+
+std::unique_ptr<BackgroundRun> CliFixture::Start(const std::vector<std::string>& args, const std::string& name,
+                                                 const std::filesystem::path& root) const {
+  const auto out = dir_ / (name + ".out");
+  const auto err = dir_ / (name + ".err");
+  auto run = std::make_unique<BackgroundRun>(Spawn(root.empty() ? this->root() : root, args, out, err));
+  run->out_ = out;
+  run->err_ = err;
+  return run;
+}
+
+BackgroundRun::~BackgroundRun() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+}
+
+bool BackgroundRun::Said(const std::string& text) const {
+  for (int i = 0; i < 600; ++i) {
+    if (ReadFile(out_).find(text) != std::string::npos || ReadFile(err_).find(text) != std::string::npos) return true;
+    usleep(50 * 1000);
+  }
+  return false;
+}
+
+RunResult BackgroundRun::Finish() {
+  RunResult result;
+  // Bounded: a run that does not end within a minute is ended and reported as killed.
+  for (int i = 0; pid_ > 0 && i < 600; ++i) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      result.status = ExitStatus(status);
+      pid_ = 0;
+      break;
+    }
+    usleep(100 * 1000);
+  }
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+  result.out = ReadFile(out_);
+  result.err = ReadFile(err_);
   return result;
 }
 

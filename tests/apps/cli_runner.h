@@ -1,7 +1,10 @@
 // Runs the cardprint program on a temporary system root and collects what it said.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,12 +16,34 @@ struct RunResult {
   std::string err;
 };
 
+// A cardprint run in the background (a printer being served, a job being printed); ended with SIGTERM
+// when it has not ended itself.
+class BackgroundRun {
+ public:
+  explicit BackgroundRun(pid_t pid) : pid_(pid) {}
+  ~BackgroundRun();
+  BackgroundRun(const BackgroundRun&) = delete;
+  BackgroundRun& operator=(const BackgroundRun&) = delete;
+  // Waits for the end (real time, bounded) and returns what it said, as Run does.
+  RunResult Finish();
+  // Waits (real time, bounded) until its stdout or stderr holds the text.
+  bool Said(const std::string& text) const;
+
+ private:
+  pid_t pid_;
+  friend class CliFixture;
+  std::filesystem::path out_, err_;
+};
+
 class CliFixture {
  public:
   CliFixture();
   ~CliFixture();
   // cardprint --root ROOT --clock-scale ... args; stdin is empty.
   RunResult Run(const std::vector<std::string>& args) const;
+  // The same, on root `root` (default: root()), not waited for; `name` keeps its output files apart.
+  std::unique_ptr<BackgroundRun> Start(const std::vector<std::string>& args, const std::string& name,
+                                       const std::filesystem::path& root = {}) const;
   const std::filesystem::path& dir() const { return dir_; }
   std::filesystem::path root() const { return dir_ / "root"; }
   std::filesystem::path Write(const std::string& name, const std::string& text) const;

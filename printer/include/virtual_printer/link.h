@@ -26,5 +26,8 @@ class Link {
 std::shared_ptr<Link> OpenInProcess(const std::string& stateDir);
 // Client of the server below; nullptr (with a reason in *error) when no server answers.
 std::unique_ptr<Link> ConnectSocket(const std::string& socketPath, std::string* error);
+// Runs one control line (RunControl's language) on the printer served at socketPath, on a connection
+// of its own. false when the line was refused or no server answers; *reply then says which.
+bool ControlAtSocket(const std::string& socketPath, const std::string& line, std::string* reply);
 
 }  // namespace vprinter

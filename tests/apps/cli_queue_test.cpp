@@ -1,0 +1,79 @@
+// cardprint jobs: the queue as another program sees it while a job prints, and deleting from it.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "cli_runner.h"
+#include "terminal_session.h"
+
+namespace cardprint_test {
+namespace {
+
+// The ID of the first job listed, or 0 (polled in real time, bounded).
+unsigned FirstJob(const CliFixture& cli) {
+  for (int i = 0; i < 100; ++i) {
+    const std::vector<std::string> lines = Lines(cli.Run({"jobs"}).out);
+    if (lines.size() >= 2) return static_cast<unsigned>(std::strtoul(lines[1].c_str(), nullptr, 10));
+    usleep(20 * 1000);
+  }
+  return 0;
+}
+
+TEST(CliQueue, JobDeletedWhilePrintingEndsThePrintWithItsMessage) {
+  CliFixture cli;
+  const auto doc = cli.Write("one.json", R"({"front": [{"type": "text", "x": 50, "y": 50, "text": "Hello"}]})");
+  ASSERT_EQ(cli.Run({"print", doc.string()}).status, 0);
+  // A printer nobody serves keeps its job in the queue until its printer gives up on it.
+  const auto socket = cli.dir() / "nobody.sock";
+  ASSERT_EQ(cli.Run({"printers", "add", "Far", "--port", "USB009", "--device", "sim:unix:" + socket.string()}).status, 0);
+  auto print = cli.Start({"print", "--printer", "Far", doc.string()}, "print");
+  const unsigned id = FirstJob(cli);
+  ASSERT_NE(id, 0u);
+  // Its page is drawn once it is listed; the printer's refusals go on for seconds, so this leaves the
+  // program time to end the document and wait for the job.
+  usleep(300 * 1000);
+  const RunResult listed = cli.Run({"jobs", "--printer", "Far"});
+  EXPECT_NE(listed.out.find("one.json"), std::string::npos) << listed.out;
+  const RunResult deleted = cli.Run({"jobs", "delete", std::to_string(id)});
+  EXPECT_EQ(deleted.status, 0) << deleted.err;
+  EXPECT_EQ(deleted.out.rfind("job " + std::to_string(id), 0), 0u) << deleted.out;
+  const RunResult r = print->Finish();
+  EXPECT_EQ(r.status, 3) << r.out << r.err;
+  EXPECT_NE(r.err.find("job " + std::to_string(id) + " was deleted from the queue"), std::string::npos) << r.err;
+  EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
+}
+
+// A program killed while printing leaves its job to be printed again by the next one; that one reports
+// its own cards and says what else came out.
+TEST(CliQueue, CardsOfAnEarlierJobAreNotCountedAsThisJobs) {
+  CliFixture cli;
+  {
+    TerminalSession killed;
+    ASSERT_TRUE(killed.Start({CARDPRINT_PROGRAM, "--root", cli.root().string(), "print",
+                              (ExamplesDir() / "badge.json").string()}));
+    ASSERT_TRUE(killed.WaitFor("card 1 of 1: ", 20000)) << killed.Screen();
+  }  // killed here, without a chance to cancel
+  const auto doc = cli.Write("one.json", R"({"front": [{"type": "text", "x": 50, "y": 50, "text": "Hello"}]})");
+  const RunResult r = cli.Run({"print", doc.string()});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("the printer first printed 1 card of an earlier job"), std::string::npos) << r.err;
+  // Its one single-sided card, not the badge's two sides.
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 2u) << r.out;
+  EXPECT_EQ(lines[0].rfind("cards printed: 1 of 1", 0), 0u) << r.out;
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 10), "/front.png") << r.out;
+}
+
+TEST(CliQueue, UnknownJobOrPrinterIsSaid) {
+  CliFixture cli;
+  const RunResult gone = cli.Run({"jobs", "delete", "77"});
+  EXPECT_EQ(gone.status, 1);
+  EXPECT_NE(gone.err.find("job 77 is not in the queue"), std::string::npos) << gone.err;
+  const RunResult nobody = cli.Run({"jobs", "--printer", "Nobody"});
+  EXPECT_EQ(nobody.status, 1);
+  EXPECT_NE(nobody.err.find("printer \"Nobody\" is not known"), std::string::npos) << nobody.err;
+  EXPECT_EQ(cli.Run({"jobs", "delete", "x"}).status, 2);
+}
+
+}  // namespace
+}  // namespace cardprint_test

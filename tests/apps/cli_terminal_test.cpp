@@ -1,0 +1,75 @@
+// cardprint print at a terminal: the progress line, the monitor's message box, the printer's button
+// pressed from the same prompt, and OK cancelling.
+#include <gtest/gtest.h>
+
+#include "cli_runner.h"
+#include "terminal_session.h"
+
+namespace cardprint_test {
+namespace {
+
+// Real-time bounds only; the printer's waits run on the sped-up platform clock.
+constexpr int kShowMs = 20000;
+
+class CliTerminal : public ::testing::Test {
+ protected:
+  std::vector<std::string> Command(const std::string& clockScale, const std::vector<std::string>& args) const {
+    std::vector<std::string> argv = {CARDPRINT_PROGRAM, "--root", cli.root().string(), "--clock-scale", clockScale};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+  }
+  CliFixture cli;
+  TerminalSession terminal;
+};
+
+TEST_F(CliTerminal, ProgressBoxButtonFromThePromptAndTheJobGoesOn) {
+  // Out of cards when the second card is taken, so the line shows a card before and after the box.
+  ASSERT_EQ(cli.Run({"printer", "fault", "4", "--after", "1"}).status, 0);
+  ASSERT_TRUE(terminal.Start(Command("50", {"print", "--data", (ExamplesDir() / "staff.csv").string(),
+                                            (ExamplesDir() / "staff-badge.json").string()})));
+  EXPECT_TRUE(terminal.WaitFor("card 1 of 3: ", kShowMs)) << terminal.Screen();
+  ASSERT_TRUE(terminal.WaitFor("The printer is Out of Cards.", kShowMs)) << terminal.Screen();
+  ASSERT_TRUE(terminal.WaitFor("[OK] [b] press the printer's button", kShowMs)) << terminal.Screen();
+  ASSERT_TRUE(terminal.WaitFor("> ", kShowMs)) << terminal.Screen();
+  ASSERT_TRUE(terminal.Type("b\n"));
+  EXPECT_TRUE(terminal.WaitFor("button pressed", kShowMs)) << terminal.Screen();
+  EXPECT_TRUE(terminal.WaitFor("the job goes on", kShowMs)) << terminal.Screen();
+  EXPECT_TRUE(terminal.WaitFor("card ", kShowMs)) << terminal.Screen();
+  EXPECT_EQ(terminal.Finish(kShowMs), 0) << terminal.Screen();
+  EXPECT_NE(terminal.Screen().find("cards printed: 3 of 3"), std::string::npos) << terminal.Screen();
+  EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
+}
+
+TEST_F(CliTerminal, OkAtThePromptCancelsTheJob) {
+  const auto doc = cli.Write("one.json", R"({"front": [{"type": "text", "x": 50, "y": 50, "text": "Hello"}]})");
+  ASSERT_EQ(cli.Run({"printer", "fault", "4"}).status, 0);
+  ASSERT_TRUE(terminal.Start(Command("1000", {"print", doc.string()})));
+  ASSERT_TRUE(terminal.WaitFor("Press Ok to cancel the current job.", kShowMs)) << terminal.Screen();
+  ASSERT_TRUE(terminal.WaitFor("> ", kShowMs)) << terminal.Screen();
+  ASSERT_TRUE(terminal.Type("maybe\n"));  // not an answer: the choices are shown again
+  EXPECT_TRUE(terminal.WaitFor("[OK] [b] press the printer's button", kShowMs)) << terminal.Screen();
+  ASSERT_TRUE(terminal.Type("ok\n"));
+  EXPECT_EQ(terminal.Finish(kShowMs), 3) << terminal.Screen();
+  EXPECT_NE(terminal.Screen().find("the job was cancelled at a printer error: The printer is Out of Cards."),
+            std::string::npos)
+      << terminal.Screen();
+  EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
+}
+
+// Ctrl-C cancels the job rather than leaving it in the queue for the next program to print.
+TEST_F(CliTerminal, CtrlCCancelsThePrintingJob) {
+  ASSERT_TRUE(terminal.Start(Command("20", {"print", (ExamplesDir() / "badge.json").string()})));
+  ASSERT_TRUE(terminal.WaitFor("card 1 of 1: ", kShowMs)) << terminal.Screen();
+  ASSERT_TRUE(terminal.Type("\x03"));
+  EXPECT_TRUE(terminal.WaitFor("interrupted: cancelling job", kShowMs)) << terminal.Screen();
+  EXPECT_EQ(terminal.Finish(kShowMs), 3) << terminal.Screen();
+  EXPECT_NE(terminal.Screen().find("was cancelled"), std::string::npos) << terminal.Screen();
+  EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
+  // The next print prints its own card only.
+  const auto doc = cli.Write("one.json", R"({"front": [{"type": "text", "x": 50, "y": 50, "text": "Hello"}]})");
+  const RunResult next = cli.Run({"print", doc.string()});
+  EXPECT_EQ(Lines(next.out)[0].rfind("cards printed: 1 of 1", 0), 0u) << next.out << next.err;
+}
+
+}  // namespace
+}  // namespace cardprint_test
