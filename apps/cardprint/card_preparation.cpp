@@ -1,5 +1,6 @@
 #include "card_preparation.h"
 
+#include "captured_runs.h"
 #include "code128.h"
 #include "common/text_encoding.h"
 
@@ -19,6 +20,16 @@ bool ToUtf16(const std::string& text, std::u16string* out, const std::string& wh
     return false;
   }
   return true;
+}
+
+// Text meant to print, refused when the driver would take it out as a command or track data instead.
+bool CheckPrintedRun(const std::u16string& run, const std::string& text, const card::EncoderSettings& encoder,
+                     const std::string& where, std::string* error) {
+  if (!DriverCapturesRun(run, encoder)) return true;
+  *error = where + ": \"" + text +
+           "\" has the form of a printer command or magnetic data: the driver would take it out instead of "
+           "printing it (use a command or magnetic element for those)";
+  return false;
 }
 
 }  // namespace
@@ -82,6 +93,7 @@ bool PrepareCard(const CardDocument& document, const card::CardDevmode& record, 
           break;
         case ElementKind::Text:
           if (!ToUtf16(e.text, &p.text, where, error)) return false;
+          if (!CheckPrintedRun(p.text, e.text, encoder, where, error)) return false;
           break;
         case ElementKind::Image: {
           std::filesystem::path path = e.text;
@@ -117,6 +129,7 @@ bool PrepareCard(const CardDocument& document, const card::CardDevmode& record, 
           p.barsHeight = e.height;
           if (e.showText) {
             if (!ToUtf16(e.text, &p.text, where, error)) return false;
+            if (!CheckPrintedRun(p.text, e.text, encoder, where, error)) return false;
             p.barsHeight = e.height - e.size - e.size / 5;
             if (p.barsHeight < e.height / 3) {
               *error = where + ": the caption (size " + std::to_string(e.size) + ") leaves too little height for bars";

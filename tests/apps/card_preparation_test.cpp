@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document_json.h"
+#include "field_substitution.h"
 
 namespace cardprint {
 namespace {
@@ -77,6 +78,33 @@ TEST(CardPreparation, BarcodesFitTheirBoxOrSaySo) {
   EXPECT_FALSE(Prepare(R"({"front": [{"type": "barcode", "x": 0, "y": 0, "width": 50, "height": 90, "data": "ID42"}]})",
                        EncoderRecord(0, 0), &card, &error));
   EXPECT_NE(error.find("the box is 50"), std::string::npos) << error;
+}
+
+// A data file's field must print as text, never reach the printer as a command or as track data.
+TEST(CardPreparation, TextInTheFormOfACommandOrTrackDataIsRefusedNotSent) {
+  CardDocument doc;
+  std::string error;
+  ASSERT_TRUE(ParseCardDocument(R"({"front": [{"type": "text", "x": 1, "y": 1, "text": "{{name}}"},
+      {"type": "barcode", "x": 0, "y": 100, "width": 900, "height": 120, "data": "{{id}}", "showText": true}]})",
+                                "/nowhere/d.json", &doc, &error))
+      << error;
+  CsvTable table;
+  table.columns = {"name", "id"};
+  table.rows = {{"Ann", "42"}, {"~C0&E*", "42"}, {"Ann", "~1%X?"}};
+  table.rowLines = {2, 3, 4};
+  const card::CardDevmode record = EncoderRecord(1, 1);
+  std::vector<CardDocument> filled(table.rows.size());
+  PictureCache cache;
+  PreparedCard card;
+  for (std::size_t row = 0; row < table.rows.size(); ++row)
+    ASSERT_TRUE(DocumentForRow(doc, table, row, &filled[row], &error)) << error;
+  EXPECT_TRUE(PrepareCard(filled[0], record, &cache, &card, &error)) << error;
+  EXPECT_FALSE(PrepareCard(filled[1], record, &cache, &card, &error));
+  EXPECT_NE(error.find("front[0] (text): \"~C0&E*\" has the form of a printer command"), std::string::npos) << error;
+  EXPECT_FALSE(PrepareCard(filled[2], record, &cache, &card, &error));
+  EXPECT_NE(error.find("front[1] (barcode): \"~1%X?\""), std::string::npos) << error;
+  // Without macro processing the driver takes nothing out: the same text prints as it stands.
+  EXPECT_TRUE(PrepareCard(filled[1], EncoderRecord(1, 0), &cache, &card, &error)) << error;
 }
 
 TEST(CardPreparation, MissingPictureNamesThePath) {

@@ -180,6 +180,18 @@ TEST_F(CliPrint, PicturePagesPrintAndABadOneIsNamedOnce) {
   EXPECT_EQ(bad.err, "cardprint: " + fake.string() + ": not a PNG or JPEG picture\n");
 }
 
+// Pictures of a two-sided job are front, back, front, back...; a last front alone has no back.
+TEST_F(CliPrint, PicturesOfATwoSidedJobPairAsFrontAndBack) {
+  const RunResult r = cli.Run({"print", "--set", "printBothSides=1", (ExamplesDir() / "printed-badge-front.png").string(),
+                               (ExamplesDir() / "printed-badge-back.png").string(), (ExamplesDir() / "photo.png").string()});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(Lines(r.out)[0].rfind("cards printed: 2 of 2", 0), 0u) << r.out;
+  EXPECT_TRUE(std::filesystem::exists(CardDir(cli, 1) / "back.png"));
+  EXPECT_TRUE(std::filesystem::exists(CardDir(cli, 2) / "front.png"));
+  EXPECT_FALSE(std::filesystem::exists(CardDir(cli, 2) / "back.png"));
+  EXPECT_FALSE(std::filesystem::exists(CardDir(cli, 3)));
+}
+
 TEST_F(CliPrint, CsvBatchOfThreeRowsGivesThreeDistinctCards) {
   const RunResult r = cli.Run({"print", "--data", (ExamplesDir() / "staff.csv").string(),
                                (ExamplesDir() / "staff-badge.json").string()});
