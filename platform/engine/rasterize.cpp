@@ -290,12 +290,14 @@ bool StrokeCoverage(const Path& path, const LINEATTRS& attrs, const RECTL& limit
     return true;
   }
 
-  if (!WithinCairoReach(path)) {
+  double width = std::max(1.0f, attrs.elWidth.e);
+  // A pen wider than the rasteriser's reach is refused like a path beyond it, not garbled.
+  if (!WithinCairoReach(path) || width > kCairoReach) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  double width = std::max(1.0f, attrs.elWidth.e);
-  LONG margin = static_cast<LONG>(std::ceil(width * std::max(2.0f, attrs.eMiterLimit))) + 2;
+  double reach = std::min(width * std::max(2.0f, attrs.eMiterLimit), 4.0 * kCairoReach);
+  LONG margin = static_cast<LONG>(std::ceil(reach)) + 2;
   RECTL box = Intersect(limit, PathBox(path, margin));
   return CoverageOf(
       box,

@@ -433,6 +433,21 @@ TEST_F(DriverTest, CoordinatesFarBeyondAnyCardAreRefused) {
   EXPECT_TRUE(state->calls.empty());
 }
 
+TEST_F(DriverTest, PensWiderThanTheRasterisersReachAreRefused) {
+  ASSERT_NE(Open(), nullptr);
+  HPEN wide = CreatePen(PS_SOLID, 0x7FFFFFFF, RGB(0, 0, 0));
+  ASSERT_NE(wide, nullptr);
+  SelectObject(hdc, wide);
+  MoveToEx(hdc, 0, 0, nullptr);
+  SetLastError(12345);
+  EXPECT_FALSE(LineTo(hdc, 50, 50));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(Rectangle(hdc, 10, 10, 30, 30));
+  EXPECT_EQ(SurfaceAt(20, 20), kWhite);
+  SelectObject(hdc, GetStockObject(BLACK_PEN));
+  DeleteObject(wide);
+}
+
 TEST_F(DriverTest, SelectedObjectsCannotBeDeleted) {
   ASSERT_NE(Open(), nullptr);
   HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));

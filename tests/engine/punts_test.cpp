@@ -217,6 +217,15 @@ TEST(PuntsPaths, PathsBeyondTheRasterisersReachAreRefused) {
   // One-dot lines are stepped by the engine itself and take any distance.
   EXPECT_TRUE(EngStrokePath(bitmap.so(), far.ppo, nullptr, nullptr, &black, nullptr, nullptr, kCopy));
   EXPECT_GT(bitmap.Count(kBlack), 0);
+  // A wide pen with an outsized miter limit still strokes what lies on the surface.
+  Path near({{2, 8}, {14, 8}}, false);
+  LINEATTRS attrs{};
+  attrs.fl = LA_GEOMETRIC;
+  attrs.elWidth.e = 3.0f;
+  attrs.eMiterLimit = 1.0e30f;
+  bitmap.Fill(0xFF);
+  EXPECT_TRUE(EngStrokePath(bitmap.so(), near.ppo, nullptr, nullptr, &black, nullptr, &attrs, kCopy));
+  EXPECT_EQ(bitmap.At(8, 8), kBlack);
 }
 
 TEST(PuntsOnMono, ColoursMapByBrightness) {
