@@ -104,8 +104,11 @@ BOOL APIENTRY DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATE
   CardPdev* pdev = DrawingPdev(psoDest);
   if (!pdev) return FALSE;
   if (CopyBitsRoute(BlackRulesOf(*pdev), psoSrc) == BlackRoute::kBlack) {
-    // The one-bit picture goes to the black panel, from the source point to the picture's end.
-    RECTL source{pptlSrc ? pptlSrc->x : 0, pptlSrc ? pptlSrc->y : 0, psoSrc->sizlBitmap.cx, psoSrc->sizlBitmap.cy};
+    // The one-bit picture goes to the black panel dot for dot: the source is as large as the destination,
+    // so a copy of part of a picture is not squeezed into it.
+    const LONG x = pptlSrc ? pptlSrc->x : 0;
+    const LONG y = pptlSrc ? pptlSrc->y : 0;
+    RECTL source{x, y, x + (prclDest->right - prclDest->left), y + (prclDest->bottom - prclDest->top)};
     return DrawOnBlack(*pdev, [&](SURFOBJ* b) {
       return EngStretchBlt(b, psoSrc, nullptr, pco, pxlo, nullptr, nullptr, prclDest, &source, nullptr, COLORONCOLOR);
     });

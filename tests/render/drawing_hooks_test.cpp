@@ -315,6 +315,26 @@ TEST_F(DrawingPictures, OneBitPicturesGoToTheBlackPanelWithBlackBitmap) {
   Finish();
 }
 
+TEST_F(DrawingPictures, PartOfAOneBitPictureIsCopiedDotForDot) {
+  s().blackPanel = kBlackPanelExceptColorPicture;
+  s().blackBitmap = 1;
+  Begin();
+  OneBit info{};
+  info.header = BITMAPINFOHEADER{40, 64, 64, 1, 1, BI_RGB, 0, 0, 0, 2, 2};
+  info.colors[0] = RGBQUAD{0, 0, 0, 0};
+  info.colors[1] = RGBQUAD{255, 255, 255, 0};
+  std::vector<BYTE> bits(8 * 64);
+  for (int row = 0; row < 64; ++row)
+    for (int i = 0; i < 8; ++i) bits[row * 8 + i] = i < 4 ? 0x00 : 0xFF;  // black left half
+  // Columns 16 to 47 only: 16 black columns, then 16 white ones.
+  EXPECT_GT(StretchDIBits(dc_, 500, 100, 32, 64, 16, 0, 32, 64, bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
+                          DIB_RGB_COLORS, SRCCOPY),
+            0);
+  EXPECT_EQ(BlackDots(Box{500, 100, 516, 164}), 16 * 64);
+  EXPECT_EQ(BlackDots(Box{516, 100, 532, 164}), 0);
+  Finish();
+}
+
 TEST_F(DrawingPictures, OneBitPicturesStayInColourWithoutBlackBitmap) {
   s().blackPanel = kBlackPanelExceptColorPicture;
   s().blackBitmap = 0;
