@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -61,62 +62,104 @@ void CorrectColors(const ColorSide& side, const card::ColorCorrection& s) {
   }
 }
 
-// For each sharpened value (offset by kLow): the lower level, the remainder that decides between it
-// and the next one, and whether a random value is drawn at all (not for 0 and below, 255 and above).
-inline constexpr int kLow = -64;
-struct QuantizeTables {
-  BYTE q16[384];
-  BYTE r[384];
-  BYTE draws[384];
-  QuantizeTables() {
-    for (int i = 0; i < 384; ++i) {
-      const int v = i + kLow;
-      const bool inside = v > 0 && v < 255;
-      q16[i] = static_cast<BYTE>(v >= 255 ? 240 : inside ? 16 * (v / 17) : 0);
-      r[i] = static_cast<BYTE>(inside ? v % 17 : 0);
-      draws[i] = inside ? 1 : 0;
-    }
-  }
+// What the dither needs of one sharpened byte v: the lower level 16 x (v / 17), the remainder that
+// decides between it and the next level, and whether a random value is drawn at all (not when v is 0
+// or below, 255 or above: those give 0 and 240 outright). The last array receives the random values
+// lined up with the bytes that draw them.
+struct DitherRowParts {
+  BYTE* level;
+  BYTE* remainder;
+  BYTE* draws;
+  BYTE* random;
+  std::int16_t* vertical;  // sums used by the sharpening
 };
-const QuantizeTables kQuantize;
 
 // Every dot is computed from the corrected values, so the row above and the current row are kept
-// as they were; the row below has not been changed yet. The sharpened values of a row are worked out
-// first (no random draw involved), then dithered in order.
+// as they were; the row below has not been changed yet. This part draws nothing, so it is written for
+// the compiler to vectorise: 16-bit arithmetic (every step fits), no tables, no branches.
 void SharpenRow(const BYTE* __restrict above, const BYTE* __restrict current, const BYTE* __restrict below,
-                short* __restrict sharpened, int rowBytes) {
+                const DitherRowParts& out, int rowBytes) {
+  using I16 = std::int16_t;
+  BYTE* __restrict level = out.level;
+  BYTE* __restrict remainder = out.remainder;
+  BYTE* __restrict draws = out.draws;
+  // Above plus below, once per byte: it is the edge pair of this byte and half the corners of both
+  // neighbours.
+  I16* __restrict vertical = out.vertical;
+  for (int k = 0; k < rowBytes; ++k) vertical[k] = static_cast<I16>(above[k] + below[k]);
   for (int k = 3; k < rowBytes - 3; ++k) {
-    const int a = current[k];
-    const int n = above[k] + below[k] + current[k - 3] + current[k + 3];
-    const int d = above[k - 3] + above[k + 3] + below[k - 3] + below[k + 3];
-    int s = (12 * a - 2 * n - d + 2) / 4;
-    s = s < -50 ? -50 : s > 50 ? 50 : s;
-    sharpened[k] = static_cast<short>(a + s - kLow);
+    const I16 a = current[k];
+    const I16 n = static_cast<I16>(vertical[k] + current[k - 3] + current[k + 3]);
+    const I16 d = static_cast<I16>(vertical[k - 3] + vertical[k + 3]);
+    const I16 s = std::clamp<I16>(static_cast<I16>(static_cast<I16>(12 * a - 2 * n - d + 2) / 4), -50, 50);
+    // Clamped to 0..255 the level and remainder of 0 and 255 come out right as well (0 and 240,
+    // remainder 0); only the draw has to be left out for them.
+    const std::uint16_t v = static_cast<std::uint16_t>(std::clamp<I16>(static_cast<I16>(a + s), 0, 255));
+    const std::uint16_t q = static_cast<std::uint16_t>((static_cast<std::uint32_t>(v) * 3856u) >> 16);  // v / 17
+    level[k] = static_cast<BYTE>(16 * q);
+    remainder[k] = static_cast<BYTE>(v - 17 * q);
+    draws[k] = static_cast<BYTE>((v != 0) & (v != 255));
   }
 }
 
-void DitherRow(BYTE* row, const short* sharpened, int from, int to) {
-  RandomCursor random;
-  random.Reserve(to - from);
-  const std::uint8_t* mod17 = random.Mod17();
-  const std::uint8_t* const start = mod17;
-  for (int k = from; k < to; ++k) {
-    const int i = sharpened[k];
-    row[k] = static_cast<BYTE>(kQuantize.q16[i] + ((*mod17 < kQuantize.r[i]) << 4));
-    mod17 += kQuantize.draws[i];
-  }
-  random.Advance(static_cast<int>(mod17 - start));
+inline std::uint64_t Load8(const BYTE* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
 }
 
-void Sharpen(const ColorSide& side, BYTE* above, BYTE* current, short* sharpened) {
+// The draws are taken strictly in order, one for every byte that draws: each byte gets the next
+// value, which is taken only if the byte draws. Where sixteen bytes in a row all draw (most of a
+// picture) the values are the next sixteen as they stand; elsewhere byte by byte. Then the levels are
+// chosen in one vectorised pass.
+void LineUpDraws(const BYTE* __restrict draws, BYTE* __restrict lined, int from, int to) {
+  constexpr std::uint64_t kAllDraw = 0x0101010101010101ull;
+  // The random values are worked out a batch ahead; a row is taken in pieces that fit one, with the
+  // value after the last draw within it too.
+  constexpr int kPiece = RandomStream::kBatch / 2;
+  for (int begin = from; begin < to; begin += kPiece) {
+    const int end = std::min(to, begin + kPiece);
+    RandomCursor random;
+    random.Reserve(end - begin + 1);
+    const std::uint8_t* __restrict mod17 = random.Mod17();
+    int taken = 0;
+    int k = begin;
+    for (; k + 16 <= end; k += 16) {
+      if ((Load8(draws + k) & Load8(draws + k + 8)) == kAllDraw) {
+        std::memcpy(lined + k, mod17 + taken, 16);
+        taken += 16;
+        continue;
+      }
+      for (int t = k; t < k + 16; ++t) {
+        lined[t] = mod17[taken];
+        taken += draws[t];
+      }
+    }
+    for (; k < end; ++k) {
+      lined[k] = mod17[taken];
+      taken += draws[k];
+    }
+    random.Advance(taken);
+  }
+}
+
+void DitherRow(BYTE* __restrict row, const DitherRowParts& parts, int from, int to) {
+  LineUpDraws(parts.draws, parts.random, from, to);
+  const BYTE* __restrict level = parts.level;
+  const BYTE* __restrict remainder = parts.remainder;
+  const BYTE* __restrict lined = parts.random;
+  for (int k = from; k < to; ++k) row[k] = static_cast<BYTE>(level[k] + ((lined[k] < remainder[k]) << 4));
+}
+
+void Sharpen(const ColorSide& side, BYTE* above, BYTE* current, const DitherRowParts& parts) {
   const int rowBytes = side.width * 3;
   if (side.height < 3 || side.width < 3) return;
   std::memcpy(above, side.bits, static_cast<std::size_t>(rowBytes));
   for (int y = 1; y < side.height - 1; ++y) {
     BYTE* row = side.bits + static_cast<std::ptrdiff_t>(y) * side.delta;
     std::memcpy(current, row, static_cast<std::size_t>(rowBytes));
-    SharpenRow(above, current, row + side.delta, sharpened, rowBytes);
-    DitherRow(row, sharpened, 3, rowBytes - 3);
+    SharpenRow(above, current, row + side.delta, parts, rowBytes);
+    DitherRow(row, parts, 3, rowBytes - 3);
     std::swap(above, current);
   }
 }
@@ -149,12 +192,14 @@ void DitherBorder(const ColorSide& side) {
 
 bool PrepareColorSide(const ColorSide& side, const card::ColorCorrection& settings) {
   CorrectColors(side, settings);
+  // Two row copies and the working parts of one row.
   const std::size_t rowBytes = static_cast<std::size_t>(side.width) * 3;
-  std::unique_ptr<BYTE[]> above(new (std::nothrow) BYTE[rowBytes]);
-  std::unique_ptr<BYTE[]> current(new (std::nothrow) BYTE[rowBytes]);
-  std::unique_ptr<short[]> sharpened(new (std::nothrow) short[rowBytes]);
-  if (!above || !current || !sharpened) return false;
-  Sharpen(side, above.get(), current.get(), sharpened.get());
+  std::unique_ptr<BYTE[]> rows(new (std::nothrow) BYTE[6 * rowBytes]);
+  std::unique_ptr<std::int16_t[]> vertical(new (std::nothrow) std::int16_t[rowBytes]);
+  if (!rows || !vertical) return false;
+  BYTE* const at = rows.get();
+  Sharpen(side, at, at + rowBytes,
+          {at + 2 * rowBytes, at + 3 * rowBytes, at + 4 * rowBytes, at + 5 * rowBytes, vertical.get()});
   DitherBorder(side);
   return true;
 }

@@ -1,11 +1,15 @@
 #include "render/image_encoders.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace render {
 namespace {
 
 enum : BYTE { kEmpty = 0, kPending = 1, kRun = 2, kLiteral = 3 };
 inline constexpr BYTE kMaxRun = 127;
 inline constexpr BYTE kMaxLiteral = 31;
+inline constexpr std::size_t kChangeChunk = 1024;
 
 // The buffer is sized for the largest block of every format; a full sink drops bytes rather than
 // writing past its end.
@@ -32,57 +36,95 @@ void MoveScratch(const RleState& rle, const BYTE* scratch, OutputSink& out) {
   for (WORD i = 0; i < n; ++i) PutMonoWire(out, scratch[i]);
 }
 
+// Lists the i (0 <= i < n) where chunk[i] differs from the value before it (beforeFirst for i = 0).
+// Every index is stored and the count moves on only for a change, so there is no branch on the data.
+std::size_t ListChanges(const BYTE* chunk, std::size_t n, BYTE beforeFirst, std::uint32_t* changes) {
+  std::size_t found = 0;
+  BYTE before = beforeFirst;
+  for (std::size_t i = 0; i < n; ++i) {
+    changes[found] = static_cast<std::uint32_t>(i);
+    found += chunk[i] != before;
+    before = chunk[i];
+  }
+  return found;
+}
+
+// Sends a stretch of n copies of v that has ended. Both bytes of the remainder's group are stored and
+// the position moves on by the bytes really sent, which keeps the common case free of branches.
+inline BYTE* SendStretch(BYTE* o, BYTE v, std::size_t n) {
+  for (; n >= kMaxRun; n -= kMaxRun) {
+    *o++ = 0x80 + kMaxRun;
+    *o++ = v;
+  }
+  // Chosen without a branch: as one it would follow the data, short stretches at random.
+  const unsigned sent = static_cast<unsigned>(std::min<std::size_t>(n, 2));  // bytes of the group
+  const unsigned group = 0u - (sent >> 1);
+  o[0] = static_cast<BYTE>(((0x80 + n) & group) | (v & ~group));
+  o[1] = v;
+  return o + sent;
+}
+
 }  // namespace
 
 void AppendRaw(OutputSink& out, BYTE value) { Put(out, value); }
 
-// The encoder as its output depends on it: within a stretch of equal values every 127th sends
-// 0xFF and the value; when the stretch ends its remainder r (length mod 127) sends nothing (0), the
-// value (1), or 0x80 + r and the value. Only r is carried from value to value, which keeps the loop
-// free of branches on the data.
+// The encoder as its output depends on it: a stretch of equal values of length n sends a pair 0xFF
+// and the value for every full 127, then for the remainder r = n mod 127 nothing (0), the value (1),
+// or 0x80 + r and the value. Only r is carried between calls, so the values can be walked as
+// stretches rather than one state step per value.
 void ColorRleAppend(RleState& rle, OutputSink& out, const BYTE* values, std::size_t count) {
-  unsigned last = rle.last;
+  BYTE last = rle.last;
   unsigned r = rle.state == kEmpty ? 0 : rle.state == kPending ? 1 : rle.count;
-  if (out.capacity - out.length >= count + 2) {
-    // Two bytes are stored for every value and the length moves on by what was really sent; at most
-    // one byte per value is sent, so the room checked above is enough.
+  // A stretch of n values sends at most n bytes, and the one carried in at most two more; the
+  // stored second byte of the last group needs one beyond that.
+  if (count > 0 && out.capacity - out.length >= count + 4) {
     BYTE* o = out.data + out.length;
-    for (std::size_t i = 0; i < count; ++i) {
-      const unsigned v = values[i];
-      const unsigned same = v == last;
-      const unsigned full = same & (r == kMaxRun - 1u);
-      const unsigned isRun = r >= 2;
-      const unsigned first = isRun ? 0x80 + r : last;
-      o[0] = static_cast<BYTE>(full ? 0x80 + kMaxRun : first);
-      o[1] = static_cast<BYTE>(last);
-      o += 2 * full + (same ^ 1u) * ((r != 0) + isRun);
-      unsigned next = r + 1;
-      next = next == kMaxRun ? 0 : next;
-      r = same ? next : 1;
-      last = v;
+    // The open stretch is of value last and began at index start (before 0 when carried in). The
+    // places where a value differs from the one before it are listed first, a chunk at a time, so that
+    // sending the stretches is a loop without branches on the data.
+    std::ptrdiff_t start = -static_cast<std::ptrdiff_t>(r);
+    std::uint32_t changes[kChangeChunk];
+    for (std::size_t from = 0; from < count; from += kChangeChunk) {
+      const std::size_t n = std::min(count - from, kChangeChunk);
+      const BYTE* chunk = values + from;
+      const std::size_t found = ListChanges(chunk, n, from == 0 ? last : chunk[-1], changes);
+      for (std::size_t k = 0; k < found; ++k) {
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(from + changes[k]);
+        o = SendStretch(o, last, static_cast<std::size_t>(at - start));
+        last = values[at];
+        start = at;
+      }
     }
+    // The open stretch goes on in the next call; its full 127s are sent now, as they were reached.
+    std::size_t open = count - static_cast<std::size_t>(start);
+    for (; open >= kMaxRun; open -= kMaxRun) {
+      *o++ = 0x80 + kMaxRun;
+      *o++ = last;
+    }
+    r = static_cast<unsigned>(open);
     out.length = static_cast<std::size_t>(o - out.data);
   } else {
+    // Near the end of the sink: one value at a time, every byte through the bounded Put.
     for (std::size_t i = 0; i < count; ++i) {
-      const unsigned v = values[i];
+      const BYTE v = values[i];
       if (v == last) {
         if (++r == kMaxRun) {
           Put(out, 0x80 + kMaxRun);
-          Put(out, static_cast<BYTE>(last));
+          Put(out, last);
           r = 0;
         }
       } else {
-        if (r == 1) Put(out, static_cast<BYTE>(last));
+        if (r == 1) Put(out, last);
         if (r >= 2) {
           Put(out, static_cast<BYTE>(0x80 + r));
-          Put(out, static_cast<BYTE>(last));
+          Put(out, last);
         }
         r = 1;
       }
       last = v;
     }
   }
-  rle.last = static_cast<BYTE>(last);
+  rle.last = last;
   rle.state = r == 0 ? kEmpty : r == 1 ? kPending : kRun;
   rle.count = static_cast<BYTE>(r >= 2 ? r : 0);
 }

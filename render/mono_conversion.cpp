@@ -17,7 +17,23 @@ const BYTE kHalftoneThreshold[8][8] = {
     {47, 7, 15, 87, 215, 255, 247, 175},     {71, 55, 63, 119, 191, 207, 199, 143},
 };
 
-int Luma(const BYTE* dot) { return static_cast<int>(0.299 * dot[2] + 0.587 * dot[1] + 0.114 * dot[0]); }
+namespace {
+
+// The three products of the grey value, one table per channel: the sum is then the very same double
+// as the formula's, in the same order, for a fraction of the work.
+using Products = std::array<double, 256>;
+constexpr Products ProductsOf(double weight) {
+  Products p{};
+  for (int v = 0; v < 256; ++v) p[v] = weight * v;
+  return p;
+}
+constexpr Products kRedLuma = ProductsOf(0.299);
+constexpr Products kGreenLuma = ProductsOf(0.587);
+constexpr Products kBlueLuma = ProductsOf(0.114);
+
+}  // namespace
+
+int Luma(const BYTE* dot) { return static_cast<int>(kRedLuma[dot[2]] + kGreenLuma[dot[1]] + kBlueLuma[dot[0]]); }
 
 int Darkness(const BYTE* dot) { return ((255 - dot[0]) * 11 + (255 - dot[1]) * 59 + (255 - dot[2]) * 30) / 100; }
 
@@ -51,11 +67,61 @@ inline void SetDot(BYTE* row, int x, bool white) {
     row[x >> 3] &= static_cast<BYTE>(~mask);
 }
 
+// What the dots of a finished row send to the row below, with two spare zeros at each end so that
+// the spread past the ends of the row needs no test.
+struct RowSpread {
+  explicit RowSpread(int width)
+      : stride(static_cast<std::size_t>(width) + 4),
+        storage(3 * stride, 0),
+        whiteError(storage.data() + 2),
+        blackError(whiteError + stride),
+        blackFull(blackError + stride) {}
+  std::size_t stride;
+  std::vector<std::uint16_t> storage;
+  std::uint16_t* whiteError;  // 255 - v of a white dot, toward black
+  std::uint16_t* blackError;  // v of a black dot, toward white
+  std::uint16_t* blackFull;   // the full 255 a black dot sends toward white as well
+};
+
+// The spread of a finished row into the next one: a white dot sends 255 - v toward black, a black dot
+// v and then 255 toward white, to the five dots below it with the weights 2, 4, 8, 4, 2 out of 32,
+// each share truncated on its own. Written as each dot's amounts and then the sum of every dot's five
+// sources, loops the compiler vectorises. The next row's errors go toward white and toward black side
+// by side, as the row loop reads them.
+void SpreadToNextRow(const std::uint16_t* __restrict outcome, int w, RowSpread& spread,
+                     std::uint16_t* __restrict errors) {
+  using U16 = std::uint16_t;
+  U16* __restrict whiteError = spread.whiteError;
+  U16* __restrict blackError = spread.blackError;
+  U16* __restrict blackFull = spread.blackFull;
+  for (int j = 0; j < w; ++j) {
+    const U16 v = outcome[j] & 255;
+    const U16 whiteMask = static_cast<U16>(0u - (outcome[j] >> 8));
+    whiteError[j] = static_cast<U16>((255 - v) & whiteMask);
+    blackError[j] = static_cast<U16>(v & ~whiteMask);
+    blackFull[j] = static_cast<U16>(255 & ~whiteMask);
+  }
+  // Shares of 2, 4 and 8 out of 32 of an amount that is never negative.
+  auto sum = [](const U16* a, int x) {
+    return (a[x - 2] >> 4) + (a[x - 1] >> 3) + (a[x] >> 2) + (a[x + 1] >> 3) + (a[x + 2] >> 4);
+  };
+  for (int x = 0; x < w; ++x) {
+    errors[2 * x] = static_cast<U16>(sum(blackError, x) + sum(blackFull, x));
+    errors[2 * x + 1] = static_cast<U16>(sum(whiteError, x));
+  }
+}
+
 }  // namespace
 
 // Byte 0 of each dot is its grey value, byte 1 the error pushed toward white, byte 2 toward black;
-// every addition saturates at 255. The error bytes of the row in work and of the next row are kept in
-// small arrays; the outcome is packed straight into the black surface, as packing the bytes would.
+// every addition saturates at 255. Every addition to the error bytes is of a positive amount, so
+// saturating each one at 255 is the same as adding in a wider counter and saturating when it is read,
+// and setting one to 255 the same as adding 255. That lets the errors live outside the colour bytes
+// (which keep what the first pass wrote):
+//  - what the row above spread into this row is in one array, read once per dot;
+//  - what the two dots before spread along this row is carried from dot to dot;
+//  - what this row spreads into the next one is summed after the row from each dot's outcome.
+// The outcome is packed straight into the black surface, as packing the bytes would.
 void DiffuseMono(const ColorPlane& color, const MonoSide& black, int intensity, int contrast) {
   const Curve curve = MonoCurveTable(intensity, contrast);
   const int w = color.width;
@@ -72,8 +138,10 @@ void DiffuseMono(const ColorPlane& color, const MonoSide& black, int intensity, 
       M = std::max<int>(M, g);
     }
   }
-  BYTE stretch[256];
-  for (int c = 0; c < 256; ++c) {
+  if (w <= 0 || h <= 0) return;
+  // Only the values from m to M occur.
+  BYTE stretch[256] = {};
+  for (int c = m; c <= M; ++c) {
     if (M == m) {
       stretch[c] = static_cast<BYTE>(c);
     } else if (c > 248) {
@@ -86,61 +154,67 @@ void DiffuseMono(const ColorPlane& color, const MonoSide& black, int intensity, 
       stretch[c] = static_cast<BYTE>(std::clamp((255 - t) / 2 + e / 2, 0, 255));
     }
   }
-  // Two spare dots on each side take what spreads past the ends of a row. Every addition to the error
-  // bytes is of a positive amount, so saturating each one at 255 is the same as adding in a wider
-  // counter and saturating when the byte is read.
-  const std::size_t stride = static_cast<std::size_t>(w) + 4;
-  std::vector<std::uint16_t> buffers(4 * stride, 0);
-  std::uint16_t* toWhite = buffers.data() + 2;
-  std::uint16_t* toBlack = toWhite + stride;
-  std::uint16_t* nextToWhite = toBlack + stride;
-  std::uint16_t* nextToBlack = nextToWhite + stride;
-  static constexpr int kBelow[5] = {2, 4, 8, 4, 2};
+  // Per first-pass value c: its stretched value s, and how the dot is decided. A dot goes white when
+  // its v reaches 128, always for a clear white (above 248), and never for a clear black (below 7) or
+  // an edge toward a much lighter right neighbour (its first-pass value above s + 64). As one
+  // comparison: white when v >= atLeast + 128 x (neighbour > edge).
+  struct Decision {
+    int s;
+    int atLeast;
+    int edge;
+    int unused;  // sixteen bytes, an easy index
+  };
+  std::array<Decision, 256> decide{};
+  for (int c = m; c <= M; ++c) {
+    const int s = stretch[c];
+    decide[c] = {s, s > 248 ? -1 : 128, s > 248 ? 1024 : s < 7 ? -1 : s + 64, 0};
+  }
+  using U16 = std::uint16_t;
+  // The errors of this row and of the next, toward white and toward black side by side; each dot's
+  // outcome (v, plus 256 when it went white); and what the row sends on.
+  std::vector<U16> errorRows(4 * static_cast<std::size_t>(w), 0);
+  U16* errors = errorRows.data();
+  U16* nextErrors = errors + 2 * w;
+  std::vector<U16> outcome(static_cast<std::size_t>(w));
+  RowSpread spread(w);
   for (int i = 0; i < h; ++i) {
     const BYTE* row = RowOf(color, i);
     BYTE* out = RowOf(black, i);
-    const bool hasNext = i + 1 < h;
+    // The dot before and what the dot two before spread into this one. Bitwise choices, not
+    // branches: in mid-tones they would be a coin toss.
+    int before = 255, beforeWhite = 1;  // as if a white dot with nothing to spread came before the row
+    int twoBackToWhite = 0, twoBackToBlack = 0;
     unsigned bits = 0;
     for (int j = 0; j < w; ++j) {
-      const int s = stretch[row[j * 3]];
-      const int v = std::clamp(s + std::min<int>(255, toWhite[j]) - std::min<int>(255, toBlack[j]), 0, 255);
-      bool white;
-      if (s > 248)
-        white = true;
-      else if (s < 7)
-        white = false;
-      else if (j + 1 < w && row[j * 3 + 3] > s + 64)
-        white = false;  // an edge toward a much lighter neighbour stays sharp
-      else
-        white = v >= 128;
-      bits = bits << 1 | (white ? 1u : 0u);
+      const Decision& d = decide[row[j * 3]];
+      const int s = d.s;
+      const int lighter = j + 1 < w ? row[j * 3 + 3] : 0;  // the next dot as the first pass left it
+      const int toBlackHere = errors[2 * j + 1] + twoBackToBlack;
+      // A black dot pushes the next one to full white and sends it nothing toward black; a white dot
+      // sends it a quarter of its error toward black.
+      const int whiteBefore = -beforeWhite;  // all ones after a white dot
+      const int pushed = std::min(255, errors[2 * j] + twoBackToWhite) | ~whiteBefore;
+      const int t = s + (pushed & 255) - std::min(255, toBlackHere + (((255 - before) * 8 / 32) & whiteBefore));
+      const int v = std::min(std::max(t, 0), 255);
+      // Clear whites and blacks as they are; an edge toward a much lighter neighbour stays sharp.
+      const int white = v >= d.atLeast + ((lighter > d.edge) << 7);
+      // The dot before spreads into the next one: toward white after black (its error and a full
+      // 255, each share truncated on its own), toward black after white.
+      twoBackToWhite = (before * 4 / 32 + 255 * 4 / 32) & ~whiteBefore;
+      twoBackToBlack = ((255 - before) * 4 / 32) & whiteBefore;
+      outcome[j] = static_cast<U16>(v | white << 8);
+      before = v;
+      beforeWhite = white;
+      bits = bits << 1 | static_cast<unsigned>(white);
       if ((j & 7) == 7) out[j >> 3] = static_cast<BYTE>(bits);
-      if (white) {
-        const int e = 255 - v;
-        toBlack[j + 1] = static_cast<std::uint16_t>(toBlack[j + 1] + e * 8 / 32);
-        toBlack[j + 2] = static_cast<std::uint16_t>(toBlack[j + 2] + e * 4 / 32);
-        if (hasNext)
-          for (int k = 0; k < 5; ++k)
-            nextToBlack[j - 2 + k] = static_cast<std::uint16_t>(nextToBlack[j - 2 + k] + e * kBelow[k] / 32);
-      } else {
-        // The error and then a full 255, each share truncated on its own; the next dot is pushed white.
-        toWhite[j + 1] = 255;
-        toWhite[j + 2] = static_cast<std::uint16_t>(toWhite[j + 2] + v * 4 / 32 + 255 * 4 / 32);
-        if (hasNext)
-          for (int k = 0; k < 5; ++k)
-            nextToWhite[j - 2 + k] =
-                static_cast<std::uint16_t>(nextToWhite[j - 2 + k] + v * kBelow[k] / 32 + 255 * kBelow[k] / 32);
-      }
     }
     if (w & 7) {  // a row that ends inside a byte keeps the bits after its last dot
       const int rest = 8 - (w & 7);
       const BYTE keep = static_cast<BYTE>((1u << rest) - 1);
       out[w >> 3] = static_cast<BYTE>((out[w >> 3] & keep) | ((bits << rest) & ~keep));
     }
-    std::swap(toWhite, nextToWhite);
-    std::swap(toBlack, nextToBlack);
-    std::fill(nextToWhite - 2, nextToWhite + w + 2, 0);
-    std::fill(nextToBlack - 2, nextToBlack + w + 2, 0);
+    if (i + 1 < h) SpreadToNextRow(outcome.data(), w, spread, nextErrors);
+    std::swap(errors, nextErrors);
   }
 }
 

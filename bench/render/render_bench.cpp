@@ -102,6 +102,20 @@ void BM_PrepareColorSide(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareColorSide)->Unit(benchmark::kMillisecond);
 
+// The same with a colour correction on every channel, which adds the curve pass.
+void BM_PrepareColorSideCorrected(benchmark::State& state) {
+  Card card;
+  const card::ColorCorrection correction{0, -20, 15, 30, 0, 20, -10, 25};  // black untouched
+  for (auto _ : state) {
+    state.PauseTiming();
+    card.Restore();
+    state.ResumeTiming();
+    PrepareColorSide(ColorOf(card.canvas), correction);
+    benchmark::DoNotOptimize(card.color.data());
+  }
+}
+BENCHMARK(BM_PrepareColorSideCorrected)->Unit(benchmark::kMillisecond);
+
 void BM_MemoryPass_BlackSide(benchmark::State& state) { MemoryPass(state, static_cast<std::size_t>(kW) * 3 * kH); }
 BENCHMARK(BM_MemoryPass_BlackSide)->Unit(benchmark::kMillisecond);
 

@@ -139,10 +139,12 @@ void ReferencePrepare(Side& s, const card::ColorCorrection& cc) {
         const int v = a + sharp;
         s.Dot(x, y)[c] = static_cast<BYTE>(v >= 255 ? 240 : v <= 0 ? 0 : render::Quantize16(v));
       }
+  // The first and the last column (one column when the side is one dot wide), then the first and
+  // the last row.
   for (int y = 0; y < h; ++y)
-    for (int x : {0, w - 1})
+    for (int x = 0; x < w; x += std::max(1, w - 1))
       for (int c = 0; c < 3; ++c) s.Dot(x, y)[c] = static_cast<BYTE>(render::Quantize16(s.Dot(x, y)[c]));
-  for (int y : {0, h - 1})
+  for (int y = 0; y < h; y += std::max(1, h - 1))
     for (int x = 1; x < w - 1; ++x)
       for (int c = 0; c < 3; ++c) s.Dot(x, y)[c] = static_cast<BYTE>(render::Quantize16(s.Dot(x, y)[c]));
 }
@@ -161,6 +163,50 @@ TEST(PrepareColorSide, EqualsTheDotByDotMethodWithTheSameDraws) {
     ReferencePrepare(reference, cc);
     EXPECT_EQ(render::RandomState(), after);
     EXPECT_EQ(fast.bytes, reference.bytes) << "round " << round;
+  }
+}
+
+// Shapes and pictures that take the other paths of the working version: rows too narrow or too few
+// to sharpen, rows longer than a batch of random values, stretches that mix bytes that draw with
+// bytes that do not (clear white and black next to mid-tones), rows with padding, and a random
+// sequence that is about to need its next batch.
+TEST(PrepareColorSide, EqualsTheDotByDotMethodOnEveryShape) {
+  struct Case {
+    int width, height;
+    int picture;  // 0 random, 1 blocks of white and black among random, 2 nearly flat
+    int drawnBefore;
+  };
+  const Case cases[] = {{1, 1, 0, 0},  {2, 5, 0, 0},    {5, 2, 1, 0},   {3, 3, 0, 0},     {17, 3, 1, 0},
+                        {40, 9, 1, 8190}, {64, 12, 2, 4000}, {3000, 3, 1, 0}, {1024, 4, 0, 8191}};
+  std::mt19937 rng(21);
+  for (const Case& c : cases) {
+    for (int padded = 0; padded < 2; ++padded) {
+      const int delta = c.width * 3 + padded * 5;
+      std::vector<BYTE> fast(static_cast<std::size_t>(delta) * c.height);
+      for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width * 3; ++x) {
+          BYTE v = static_cast<BYTE>(rng());
+          if (c.picture == 1 && (x / 24 + y / 2) % 3 == 0) v = (x / 24) % 2 ? 255 : 0;
+          if (c.picture == 2) v = static_cast<BYTE>(120 + rng() % 3);
+          fast[static_cast<std::size_t>(y) * delta + x] = v;
+        }
+      Side reference(c.width, c.height, 0);
+      for (int y = 0; y < c.height; ++y)
+        std::copy_n(fast.begin() + static_cast<std::ptrdiff_t>(y) * delta, c.width * 3, reference.Dot(0, y));
+      const card::ColorCorrection cc{10, -20, 0, 30, -5, 0, 0, 0};
+      render::SetRandomState(99);
+      for (int i = 0; i < c.drawnBefore; ++i) render::NextRandom15();
+      ASSERT_TRUE(render::PrepareColorSide({fast.data(), delta, c.width, c.height}, cc));
+      const std::uint32_t after = render::RandomState();
+      render::SetRandomState(99);
+      for (int i = 0; i < c.drawnBefore; ++i) render::NextRandom15();
+      ReferencePrepare(reference, cc);
+      EXPECT_EQ(render::RandomState(), after) << c.width << "x" << c.height;
+      for (int y = 0; y < c.height; ++y)
+        ASSERT_TRUE(std::equal(reference.Dot(0, y), reference.Dot(0, y) + c.width * 3,
+                               fast.begin() + static_cast<std::ptrdiff_t>(y) * delta))
+            << c.width << "x" << c.height << " padded " << padded << " row " << y;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -156,6 +157,76 @@ TEST(OutputSink, AFullBufferDropsBytesInsteadOfOverrunning) {
   ColorRleEnd(rle, out);
   EXPECT_EQ(out.length, 3u);
   EXPECT_EQ(small[3], 0);
+}
+
+// The format 30 encoder as its states are described, one value at a time, every byte through a sink
+// that drops what does not fit.
+struct ReferenceRle30 {
+  std::vector<BYTE> out;
+  std::size_t capacity;
+  int state = 0;
+  BYTE last = 0;
+  int count = 0;
+  void Emit(int b) {
+    if (out.size() < capacity) out.push_back(static_cast<BYTE>(b));
+  }
+  void Value(BYTE v) {
+    if (state == 0) {
+      last = v, count = 0, state = 1;
+    } else if (state == 1) {
+      if (v == last) {
+        count = 2, state = 2;
+      } else {
+        Emit(last);
+        last = v;
+      }
+    } else if (v == last) {
+      if (++count == 127) Emit(0xFF), Emit(last), state = 0;
+    } else {
+      Emit(0x80 + count), Emit(last);
+      last = v, state = 1;
+    }
+  }
+  void End() {
+    if (state == 1) Emit(last);
+    if (state == 2) Emit(0x80 + count), Emit(last);
+    state = 0;
+  }
+};
+
+// Stretches of every length that matters (one, two, 126 to 128, 254, long ones across calls), cut
+// into calls at random places, into sinks that have room, that fill up exactly, and that are short.
+TEST(ColorRle, EqualsTheStepByStepEncoderAcrossCalls) {
+  std::mt19937 rng(11);
+  const int lengths[] = {1, 1, 1, 2, 3, 125, 126, 127, 128, 129, 253, 254, 255, 1000};
+  for (int round = 0; round < 6; ++round) {
+    std::vector<BYTE> values;
+    while (values.size() < 60000) {
+      const int n = round == 0 ? 1 : round == 1 ? 1 + static_cast<int>(rng() % 3) : lengths[rng() % 14];
+      values.insert(values.end(), n, static_cast<BYTE>(rng() % (round == 5 ? 2 : 32)));
+    }
+    ReferenceRle30 whole{{}, ~std::size_t{0}};
+    for (BYTE v : values) whole.Value(v);
+    whole.End();
+    for (const std::size_t capacity : {kOutputBufferSize, whole.out.size(), whole.out.size() / 2, std::size_t{5}}) {
+      ReferenceRle30 reference{{}, capacity};
+      std::vector<BYTE> buffer(capacity + 16, 0xEE);
+      OutputSink out{buffer.data(), capacity, 0};
+      RleState rle{};
+      rle.last = 1;  // an earlier panel's value stays behind; it must not matter
+      for (std::size_t at = 0; at < values.size();) {
+        const std::size_t n = std::min<std::size_t>(values.size() - at, rng() % 700);
+        ColorRleAppend(rle, out, values.data() + at, n);
+        for (std::size_t i = at; i < at + n; ++i) reference.Value(values[i]);
+        at += n;
+        ASSERT_EQ(out.length, reference.out.size()) << "round " << round << " at " << at;
+      }
+      ColorRleEnd(rle, out);
+      reference.End();
+      ASSERT_EQ(std::vector<BYTE>(buffer.begin(), buffer.begin() + out.length), reference.out) << "round " << round;
+      for (std::size_t i = capacity; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0xEE) << "written past the sink";
+    }
+  }
 }
 
 }  // namespace

@@ -202,6 +202,60 @@ TEST(Diffusion, EqualsTheStepByStepMethod) {
   }
 }
 
+// Shapes and pictures that take the other paths of the working version: rows that end inside a byte,
+// one dot or one row, clear whites and blacks next to mid-tones, sharp edges, a picture of only a few
+// grey values (a steep stretch), one grey value (no stretch), and adjustments out of range.
+TEST(Diffusion, EqualsTheStepByStepMethodOnEveryShape) {
+  struct Case {
+    int width, height;
+    int picture;  // 0 random, 1 blocks and edges, 2 two close greys, 3 one grey
+    int intensity, contrast;
+  };
+  const Case cases[] = {{1, 1, 0, 0, 0},    {2, 3, 0, 0, 0},     {13, 5, 1, 0, 0},   {9, 4, 0, 30, -40},
+                        {64, 1, 1, 0, 0},   {8, 40, 0, -20, 50}, {100, 33, 1, 0, 0}, {64, 16, 2, 0, 0},
+                        {24, 8, 3, 0, 0},   {48, 12, 1, 500, -500}};
+  std::mt19937 rng(8);
+  for (const Case& c : cases) {
+    const int rowBytes = (c.width + 7) / 8;
+    Surfaces fast(c.width, c.height, 0), reference(c.width, c.height, 0);
+    fast.mono.delta = reference.mono.delta = rowBytes;
+    fast.black.assign(static_cast<std::size_t>(rowBytes) * c.height, 0xA5);  // bits after the last dot stay
+    reference.black = fast.black;
+    fast.mono.bits = fast.black.data();
+    reference.mono.bits = reference.black.data();
+    for (std::size_t i = 0; i < fast.color.size(); ++i) {
+      const int x = static_cast<int>(i / 3) % c.width;
+      BYTE v = static_cast<BYTE>(rng());
+      if (c.picture == 1) v = x % 11 < 3 ? 255 : x % 11 < 5 ? 0 : x % 11 < 7 ? 40 : static_cast<BYTE>(rng());
+      if (c.picture == 2) v = static_cast<BYTE>(100 + rng() % 2 * 3);
+      if (c.picture == 3) v = 90;
+      fast.color[i] = reference.color[i] = v;
+    }
+    ConvertToMono(fast.plane, fast.mono, card::kMonoDiffusion, Black(c.intensity, c.contrast));
+    ReferenceDiffuse(reference.plane, c.intensity, c.contrast);
+    PackToBlack(reference.plane, reference.mono);
+    // The packing writes whole bytes only; the last bits of a row are the diffusion's own.
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        ASSERT_EQ(fast.IsBlack(x, y), reference.color[(static_cast<std::size_t>(y) * c.width + x) * 3] == 0)
+            << c.width << "x" << c.height << " at " << x << "," << y;
+    for (int y = 0; y < c.height && c.width % 8; ++y) {
+      const BYTE keep = static_cast<BYTE>((1u << (8 - c.width % 8)) - 1);
+      EXPECT_EQ(fast.black[static_cast<std::size_t>(y) * rowBytes + c.width / 8] & keep, 0xA5 & keep);
+    }
+  }
+}
+
+// The grey value's three products come from tables; their sum must be the formula's to the bit.
+TEST(Luma, EqualsTheFormulaForEveryColour) {
+  for (int r = 0; r < 256; ++r)
+    for (int g = 0; g < 256; ++g)
+      for (int b = 0; b < 256; ++b) {
+        const BYTE dot[3] = {BYTE(b), BYTE(g), BYTE(r)};
+        ASSERT_EQ(Luma(dot), static_cast<int>(0.299 * r + 0.587 * g + 0.114 * b)) << r << " " << g << " " << b;
+      }
+}
+
 TEST(Diffusion, EdgeTowardMuchLighterNeighbourStaysBlack) {
   Surfaces s(32, 8, 255);
   for (int y = 0; y < 8; ++y)
