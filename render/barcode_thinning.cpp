@@ -13,7 +13,8 @@ inline void MakeWhite(BYTE* row, int x) { row[x >> 3] |= static_cast<BYTE>(0x80 
 void ThinBarcode(const MonoSide& black, bool landscape) {
   const int w = black.width;
   const int h = black.height;
-  const int rowBytes = w / 8;
+  // Whole bytes of a row, the last one partly used when the width is not a multiple of 8.
+  const int rowBytes = (w + 7) / 8;
   if (!landscape) {
     // The printer's lines follow each other down the rows: end a vertical run one dot early.
     for (int i = 1; i + 1 < h; ++i) {

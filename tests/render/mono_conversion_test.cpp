@@ -308,6 +308,22 @@ TEST(ThinBarcode, LandscapeBarOfThreeBecomesTwo) {
   EXPECT_EQ(s.BlackCount(), 8 * 4);
 }
 
+TEST(ThinBarcode, RowsEndingInsideAByteAreThinnedWithinTheRow) {
+  // 13 dots a row in rows of 2 bytes: the last dots lie in a byte the row only partly uses.
+  const int w = 13, h = 2;
+  std::vector<BYTE> bits(2 * h, 0xFF);
+  MonoSide side{bits.data(), 2, w, h};
+  auto black = [&](int x, int y) { return (bits[y * 2 + x / 8] & (0x80 >> (x % 8))) == 0; };
+  for (int y = 0; y < h; ++y)
+    for (int x : {9, 10, 11}) bits[y * 2 + x / 8] &= static_cast<BYTE>(~(0x80 >> (x % 8)));
+  ThinBarcode(side, true);
+  for (int y = 0; y < h; ++y) {
+    EXPECT_TRUE(black(9, y) && black(10, y));
+    EXPECT_FALSE(black(11, y));
+    EXPECT_FALSE(black(12, y));
+  }
+}
+
 TEST(ThinBarcode, PortraitShortensRunsDownTheRows) {
   Surfaces s(16, 32, 255);
   for (int x = 0; x < 16; ++x)
