@@ -1,12 +1,12 @@
 // End to end through the command line: documents printed on the virtual printer of a fresh root.
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 
 #include "cli_runner.h"
+#include "jpeg_file.h"
 #include "picture_loading.h"
 
 namespace cardprint_test {
@@ -143,30 +143,7 @@ TEST_F(CliPrint, DecodeOfAFileThatIsNoJobStreamFails) {
 TEST_F(CliPrint, PicturePagesPrintAndABadOneIsNamedOnce) {
   // A small JPEG of one colour, stretched over the page.
   const auto jpeg = cli.dir() / "blue.jpg";
-  {
-    std::FILE* file = std::fopen(jpeg.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    jpeg_compress_struct info;
-    jpeg_error_mgr err;
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = 64;
-    info.image_height = 40;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(64 * 3);
-    for (int x = 0; x < 64; ++x) row[x * 3 + 2] = 200;
-    for (int y = 0; y < 40; ++y) {
-      JSAMPROW rows[1] = {row.data()};
-      jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
-  }
+  ASSERT_TRUE(WriteOneColourJpeg(jpeg, 64, 40, 0, 0, 200));
   const RunResult r = cli.Run({"print", "--copies", "2", jpeg.string()});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(Lines(r.out)[0].rfind("cards printed: 2 of 2", 0), 0u) << r.out;

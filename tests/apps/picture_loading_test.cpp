@@ -6,9 +6,10 @@
 #include <cstring>
 #include <fstream>
 
-#include <jpeglib.h>
 #include <png.h>
 #include <unistd.h>
+
+#include "jpeg_file.h"
 
 namespace cardprint {
 namespace {
@@ -45,29 +46,7 @@ TEST_F(PictureLoading, PngWithTransparencyLiesOverWhite) {
 
 TEST_F(PictureLoading, JpegDecodesToRgb) {
   const auto path = dir_ / "p.jpg";
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  jpeg_compress_struct info;
-  jpeg_error_mgr err;
-  info.err = jpeg_std_error(&err);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file);
-  info.image_width = 8;
-  info.image_height = 8;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 100, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(8 * 3);
-  for (int x = 0; x < 8; ++x) row[x * 3] = 0, row[x * 3 + 1] = 0, row[x * 3 + 2] = 255;
-  while (info.next_scanline < 8) {
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&info, &r, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::fclose(file);
+  ASSERT_TRUE(cardprint_test::WriteOneColourJpeg(path, 8, 8, 0, 0, 255));
 
   RgbPicture picture;
   std::string error;

@@ -5,7 +5,7 @@
 #include "tests/ui/ui_fixture.h"
 #include "ui/channel/printer_channel.h"
 #include "ui/process_state.h"
-#include "ui/channel/special_job.h"
+#include "ui/channel/raw_job_sender.h"
 #include "win/registry.h"
 
 using cardprops::CommandRequest;

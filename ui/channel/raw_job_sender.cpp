@@ -1,4 +1,4 @@
-#include "ui/channel/special_job.h"
+#include "ui/channel/raw_job_sender.h"
 
 #include "win/spooler.h"
 
