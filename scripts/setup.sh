@@ -42,5 +42,7 @@ if [[ "$(id -u)" -ne 0 ]]; then
   sudo=(sudo)
 fi
 echo "setup: installing ${missing[*]}" >&2
-"${sudo[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+# Several builds may set up at once: wait for the package lock instead of failing on it.
+apt=(apt-get -o DPkg::Lock::Timeout=900)
+"${sudo[@]}" "${apt[@]}" update
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
