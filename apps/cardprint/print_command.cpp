@@ -213,6 +213,106 @@ bool WaitForJobToLeave(const PrinterConnection& printer, DWORD jobId, int cards,
   return true;
 }
 
+// Why the job could not be submitted.
+int SubmitFailure(const BoxAnswerer& answerer, const std::string& error, bool deletedWhileDrawn,
+                  const card::CardDevmode& record, const PrinterDevice& device) {
+  // A printer error at the job's start, answered by cancelling, deletes the job before its first page.
+  if (answerer.CancelledJob())
+    return Fail("the job was cancelled at a printer error: " + OneLine(answerer.LastBoxText()), kExitCancelled);
+  if (deletedWhileDrawn || Interrupted()) return Fail(error, kExitCancelled);
+  // No job start at the printer leaves the renderer without the ribbon information it needs.
+  if (record.settings.manualRibbon == 0 && !RibbonInformationPresent()) return Fail(NoJobStartText(device));
+  return Fail(error);
+}
+
+// The cards the virtual printer put out and the pictures it kept of them; `where` follows the count.
+void ReportCards(const CardResult& result, int cards, const std::string& where) {
+  std::printf("cards printed: %u of %d%s\n", result.finished, cards, where.c_str());
+  for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
+}
+
+// What a job the printer took did, as far as this process can see it.
+struct JobOutcome {
+  const PrinterConnection& printer;
+  const PrinterDevice& device;
+  DWORD jobId;
+  int cards;
+  bool deleted;
+  const std::set<unsigned>& cardsBefore;  // card folders of an in-process virtual printer before the job
+  long servedBefore;                      // cards a served virtual printer had put out before the job
+};
+
+int ReportOutcome(const JobOutcome& job, const BoxAnswerer& answerer) {
+  const bool virtualPrinter = !job.device.stateDir.empty();
+  CardResult result = virtualPrinter ? NewCards(job.device.stateDir, job.cardsBefore) : CardResult{};
+  // A port prints its jobs in turn: cards beyond this job's are those of jobs that were ahead of it.
+  if (result.finished > static_cast<unsigned>(job.cards)) {
+    const unsigned others = result.finished - static_cast<unsigned>(job.cards);
+    std::fprintf(stderr, "cardprint: note: the printer first printed %u card%s of an earlier job\n", others,
+                 others == 1 ? "" : "s");
+    KeepLastCards(&result, static_cast<unsigned>(job.cards));
+  }
+  if (answerer.CancelledJob() || job.deleted) {
+    if (answerer.CancelledJob())
+      std::fprintf(stderr, "cardprint: the job was cancelled at a printer error: %s\n",
+                   OneLine(answerer.LastBoxText()).c_str());
+    else if (Interrupted())
+      std::fprintf(stderr, "cardprint: interrupted: job %u was cancelled\n", job.jobId);
+    else
+      std::fprintf(stderr, "cardprint: job %u was deleted from the queue before it was printed to its end\n",
+                   job.jobId);
+    if (virtualPrinter) ReportCards(result, job.cards, "");
+    return kExitCancelled;
+  }
+  if (virtualPrinter) {
+    ReportCards(result, job.cards, " on " + job.printer.name() + " (job " + std::to_string(job.jobId) + ")");
+    if (result.finished < static_cast<unsigned>(job.cards)) return Fail("not every card was printed");
+  } else if (const long servedAfter = ServedCardsOut(job.device); job.servedBefore >= 0 && servedAfter >= job.servedBefore) {
+    long printed = servedAfter - job.servedBefore;
+    // The server also prints for other programs: anything beyond this job's cards is theirs.
+    if (printed > job.cards) {
+      std::fprintf(stderr, "cardprint: note: the printer also printed %ld card%s of other jobs meanwhile\n",
+                   printed - job.cards, printed - job.cards == 1 ? "" : "s");
+      printed = job.cards;
+    }
+    std::printf("cards printed: %ld of %d on %s (job %u, virtual printer at %s)\n", printed, job.cards,
+                job.printer.name().c_str(), job.jobId, job.device.socket.c_str());
+    if (printed < job.cards) return Fail("not every card was printed");
+  } else {
+    std::printf("cards sent: %d to %s (job %u, port %s, %s)\n", job.cards, job.printer.name().c_str(), job.jobId,
+                job.device.port.c_str(), job.device.device.empty() ? "unbound" : job.device.device.c_str());
+  }
+  return kExitOk;
+}
+
+// A stream's job never starts at the printer; the renderer reads the ribbon the printer reported at the
+// last job start, so when none has happened yet one is made to happen first.
+int LearnTheRibbon(const PrinterConnection& printer, const ErrorAnswers& answers) {
+  std::string error;
+  PrinterDevice device;
+  if (!FindPrinterDevice(printer, &device, &error)) return Fail(error);
+  const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
+  BoxAnswerer answerer(Policy(answers, terminal), answers.waitSeconds, ButtonOf(device));
+  UserInstalled user(&answerer);
+  std::fprintf(stderr, "cardprint: note: asking the printer for its ribbon (a job start on %s)\n",
+               PortText(device).c_str());
+  switch (RunJobStart(printer, [&answerer] { return answerer.CancelledJob(); }, &error)) {
+    case JobStartResult::Done:
+      return kExitOk;
+    case JobStartResult::Cancelled:
+      return Fail("the printer's ribbon is not known: its job start was cancelled at a printer error: " +
+                      OneLine(answerer.LastBoxText()),
+                  kExitCancelled);
+    case JobStartResult::Unreachable:
+      if (device.device.rfind("file:", 0) == 0) return Fail(NoJobStartText(device));
+      return Fail("the printer's ribbon is not known and " + NoJobStartText(device) +
+                  "; make it reachable, or choose a ribbon with --set manualRibbon=N");
+    case JobStartResult::Failed:
+      break;
+  }
+  return Fail(error);
+}
+
 }  // namespace
 
 int RunPrint(const CommonOptions& common, const PrintOptions& options) {
@@ -231,75 +331,22 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
   std::string error;
   PrinterDevice device;
   if (!FindPrinterDevice(printer, &device, &error)) return Fail(error);
-  const bool virtualPrinter = !device.stateDir.empty();
-  const std::set<unsigned> cardsBefore = virtualPrinter ? CardFolders(device.stateDir) : std::set<unsigned>();
+  const std::set<unsigned> cardsBefore = device.stateDir.empty() ? std::set<unsigned>() : CardFolders(device.stateDir);
   const long servedBefore = ServedCardsOut(device);
 
   const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
-  const OnError policy = Policy(options.answers, terminal);
-  BoxAnswerer answerer(policy, options.answers.waitSeconds, ButtonOf(device));
+  BoxAnswerer answerer(Policy(options.answers, terminal), options.answers.waitSeconds, ButtonOf(device));
   UserInstalled user(&answerer);
 
   DWORD jobId = 0;
   bool deletedWhileDrawn = false;
-  if (!SubmitJob(printer, record, plan, &jobId, &error, &deletedWhileDrawn)) {
-    // A printer error at the job's start, answered by cancelling, deletes the job before its first page.
-    if (answerer.CancelledJob())
-      return Fail("the job was cancelled at a printer error: " + OneLine(answerer.LastBoxText()), kExitCancelled);
-    if (deletedWhileDrawn || Interrupted()) return Fail(error, kExitCancelled);
-    // No job start at the printer leaves the renderer without the ribbon information it needs.
-    if (record.settings.manualRibbon == 0 && !RibbonInformationPresent()) return Fail(NoJobStartText(device));
-    return Fail(error);
-  }
+  if (!SubmitJob(printer, record, plan, &jobId, &error, &deletedWhileDrawn))
+    return SubmitFailure(answerer, error, deletedWhileDrawn, record, device);
   const int cards = CardCount(plan) * std::max<int>(1, record.dm.dmCopies);
   bool deleted = false;
   if (!WaitForJobToLeave(printer, jobId, cards, plan.sidesPerCard, terminal && !options.quiet, answerer, &deleted))
     return Fail("the printer cannot be reached: " + PortText(device) + " does not take the job; the job was deleted");
-
-  CardResult result = virtualPrinter ? NewCards(device.stateDir, cardsBefore) : CardResult{};
-  // A port prints its jobs in turn: cards beyond this job's are those of jobs that were ahead of it.
-  if (result.finished > static_cast<unsigned>(cards)) {
-    const unsigned others = result.finished - static_cast<unsigned>(cards);
-    std::fprintf(stderr, "cardprint: note: the printer first printed %u card%s of an earlier job\n", others,
-                 others == 1 ? "" : "s");
-    KeepLastCards(&result, static_cast<unsigned>(cards));
-  }
-  if (answerer.CancelledJob()) {
-    std::fprintf(stderr, "cardprint: the job was cancelled at a printer error: %s\n",
-                 OneLine(answerer.LastBoxText()).c_str());
-    if (virtualPrinter) std::printf("cards printed: %u of %d\n", result.finished, cards);
-    for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
-    return kExitCancelled;
-  }
-  if (deleted) {
-    if (Interrupted())
-      std::fprintf(stderr, "cardprint: interrupted: job %u was cancelled\n", jobId);
-    else
-      std::fprintf(stderr, "cardprint: job %u was deleted from the queue before it was printed to its end\n", jobId);
-    if (virtualPrinter) std::printf("cards printed: %u of %d\n", result.finished, cards);
-    for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
-    return kExitCancelled;
-  }
-  if (virtualPrinter) {
-    std::printf("cards printed: %u of %d on %s (job %u)\n", result.finished, cards, printer.name().c_str(), jobId);
-    for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
-    if (result.finished < static_cast<unsigned>(cards)) return Fail("not every card was printed");
-  } else if (const long servedAfter = ServedCardsOut(device); servedBefore >= 0 && servedAfter >= servedBefore) {
-    long printed = servedAfter - servedBefore;
-    // The server also prints for other programs: anything beyond this job's cards is theirs.
-    if (printed > cards) {
-      std::fprintf(stderr, "cardprint: note: the printer also printed %ld card%s of other jobs meanwhile\n",
-                   printed - cards, printed - cards == 1 ? "" : "s");
-      printed = cards;
-    }
-    std::printf("cards printed: %ld of %d on %s (job %u, virtual printer at %s)\n", printed, cards,
-                printer.name().c_str(), jobId, device.socket.c_str());
-    if (printed < cards) return Fail("not every card was printed");
-  } else {
-    std::printf("cards sent: %d to %s (job %u, port %s, %s)\n", cards, printer.name().c_str(), jobId,
-                device.port.c_str(), device.device.empty() ? "unbound" : device.device.c_str());
-  }
-  return kExitOk;
+  return ReportOutcome({printer, device, jobId, cards, deleted, cardsBefore, servedBefore}, answerer);
 }
 
 int RunStream(const CommonOptions& common, const StreamOptions& options) {
@@ -312,31 +359,8 @@ int RunStream(const CommonOptions& common, const StreamOptions& options) {
   card::CardDevmode record{};
   JobPlan plan;
   if (const int status = PrepareJob(common, options.job, &printer, &record, &plan); status != kExitOk) return status;
-
-  // The renderer reads the ribbon the printer reported at the last job start. A stream's job never starts
-  // at the printer, so when no job start has happened yet one is made to happen first.
   if (record.settings.manualRibbon == 0 && !RibbonInformationPresent()) {
-    PrinterDevice device;
-    if (!FindPrinterDevice(printer, &device, &error)) return Fail(error);
-    const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
-    BoxAnswerer answerer(Policy(options.answers, terminal), options.answers.waitSeconds, ButtonOf(device));
-    UserInstalled user(&answerer);
-    std::fprintf(stderr, "cardprint: note: asking the printer for its ribbon (a job start on %s)\n",
-                 PortText(device).c_str());
-    switch (RunJobStart(printer, [&answerer] { return answerer.CancelledJob(); }, &error)) {
-      case JobStartResult::Done:
-        break;
-      case JobStartResult::Cancelled:
-        return Fail("the printer's ribbon is not known: its job start was cancelled at a printer error: " +
-                        OneLine(answerer.LastBoxText()),
-                    kExitCancelled);
-      case JobStartResult::Unreachable:
-        if (device.device.rfind("file:", 0) == 0) return Fail(NoJobStartText(device));
-        return Fail("the printer's ribbon is not known and " + NoJobStartText(device) +
-                    "; make it reachable, or choose a ribbon with --set manualRibbon=N");
-      case JobStartResult::Failed:
-        return Fail(error);
-    }
+    if (const int status = LearnTheRibbon(printer, options.answers); status != kExitOk) return status;
   }
   // Without the spooler running nothing is despooled: the job stays in the queue as the renderer wrote it.
   spooler.Stop();
