@@ -43,7 +43,7 @@ class DocumentDialogTest : public UiTest {
   void WorkDialog(card::CardDevmode* in, int item, host::ScriptedWindowUser::DialogScript script, bool ext = false) {
     user_.PushDialog(std::move(script));
     out_ = card::CardDevmode{};
-    ShowSheet(&in->dm, &out_.dm, [&](host::SheetSession& sheet) {
+    ShowSheet(card::AsDevmode(&in->dm), card::AsDevmode(&out_.dm), [&](host::SheetSession& sheet) {
       EXPECT_TRUE(ext ? sheet.PushExt(item) : sheet.Push(item)) << item;
       sheet.Ok();
     });
@@ -190,7 +190,7 @@ TEST_F(DocumentDialogTest, RibbonInformationTellsNameAndRemainingCount) {
       count = d.Control(1991);
       d.Click(1605);
     });
-    ShowSheet(&in.dm, &out_.dm, [&](host::SheetSession& sheet) {
+    ShowSheet(card::AsDevmode(&in.dm), card::AsDevmode(&out_.dm), [&](host::SheetSession& sheet) {
       // The printer answers the dialog's own questions differently from the sheet's.
       stubmon::Answer("\x1b!RIBBON\r", c.ribbon);
       stubmon::Answer("\x1b!RIBLEN\r", c.remaining);
@@ -436,7 +436,7 @@ TEST_F(DocumentDialogTest, UndoTakesADialogsChangeBack) {
   card::CardDevmode in = Record(card::kRibbonYMCKO);
   in.settings.head.overlayContrast = 2;
   user_.PushDialog([](host::DialogSession& d) { d.Slide(1800, 8); });
-  ShowSheet(&in.dm, &out_.dm, [&](host::SheetSession& sheet) {
+  ShowSheet(card::AsDevmode(&in.dm), card::AsDevmode(&out_.dm), [&](host::SheetSession& sheet) {
     ASSERT_TRUE(sheet.Push(kHeadSettings));
     EXPECT_EQ(in.settings.head.overlayContrast, 8);
     ASSERT_TRUE(sheet.Undo());
@@ -459,7 +459,7 @@ TEST_F(DocumentDialogTest, ManualRibbonOnTheStoredRecordAsksThePrinterNothing) {
   stubmon::Reset();
   Printer("5");
   std::vector<std::string> plans;
-  ShowSheet(nullptr, &out_.dm, [&](host::SheetSession& sheet) {
+  ShowSheet(nullptr, card::AsDevmode(&out_.dm), [&](host::SheetSession& sheet) {
     for (const auto& option : sheet.Item(6).options) plans.push_back(host::Utf8(option.text));
     EXPECT_TRUE(sheet.Select(6, u"Front YMCKO, Back YMCKO"));
     EXPECT_TRUE(sheet.Apply());
