@@ -27,6 +27,7 @@ struct PrinterState {
   unsigned long panelsPrinted = 0;
   unsigned nextCard = 1;        // number of the next card taken from the hopper
   unsigned panelTimeMs = 0;     // print time per panel (0: none)
+  bool panelPictures = false;   // a picture of every printed panel beside each side's composite
   // Encoder configuration as last received.
   long encoderPosition = 0;     // &W
   long encoderCoercivity = 1;   // &C
