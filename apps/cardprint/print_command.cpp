@@ -84,6 +84,12 @@ std::string OneLine(const std::string& text) {
   return line;
 }
 
+// The monitor took the error's box away and cancelled the job: the printer stopped answering.
+std::string UnreachableDuringError(const BoxAnswerer& answerer) {
+  return "the printer could no longer be asked during a printer error (switched off or unplugged); the job was "
+         "cancelled: " + OneLine(answerer.LastBoxText());
+}
+
 // The spooler for the length of a command; stopping it ends the despool threads and closes the ports.
 struct SpoolerRun {
   bool started = host::StartSpooler();
@@ -154,7 +160,7 @@ std::string JobActivity(const PrinterConnection& printer, DWORD jobId, DWORD* pa
 // drawing for a stall.
 // *deleted tells whether the job was seen being deleted (by an answer to a box, or from the queue).
 bool WaitForJobToLeave(const PrinterConnection& printer, DWORD jobId, int cards, int sidesPerCard, bool progress,
-                       const BoxAnswerer& answerer, bool* deleted) {
+                       BoxAnswerer& answerer, bool* deleted) {
   constexpr double kStallPlatformMs = 120000;
   constexpr auto kStallReal = std::chrono::seconds(5);
   std::string lastLine, lastActivity;
@@ -166,6 +172,8 @@ bool WaitForJobToLeave(const PrinterConnection& printer, DWORD jobId, int cards,
   // Looked at once before waiting, so a job refused by its port and then deleted at once is told apart.
   DWORD lastStatus = 0, firstPages = 0;
   JobActivity(printer, jobId, &firstPages, &lastStatus);
+  // A box the monitor took away: the next looks at the job tell whether it goes on or is being cancelled.
+  int removalPending = 0, looksSinceRemoval = 0;
   while (!host::WaitForJob(jobId, 150)) {
     if (Interrupted() && !cancelling) {
       // The job is cancelled rather than left in the queue for the next program to print.
@@ -181,6 +189,15 @@ bool WaitForJobToLeave(const PrinterConnection& printer, DWORD jobId, int cards,
     const std::string activity = JobActivity(printer, jobId, &pages, &status);
     if (status & JOB_STATUS_DELETING) *deleted = true;
     lastStatus = status;
+    if (const int removed = answerer.TakeRemovals(); removed > 0) {
+      removalPending += removed;
+      looksSinceRemoval = 0;
+    } else if (removalPending > 0 && ((status & JOB_STATUS_DELETING) || ++looksSinceRemoval >= 2)) {
+      if (progress) std::fprintf(stderr, "\r\033[K");
+      answerer.TellRemoval((status & JOB_STATUS_DELETING) == 0);
+      removalPending = 0;
+      lastLine.clear();
+    }
     if (activity != lastActivity || pages != lastPages || answerer.BoxOpen()) {
       lastActivity = activity;
       lastPages = pages;
@@ -210,29 +227,26 @@ bool WaitForJobToLeave(const PrinterConnection& printer, DWORD jobId, int cards,
   if (progress && !lastLine.empty()) std::fprintf(stderr, "\r\033[K");
   // A job whose port kept refusing it cannot have been printed: it left the queue because it was deleted.
   if (lastStatus & JOB_STATUS_ERROR) *deleted = true;
+  if (answerer.TakeRemovals() + removalPending > 0) answerer.TellRemoval(!*deleted);
   return true;
 }
 
 // Why the job could not be submitted.
-int SubmitFailure(const BoxAnswerer& answerer, const std::string& error, bool deletedWhileDrawn,
+int SubmitFailure(BoxAnswerer& answerer, const std::string& error, bool deletedWhileDrawn,
                   const card::CardDevmode& record, const PrinterDevice& device) {
+  if (answerer.TakeRemovals() > 0) answerer.TellRemoval(false);
   // A printer error at the job's start, answered by cancelling, deletes the job before its first page.
   if (answerer.CancelledJob())
     return Fail("the job was cancelled at a printer error: " + OneLine(answerer.LastBoxText()), kExitCancelled);
+  if (deletedWhileDrawn && answerer.LastBoxRemoved()) return Fail(UnreachableDuringError(answerer), kExitCancelled);
   if (deletedWhileDrawn || Interrupted()) return Fail(error, kExitCancelled);
   // No job start at the printer leaves the renderer without the ribbon information it needs.
   if (record.settings.manualRibbon == 0 && !RibbonInformationPresent()) return Fail(NoJobStartText(device));
   return Fail(error);
 }
 
-// The cards the virtual printer put out and the pictures it kept of them; `where` follows the count.
-void ReportCards(const CardResult& result, int cards, const std::string& where) {
-  std::printf("cards printed: %u of %d%s\n", result.finished, cards, where.c_str());
-  for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
-}
-
-// What a job the printer took did, as far as this process can see it.
-struct JobOutcome {
+// A job the printer took, and what this process saw of the printer before it.
+struct TakenJob {
   const PrinterConnection& printer;
   const PrinterDevice& device;
   DWORD jobId;
@@ -242,47 +256,66 @@ struct JobOutcome {
   long servedBefore;                      // cards a served virtual printer had put out before the job
 };
 
-int ReportOutcome(const JobOutcome& job, const BoxAnswerer& answerer) {
-  const bool virtualPrinter = !job.device.stateDir.empty();
-  CardResult result = virtualPrinter ? NewCards(job.device.stateDir, job.cardsBefore) : CardResult{};
-  // A port prints its jobs in turn: cards beyond this job's are those of jobs that were ahead of it.
-  if (result.finished > static_cast<unsigned>(job.cards)) {
-    const unsigned others = result.finished - static_cast<unsigned>(job.cards);
-    std::fprintf(stderr, "cardprint: note: the printer first printed %u card%s of an earlier job\n", others,
-                 others == 1 ? "" : "s");
-    KeepLastCards(&result, static_cast<unsigned>(job.cards));
-  }
-  if (answerer.CancelledJob() || job.deleted) {
-    if (answerer.CancelledJob())
-      std::fprintf(stderr, "cardprint: the job was cancelled at a printer error: %s\n",
-                   OneLine(answerer.LastBoxText()).c_str());
-    else if (Interrupted())
-      std::fprintf(stderr, "cardprint: interrupted: job %u was cancelled\n", job.jobId);
-    else
-      std::fprintf(stderr, "cardprint: job %u was deleted from the queue before it was printed to its end\n",
-                   job.jobId);
-    if (virtualPrinter) ReportCards(result, job.cards, "");
-    return kExitCancelled;
-  }
-  if (virtualPrinter) {
-    ReportCards(result, job.cards, " on " + job.printer.name() + " (job " + std::to_string(job.jobId) + ")");
-    if (result.finished < static_cast<unsigned>(job.cards)) return Fail("not every card was printed");
-  } else if (const long servedAfter = ServedCardsOut(job.device); job.servedBefore >= 0 && servedAfter >= job.servedBefore) {
-    long printed = servedAfter - job.servedBefore;
-    // The server also prints for other programs: anything beyond this job's cards is theirs.
-    if (printed > job.cards) {
-      std::fprintf(stderr, "cardprint: note: the printer also printed %ld card%s of other jobs meanwhile\n",
-                   printed - job.cards, printed - job.cards == 1 ? "" : "s");
-      printed = job.cards;
+// The cards of the job as a virtual printer counts them; -1 when no virtual printer can count them.
+long CardsPrinted(const TakenJob& job, CardResult* result, std::string* where) {
+  const std::string jobText = " (job " + std::to_string(job.jobId);
+  if (!job.device.stateDir.empty()) {
+    *result = NewCards(job.device.stateDir, job.cardsBefore);
+    // A port prints its jobs in turn: cards beyond this job's are those of jobs that were ahead of it.
+    if (result->finished > static_cast<unsigned>(job.cards)) {
+      const unsigned others = result->finished - static_cast<unsigned>(job.cards);
+      std::fprintf(stderr, "cardprint: note: the printer first printed %u card%s of an earlier job\n", others,
+                   others == 1 ? "" : "s");
+      KeepLastCards(result, static_cast<unsigned>(job.cards));
     }
-    std::printf("cards printed: %ld of %d on %s (job %u, virtual printer at %s)\n", printed, job.cards,
-                job.printer.name().c_str(), job.jobId, job.device.socket.c_str());
-    if (printed < job.cards) return Fail("not every card was printed");
-  } else {
+    *where = " on " + job.printer.name() + jobText + ")";
+    return result->finished;
+  }
+  const long servedAfter = ServedCardsOut(job.device);
+  if (job.servedBefore < 0 || servedAfter < job.servedBefore) return -1;
+  long printed = servedAfter - job.servedBefore;
+  // The server also prints for other programs: anything beyond this job's cards is theirs.
+  if (printed > job.cards) {
+    std::fprintf(stderr, "cardprint: note: the printer also printed %ld card%s of other jobs meanwhile\n",
+                 printed - job.cards, printed - job.cards == 1 ? "" : "s");
+    printed = job.cards;
+  }
+  *where = " on " + job.printer.name() + jobText + ", virtual printer at " + job.device.socket + ")";
+  return printed;
+}
+
+// What became of the cards decides; boxes and the queue only say why some were not printed.
+int ReportOutcome(const TakenJob& job, const BoxAnswerer& answerer) {
+  CardResult result;
+  std::string where;
+  const long printed = CardsPrinted(job, &result, &where);
+  if (printed < 0 && !answerer.CancelledJob() && !job.deleted) {
     std::printf("cards sent: %d to %s (job %u, port %s, %s)\n", job.cards, job.printer.name().c_str(), job.jobId,
                 job.device.port.c_str(), job.device.device.empty() ? "unbound" : job.device.device.c_str());
+    return kExitOk;
   }
-  return kExitOk;
+  if (printed >= 0) std::printf("cards printed: %ld of %d%s\n", printed, job.cards, where.c_str());
+  if (result.rejected > 0)
+    std::fprintf(stderr, "cardprint: note: %u card%s spoiled by a printer error or a restart and dropped unfinished\n",
+                 result.rejected, result.rejected == 1 ? " was" : "s were");
+  for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
+  if (printed >= job.cards) {
+    // An error met after the last card had left cancels nothing that was printed.
+    if (answerer.CancelledJob() || job.deleted)
+      std::fprintf(stderr, "cardprint: note: the job ended early, after all its cards were printed\n");
+    return kExitOk;
+  }
+  if (answerer.CancelledJob())
+    return Fail("the job was cancelled at a printer error: " + OneLine(answerer.LastBoxText()), kExitCancelled);
+  const std::string jobText = "job " + std::to_string(job.jobId);
+  if (job.deleted && Interrupted()) return Fail("interrupted: " + jobText + " was cancelled", kExitCancelled);
+  if (job.deleted && answerer.LastBoxRemoved()) return Fail(UnreachableDuringError(answerer), kExitCancelled);
+  if (job.deleted) {
+    std::string why = jobText + " was deleted from the queue before it was printed to its end";
+    if (answerer.BoxesShown() > 0) why += "; the printer's last message: " + OneLine(answerer.LastBoxText());
+    return Fail(why, kExitCancelled);
+  }
+  return Fail("not every card was printed");
 }
 
 // A stream's job never starts at the printer; the renderer reads the ribbon the printer reported at the
@@ -337,6 +370,8 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
   const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
   BoxAnswerer answerer(Policy(options.answers, terminal), options.answers.waitSeconds, ButtonOf(device));
   UserInstalled user(&answerer);
+  // A box taken away is told once it is known whether the job goes on.
+  answerer.WatchRemovals(true);
 
   DWORD jobId = 0;
   bool deletedWhileDrawn = false;
@@ -359,6 +394,7 @@ int RunStream(const CommonOptions& common, const StreamOptions& options) {
   card::CardDevmode record{};
   JobPlan plan;
   if (const int status = PrepareJob(common, options.job, &printer, &record, &plan); status != kExitOk) return status;
+
   if (record.settings.manualRibbon == 0 && !RibbonInformationPresent()) {
     if (const int status = LearnTheRibbon(printer, options.answers); status != kExitOk) return status;
   }
