@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -384,6 +385,37 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
   return ReportOutcome({printer, device, jobId, cards, deleted, cardsBefore, servedBefore}, answerer);
 }
 
+namespace {
+
+// The spooled job into a file, a piece at a time: a batch of a thousand cards is a gigabyte.
+std::optional<std::uint64_t> CopySpooledJob(DWORD jobId, const std::string& path, std::string* error) {
+  constexpr std::size_t kPiece = 1 << 20;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    *error = path + ": cannot write the job stream";
+    return std::nullopt;
+  }
+  std::uint64_t done = 0;
+  std::vector<std::uint8_t> piece;
+  for (;;) {
+    if (!host::SpoolBytesAt(jobId, done, kPiece, &piece)) {
+      *error = "the spooled job could not be read back";
+      return std::nullopt;
+    }
+    if (piece.empty()) break;
+    out.write(reinterpret_cast<const char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
+    done += piece.size();
+  }
+  out.close();
+  if (!out) {
+    *error = path + ": cannot write the job stream";
+    return std::nullopt;
+  }
+  return done;
+}
+
+}  // namespace
+
 int RunStream(const CommonOptions& common, const StreamOptions& options) {
   std::string error;
   if (!OpenSystemRoot(common.root, &error)) return Fail(error);
@@ -403,16 +435,17 @@ int RunStream(const CommonOptions& common, const StreamOptions& options) {
   CatchInterruptions();
   DWORD jobId = 0;
   if (!SubmitJob(printer, record, plan, &jobId, &error)) return Fail(error, Interrupted() ? kExitCancelled : kExitFailure);
-  std::vector<std::uint8_t> bytes;
-  const bool read = host::SpoolBytes(jobId, &bytes);
+  const std::optional<std::uint64_t> written = CopySpooledJob(jobId, options.output, &error);
   host::DeleteJob(jobId);
-  if (Interrupted()) return Fail("interrupted: no job stream written", kExitCancelled);
-  if (!read) return Fail("the spooled job could not be read back");
-  std::ofstream out(options.output, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) return Fail(options.output + ": cannot write the job stream");
-  std::printf("%s: %zu bytes, %d card%s\n", options.output.c_str(), bytes.size(), CardCount(plan),
+  if (Interrupted()) {
+    std::remove(options.output.c_str());
+    return Fail("interrupted: no job stream written", kExitCancelled);
+  }
+  if (!written) {
+    std::remove(options.output.c_str());
+    return Fail(error);
+  }
+  std::printf("%s: %llu bytes, %d card%s\n", options.output.c_str(), static_cast<unsigned long long>(*written), CardCount(plan),
               CardCount(plan) == 1 ? "" : "s");
   return kExitOk;
 }
