@@ -1,11 +1,9 @@
 // cardprint: prints card documents through the whole print system and reaches the printer.
 #include <CLI/CLI.hpp>
 
-#include <map>
-
 #include "commands.h"
 #include "host/clock.h"
-#include "sheet_changes.h"
+#include "properties_options.h"
 
 namespace {
 
@@ -111,22 +109,7 @@ int main(int argc, char** argv) {
   settingsCmd->add_option("FIELD=VALUE", settings.assignments, "fields to set");
 
   SheetOptions sheet;
-  auto* propertiesCmd = app.add_subcommand("properties", "a printer's property sheet, shown as text and changed");
-  propertiesCmd->require_subcommand(1);
-  auto* documentCmd = propertiesCmd->add_subcommand(
-      "document", "the document sheet: show it, make the changes in the order given, --apply stores the result");
-  documentCmd->add_option("--printer", sheet.printer, "printer name (default: the default printer)");
-  std::vector<std::string> selects, pushes, exts;  // read back in command-line order below
-  auto* selectOpt = documentCmd->add_option("--select", selects, "choose an option: its text or position; a number for Copies")
-                        ->type_name("ITEM=OPTION")
-                        ->allow_extra_args(false);
-  auto* pushOpt = documentCmd->add_option("--push", pushes, "press a push button item (its dialog opens)")
-                      ->type_name("ITEM")
-                      ->allow_extra_args(false);
-  auto* extOpt = documentCmd->add_option("--ext", exts, "press the button beside an item, e.g. --ext Ribbon for \"Ribbon Info\"")
-                     ->type_name("ITEM")
-                     ->allow_extra_args(false);
-  documentCmd->add_flag("--apply", sheet.apply, "store the result as the printer's default settings");
+  const PropertiesCommand properties = AddPropertiesCommand(app, sheet);
 
   JobsOptions jobs;
   std::vector<std::string> jobsArgs;
@@ -186,27 +169,10 @@ int main(int argc, char** argv) {
       return usage("settings " + settings.action + " takes no FIELD=VALUE");
     return RunSettings(common, settings);
   }
-  if (*documentCmd) {
-    // The changes act in the order they were given, whichever option gave them.
-    std::map<const CLI::Option*, std::size_t> used;
-    for (const CLI::Option* option : documentCmd->parse_order()) {
-      SheetAction action;
-      if (option == selectOpt) {
-        action = SheetAction::Select;
-      } else if (option == pushOpt) {
-        action = SheetAction::Push;
-      } else if (option == extOpt) {
-        action = SheetAction::Ext;
-      } else {
-        continue;
-      }
-      const std::size_t index = used[option]++;
-      if (index >= option->results().size()) continue;
-      std::string change, error;
-      if (!SheetChangeText(action, option->results()[index], &change, &error)) return usage(error);
-      sheet.changes.push_back(change);
-    }
-    return RunDocumentProperties(common, sheet);
+  if (properties.Chosen()) {
+    std::string bad;
+    if (!TakeSheetCommands(properties, sheet, &bad)) return usage(bad);
+    return RunProperties(common, sheet);
   }
   if (*jobsCmd) {
     if (!jobsArgs.empty()) {

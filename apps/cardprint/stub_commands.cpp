@@ -16,7 +16,7 @@ int RunStream(const CommonOptions&, const StreamOptions&) { return NotYet("strea
 int RunDecode(const CommonOptions&, const DecodeOptions&) { return NotYet("decode"); }
 int RunRequest(const CommonOptions&, const RequestOptions&) { return NotYet("request"); }
 int RunSettings(const CommonOptions&, const SettingsOptions&) { return NotYet("settings"); }
-int RunDocumentProperties(const CommonOptions&, const SheetOptions&) { return NotYet("properties"); }
+int RunProperties(const CommonOptions&, const SheetOptions&) { return NotYet("properties"); }
 int RunJobs(const CommonOptions&, const JobsOptions&) { return NotYet("jobs"); }
 int RunPrinters(const CommonOptions&, const PrintersOptions&) { return NotYet("printers"); }
 int RunPrinter(const CommonOptions&, const PrinterOptions&) { return NotYet("printer"); }

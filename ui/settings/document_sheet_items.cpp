@@ -22,11 +22,12 @@ void Param(OPTPARAM* param, const char16_t* text, ULONG_PTR icon) {
   param->IconID = icon;
 }
 
-void PushParam(OPTPARAM* param, WORD templateId, ULONG_PTR icon) {
+// A push button of the dialog kind: the procedure in pData, the template number in lParam.
+void PushParam(OPTPARAM* param, WORD templateId, DLGPROC proc, ULONG_PTR icon) {
   Param(param, nullptr, icon);
   param->Style = PUSHBUTTON_TYPE_DLGPROC;
-  param->pData = MAKEINTRESOURCEW(templateId);
-  param->lParam = 0;  // the dialog procedures join with the dialogs
+  param->pData = reinterpret_cast<LPWSTR>(proc);
+  param->lParam = templateId;
 }
 
 void Type(OPTTYPE* type, BYTE kind, WORD count, OPTPARAM* params, WORD style = 0) {
@@ -181,7 +182,7 @@ void BuildSheetItems(SheetPage* page) {
   Item(page, kItemRotation, 1, KeptText(text::kRotation), &page->types[kItemRotation]);
   page->items[kItemRotation].Sel = s.rotate180;
 
-  PushParam(&page->pushes[0], kColorCorrectionTemplate, 64040);
+  PushParam(&page->pushes[0], kColorCorrectionTemplate, nullptr, 64040);
   Type(&page->types[kItemColorAdjustment], TVOT_PUSHBUTTON, 1, &page->pushes[0], 0x80);
   Item(page, kItemColorAdjustment, 0, KeptText(text::kColorAdjustment), &page->types[kItemColorAdjustment]);
 
@@ -219,16 +220,16 @@ void BuildSheetItems(SheetPage* page) {
   Item(page, kItemBlackBitmap, 0, KeptText(text::kBlackBitmap), &page->types[kItemBlackBitmap]);
   page->items[kItemBlackBitmap].Sel = s.blackBitmap != 0 ? 1 : 0;
 
-  PushParam(&page->pushes[1], kFrontOverlayTemplate, 64029);
+  PushParam(&page->pushes[1], kFrontOverlayTemplate, nullptr, 64029);
   Type(&page->types[kItemFrontOverlay], TVOT_PUSHBUTTON, 1, &page->pushes[1], 0x80);
   Item(page, kItemFrontOverlay, 0, KeptText(text::kFrontOverlay), &page->types[kItemFrontOverlay]);
-  PushParam(&page->pushes[2], kBackOverlayTemplate, 64029);
+  PushParam(&page->pushes[2], kBackOverlayTemplate, nullptr, 64029);
   Type(&page->types[kItemBackOverlay], TVOT_PUSHBUTTON, 1, &page->pushes[2], 0x80);
   Item(page, kItemBackOverlay, 0, KeptText(text::kBackOverlay), &page->types[kItemBackOverlay]);
-  PushParam(&page->pushes[3], kHologramTemplate, 64029);
+  PushParam(&page->pushes[3], kHologramTemplate, nullptr, 64029);
   Type(&page->types[kItemHologramVarnish], TVOT_PUSHBUTTON, 1, &page->pushes[3], 0x80);
   Item(page, kItemHologramVarnish, 0, KeptText(text::kHologramVarnish), &page->types[kItemHologramVarnish]);
-  PushParam(&page->pushes[4], kHeadSettingsTemplate, 64047);
+  PushParam(&page->pushes[4], kHeadSettingsTemplate, nullptr, 64047);
   Type(&page->types[kItemHeadSettings], TVOT_PUSHBUTTON, 1, &page->pushes[4], 0x80);
   Item(page, kItemHeadSettings, 0, KeptText(text::kHeadSettings), &page->types[kItemHeadSettings]);
 
