@@ -23,6 +23,13 @@ PACKAGES=(
   libcli11-dev
   nlohmann-json3-dev
   fonts-dejavu-core
+  zbar-tools
+  # The Windows build of the libraries and its tests under wine
+  g++-mingw-w64-x86-64
+  mingw-w64-x86-64-dev
+  binutils-mingw-w64-x86-64
+  wine64
+  zip
 )
 
 missing=()

@@ -39,6 +39,8 @@ struct PrintedCard {
   bool encoded = false;              // the magnetic stripe was written
   std::array<std::string, 3> tracks; // data of tracks 1..3 as encoded
   std::vector<std::string> transcript;  // commands since the previous card left the printer
+  // Panels laid down and tracks written a second time ("yellow on the front", "track 2"): a spoiled card.
+  std::vector<std::string> printedTwice;
 };
 
 // Preview of a side as the eye would see it: dye colours, dye black and black resin (overlay
@@ -46,8 +48,9 @@ struct PrintedCard {
 std::vector<std::uint8_t> CompositeRgb(const Side& side);
 
 // Writes the card's pictures, magnetic data and transcript into dir (created if missing):
-// front.png / back.png (composites), front-<panel>.png / back-<panel>.png for every printed
-// panel, magnetic.txt when encoded, transcript.txt and card.txt. false with *error on failure.
-bool WriteCardFiles(const PrintedCard& card, const std::string& dir, std::string* error);
+// front.png / back.png (composites), with panelPictures front-<panel>.png / back-<panel>.png for
+// every printed panel, magnetic.txt when encoded, transcript.txt and card.txt. false with *error
+// on failure.
+bool WriteCardFiles(const PrintedCard& card, const std::string& dir, bool panelPictures, std::string* error);
 
 }  // namespace vprinter
