@@ -261,17 +261,44 @@ ActResult ActOnDialog(host::DialogSession& dialog, const std::vector<std::string
   if (n < 2) {
     return Refused("unknown command " + Quote(verb) + " for a dialog (help lists the commands)");
   }
-  const std::string& ref = words[1];
-  if (verb == "click" && n == 2) return Click(dialog, ref);
-  if ((verb == "check" || verb == "uncheck") && n == 2) return Check(dialog, ref, verb == "check");
-  if (verb == "pick" && n >= 3) return Pick(dialog, ref, Rest(words, 2));
-  if ((verb == "type" || verb == "add") && n >= 2) return Type(dialog, ref, Rest(words, 2), verb == "type");
-  if (verb == "slide" && n == 3) return Slide(dialog, ref, words[2]);
-  if ((verb == "up" || verb == "down") && (n == 2 || n == 3)) return Step(dialog, ref, n == 3 ? words[2] : "", verb == "up" ? 1 : -1);
-  if (verb == "focus" && n == 2) {
+  // A control named by several words needs no quotes: the longest run of words that names a control is it.
+  auto split = [&](std::size_t least, std::size_t most, std::string* rest) {
+    for (std::size_t k = std::min(most, n); k >= 2 && k >= 1 + least; --k) {
+      std::vector<std::string> head(words.begin() + 1, words.begin() + static_cast<std::ptrdiff_t>(k));
+      ControlView c;
+      std::string why;
+      if (FindControl(dialog, Rest(head, 0), &c, &why)) {
+        *rest = Rest(words, k);
+        return Rest(head, 0);
+      }
+    }
+    *rest = Rest(words, 2);
+    return words[1];
+  };
+  std::string rest;
+  const std::string all = Rest(words, 1);
+  if (verb == "click") return Click(dialog, all);
+  if (verb == "check" || verb == "uncheck") return Check(dialog, all, verb == "check");
+  if (verb == "pick") {
+    const std::string ref = split(1, n - 1, &rest);
+    return rest.empty() ? Refused("pick needs a control and an entry") : Pick(dialog, ref, rest);
+  }
+  if (verb == "type" || verb == "add") {
+    const std::string ref = split(1, n, &rest);
+    return Type(dialog, ref, rest, verb == "type");
+  }
+  if (verb == "slide") {
+    const std::string ref = split(1, n - 1, &rest);
+    return rest.empty() ? Refused("slide needs a control and a position") : Slide(dialog, ref, rest);
+  }
+  if (verb == "up" || verb == "down") {
+    const std::string ref = split(1, n, &rest);
+    return Step(dialog, ref, rest, verb == "up" ? 1 : -1);
+  }
+  if (verb == "focus") {
     ControlView c;
     std::string why;
-    if (!FindControl(dialog, ref, &c, &why)) return Refused(why);
+    if (!FindControl(dialog, all, &c, &why)) return Refused(why);
     if (!dialog.Focus(c.id)) return Refused("control " + Name(c) + " cannot take the focus (hidden or disabled)");
     return Done("focus on " + Name(c));
   }

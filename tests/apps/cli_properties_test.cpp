@@ -145,7 +145,9 @@ TEST_F(CliProperties, ScriptedTranscriptAnswersTheBoxAndWorksTheSheetToItsEnd) {
                                 "\n"
                                 "undo\n"
                                 "Black Panel=Use Always\n"
-                                "push Head Settings\n");
+                                "push Head Settings\n"
+                                "slide Black (Kr) 6\n"
+                                "click Close\n");
   const RunResult r = cli.Run({"properties", "document", "--script", script.string(), "--do", "Copies=3", "--do",
                                "ok", "--apply"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -155,8 +157,12 @@ TEST_F(CliProperties, ScriptedTranscriptAnswersTheBoxAndWorksTheSheetToItsEnd) {
       "> Print on both sides=Yes\n\"Print on both sides\" is \"Yes\"\n",
       "> undo\nundone\n",
       "> Black Panel=Use Always\n\"Black Panel\" is \"Use Always\"\n",
-      // No dialog of its own yet: the transcript says the button opened nothing.
-      "> push Head Settings\npressed \"Head Settings\" (it opened nothing)\n",
+      // The dialog the button opens takes the commands until it ends; then the sheet is in front again.
+      "> push Head Settings\ndialog \"Head Settings\"  (template 107)\n",
+      "> slide Black (Kr) 6\nslider 1801 at 6\n",
+      "    1812  text \"6\"\n",
+      "> click Close\nclicked 1605 \"Close\"; the dialog ended (result 1605)\ndialog \"Head Settings\" ended (result "
+      "1605)\npressed \"Head Settings\"\nsheet \"Quilo Tessel Card Printer\"\n",
       "> Copies=3\n\"Copies\" is 3\n",
       "> ok\nthe sheet closed with OK\nstored as the default settings of \"Quilo Tessel Card Printer\"\n",
   };
