@@ -339,7 +339,10 @@ TEST_F(UiTest, PushButtonsWhoseDialogsAreNotThereYetChangeNothing) {
     sheet.Ok();
   });
   EXPECT_EQ(std::memcmp(&out.settings.head, &before.settings.head, sizeof(before.settings.head)), 0);
-  EXPECT_TRUE(user_.Dialogs().empty());
+  // Only the about notification has its dialog so far.
+  std::vector<int> shown;
+  for (const auto& dialog : user_.Dialogs()) shown.push_back(dialog.templateId);
+  EXPECT_EQ(shown, std::vector<int>{102});
 }
 
 TEST_F(UiTest, SheetWithoutInputStoresTheDetectedRibbon) {

@@ -33,13 +33,12 @@ enum SheetItem : BYTE {
 };
 
 // Templates of the dialogs the sheet opens.
-inline constexpr WORD kColorCorrectionTemplate = 105;
+inline constexpr WORD kColorCorrectionTemplate = 119;
 inline constexpr WORD kHeadSettingsTemplate = 107;
 inline constexpr WORD kFrontOverlayTemplate = 108;
 inline constexpr WORD kRibbonInfoTemplate = 109;
 inline constexpr WORD kHologramTemplate = 110;
 inline constexpr WORD kBackOverlayTemplate = 117;
-inline constexpr WORD kAboutTemplate = 118;
 
 // Everything the page points to, allocated as one block.
 struct SheetPage {
