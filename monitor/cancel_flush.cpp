@@ -75,8 +75,18 @@ bool IsWindows2000() {
   return GetVersionExW(&info) && info.dwPlatformId == 2 && info.dwMajorVersion == 5 && info.dwMinorVersion == 0;
 }
 
+bool JobLeftOpen(const PortRecord* record) {
+  return record->stream.dataMode != kCommandMode || record->restLength != 0 || record->cardOpen;
+}
+
 void CancelFlush(PortRecord* record) {
   StreamState& s = record->stream;
+  if (record->restLength != 0) {
+    // The printer has the start of a command: it must have it whole before the block or the drop follows.
+    DWORD accepted = 0;
+    WriteLowerAll(record, record->rest, record->restLength, &accepted);
+    record->restLength = 0;
+  }
   // Only a block that is still open needs completing; one that closed already would get a whole block of filler.
   bool blockOpen = s.dataMode == kColourData || s.dataMode == kMonoData;
   if (s.lastClass == kClassDataBlock && blockOpen) {
@@ -110,6 +120,7 @@ void CancelFlush(PortRecord* record) {
   s.colourCount = 0;
   s.lastClass = kClassNone;
   s.inFlight = 0;
+  record->cardOpen = FALSE;
 }
 
 }  // namespace cardmonitor

@@ -46,6 +46,14 @@ void ClearJobState(PortRecord* record) {
   record->jobAborted = FALSE;
   std::memset(&record->stream, 0, sizeof record->stream);
   record->rawData = FALSE;
+  record->restLength = 0;
+  record->cardOpen = FALSE;
+}
+
+// Completes what an earlier job left open and drops its card, so no stream prints into it.
+void FlushWhatWasLeft(PortRecord* record) {
+  MonitorLockHold hold;
+  CancelFlush(record);
 }
 
 // Level 1 information of the current job, or false when it cannot be read.
@@ -112,6 +120,8 @@ BOOL StartJob(PortRecord* record, WCHAR* printerName, DWORD jobId, DWORD level, 
     InterlockedExchange(&record->jobBusy, 1);
   }
 
+  // A job cancelled at a printer error leaves its card to the next start, when the printer is there again.
+  if (JobLeftOpen(record)) FlushWhatWasLeft(record);
   ClearJobState(record);
   record->clientToken = RevertToPrinterSelf();
 
@@ -151,10 +161,7 @@ BOOL EndJob(PortRecord* record) {
       if (!record->jobAborted && (status & JOB_STATUS_DELETING) != 0) {
         Sleep(kDeletedJobWaitMs);
         SetJobW(record->printer, record->jobId, 0, nullptr, JOB_CONTROL_DELETE);
-        if (record->jobDataSeen) {
-          MonitorLockHold hold;
-          CancelFlush(record);
-        }
+        if (record->jobDataSeen) FlushWhatWasLeft(record);
         record->jobDataSeen = FALSE;
       } else if (IsUsbPort(record) && (status & JOB_STATUS_PRINTING) != 0 && (status & JOB_STATUS_RESTART) != 0 &&
                  PrinterWorksOffline(record)) {
@@ -165,12 +172,17 @@ BOOL EndJob(PortRecord* record) {
     }
   }
 
+  // A job that ended inside a block or a command, or before its card left (cut short, restarted), has
+  // spoiled that card: it is completed and dropped now, and the job's last page never left the printer.
+  bool spoiled = !record->jobAborted && JobLeftOpen(record);
+  if (spoiled) FlushWhatWasLeft(record);
+
   MonitorLockHold hold;
   record->flags &= ~kJobActive;
   InterlockedExchange(&record->jobBusy, 0);
   EndLowerPort(record);
   if (record->printer != nullptr) {
-    SetJobW(record->printer, record->jobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
+    if (!spoiled) SetJobW(record->printer, record->jobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
     ClosePrinter(record->printer);
     record->printer = nullptr;
   }

@@ -95,14 +95,45 @@ void DataSegmentStep(PortRecord* record, const StreamState& snapshot, const BYTE
   if (s.dataMode == kCommandMode) StatusCheck(record);
 }
 
+void NoteCardEffect(PortRecord* record, const BYTE* command, DWORD length) {
+  switch (CardEffectOf(AsText(command, length))) {
+    case CardEffect::Opens: record->cardOpen = TRUE; break;
+    case CardEffect::Closes: record->cardOpen = FALSE; break;
+    case CardEffect::None: break;
+  }
+}
+
 void SendCommand(PortRecord* record, const StreamState& snapshot, const BYTE* command, DWORD length,
                  DWORD takenIfSent, DWORD* taken) {
   DWORD accepted = 0;
-  if (!WriteLowerAll(record, command, length, &accepted)) {
+  bool sent = WriteLowerAll(record, command, length, &accepted);
+  if (!sent && accepted == 0) {
     FailedWrite(record, snapshot);
     return;
   }
+  NoteCardEffect(record, command, length);
   *taken += takenIfSent;
+  if (!sent) {
+    // The printer has the start of the command: sending it whole again would leave it a fragment, so the
+    // command counts as passed and only its rest goes, before anything else.
+    record->restLength = length - accepted;
+    std::memcpy(record->rest, command + accepted, record->restLength);
+    record->writeHold = TRUE;
+    return;
+  }
+  if (record->stream.dataMode == kCommandMode) StatusCheck(record);
+}
+
+// The rest of a command the port took in part; its status check follows once the port has it all.
+void RestStep(PortRecord* record) {
+  DWORD accepted = 0;
+  bool sent = WriteLowerAll(record, record->rest, record->restLength, &accepted);
+  record->restLength -= accepted;
+  std::memmove(record->rest, record->rest + accepted, record->restLength);
+  if (!sent) {
+    record->writeHold = TRUE;
+    return;
+  }
   if (record->stream.dataMode == kCommandMode) StatusCheck(record);
 }
 
@@ -207,6 +238,10 @@ CommandShape ReadCommandShape(const BYTE* bytes, DWORD length, DWORD* commandLen
 
 void ParserStep(PortRecord* record, const BYTE* bytes, DWORD length, DWORD* taken) {
   *taken = 0;
+  if (record->restLength != 0) {
+    RestStep(record);
+    return;
+  }
   const StreamState snapshot = record->stream;
   DWORD position = 0;
   while (position < length) {

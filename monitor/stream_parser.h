@@ -8,7 +8,8 @@ namespace cardmonitor {
 
 // One parser step over bytes[0..length). *taken counts the bytes taken: sent, dropped as stray, or kept in
 // the carry. After a failed port write the parser state is as it was before the call (for the bytes the port
-// did take, as if only they had been offered), and writeHold is set.
+// did take, as if only they had been offered), and writeHold is set. A command the port took in part counts
+// as taken; its rest is kept in the record and sent by the next call before anything else.
 void ParserStep(PortRecord* record, const BYTE* bytes, DWORD length, DWORD* taken);
 
 // Length of a command at the start of bytes, or 0 when it is not complete within length:

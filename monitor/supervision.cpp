@@ -86,7 +86,7 @@ int Supervise(PortRecord* record) {
       return 1;
     }
     CancelJob(record);
-    if (usb) WriteLowerAll(record, card::cmd::kReset);
+    if (usb && WriteLowerAll(record, card::cmd::kReset)) record->cardOpen = FALSE;  // the reset drops the card
     result = 0;
     break;
   }

@@ -23,6 +23,7 @@ PACKAGES=(
   libcli11-dev
   nlohmann-json3-dev
   fonts-dejavu-core
+  zbar-tools
 )
 
 missing=()

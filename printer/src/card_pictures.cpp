@@ -105,6 +105,7 @@ bool WriteCardFiles(const PrintedCard& card, const std::string& dir, std::string
     if (!WriteText(dir + "/magnetic.txt", magnetic, error)) return false;
     summary += "magnetic: encoded\n";
   }
+  for (const std::string& twice : card.printedTwice) summary += "printed twice: " + twice + "\n";
   std::string transcript;
   for (const std::string& line : card.transcript) transcript += line + "\n";
   return WriteText(dir + "/transcript.txt", transcript, error) && WriteText(dir + "/card.txt", summary, error);

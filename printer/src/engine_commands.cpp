@@ -279,6 +279,10 @@ void PrinterEngine::MagneticEncode(const ArgList& args, const std::string&) {
   std::string written;
   for (int t = 0; t < 3; ++t) {
     if (!trackSet_[t]) continue;
+    if (card_->encoded && !card_->tracks[t].empty()) {
+      card_->printedTwice.push_back("track " + std::to_string(t + 1));
+      Anomaly("track " + std::to_string(t + 1) + " of card " + std::to_string(card_->number) + " written again", 0);
+    }
     card_->tracks[t] = tracks_[t];
     card_->encoded = true;
     written += (written.empty() ? "" : ", ") + std::to_string(t + 1);

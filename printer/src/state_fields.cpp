@@ -164,6 +164,14 @@ const std::vector<Field>& Fields() {
                  [](auto&, auto& x, auto& v) { return SetBool(&x.statusUnreadable, v); }});
     f.push_back({"short-writes", [](auto&, auto& x) { return std::to_string(x.shortWrites); },
                  [](auto&, auto& x, auto& v) { return SetUnsigned(&x.shortWrites, v, kMaxCount); }});
+    f.push_back({"status-bits", [](auto&, auto& x) { return std::to_string(x.statusBits); },
+                 [](auto&, auto& x, auto& v) { return SetUnsigned(&x.statusBits, v, 255); }});
+    f.push_back({"garble-every", [](auto&, auto& x) { return std::to_string(x.garbleEvery); },
+                 [](auto&, auto& x, auto& v) { return SetUnsigned(&x.garbleEvery, v, kMaxCount); }});
+    f.push_back({"answer-delay-ms", [](auto&, auto& x) { return std::to_string(x.answerDelayMs); },
+                 [](auto&, auto& x, auto& v) { return SetUnsigned(&x.answerDelayMs, v, 3600000); }});
+    f.push_back({"unplugged", [](auto&, auto& x) { return Bool(x.unplugged); },
+                 [](auto&, auto& x, auto& v) { return SetBool(&x.unplugged, v); }});
     return f;
   }();
   return fields;

@@ -93,6 +93,7 @@ void StreamReader::StartDye(StreamSink& sink) {
   decoder_.Start(block_.format);
   command_.clear();
   state_ = State::Data;
+  ++imagesStarted_;
 }
 
 void StreamReader::StartMono(StreamSink& sink) {
@@ -114,6 +115,7 @@ void StreamReader::StartMono(StreamSink& sink) {
   decoder_.Start(format);
   command_.clear();
   state_ = State::Data;
+  ++imagesStarted_;
 }
 
 void StreamReader::EndImage(bool closed, StreamSink& sink) {

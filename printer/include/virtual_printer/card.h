@@ -39,6 +39,8 @@ struct PrintedCard {
   bool encoded = false;              // the magnetic stripe was written
   std::array<std::string, 3> tracks; // data of tracks 1..3 as encoded
   std::vector<std::string> transcript;  // commands since the previous card left the printer
+  // Panels laid down and tracks written a second time ("yellow on the front", "track 2"): a spoiled card.
+  std::vector<std::string> printedTwice;
 };
 
 // Preview of a side as the eye would see it: dye colours, dye black and black resin (overlay

@@ -51,6 +51,12 @@ class StreamReader {
   // What is half read, for reports ("inside the yellow image, 1200 of 655360 values").
   std::string Position() const;
   std::size_t StrayBytes() const { return stray_; }
+  // Image blocks started so far, and the data bytes of the one being read (0 outside image data).
+  std::size_t ImagesStarted() const { return imagesStarted_; }
+  bool InImageData() const { return state_ == State::Data; }
+  std::size_t ImageBytes() const { return state_ == State::Data ? decoder_.BytesTaken() : 0; }
+  // The block being read (valid inside image data).
+  const ImageBlock& CurrentBlock() const { return block_; }
 
  private:
   enum class State { Between, Command, DyeHeader, Data, AfterData, Overlong, FirmwareSize,
@@ -80,6 +86,7 @@ class StreamReader {
   std::uint8_t firmwareXor_ = 0;
   bool firmwareOk_ = false;
   std::size_t stray_ = 0;
+  std::size_t imagesStarted_ = 0;
 };
 
 }  // namespace vprinter
