@@ -41,8 +41,8 @@ HeadSettings FallbackHeadSettings() { return HeadSettings{3, 3, 5, 4, 7, 7, 5, 5
 
 ColorCorrection FallbackColorCorrection() { return ColorCorrection{}; }
 
-DEVMODEW DefaultPublicDevmode() {
-  DEVMODEW dm{};
+PublicDevmode DefaultPublicDevmode() {
+  PublicDevmode dm{};
   CopyWide(dm.dmDeviceName, u"Quilo Tessel Card Printer");
   dm.dmSpecVersion = 0x0401;
   dm.dmDriverVersion = 1;

@@ -187,7 +187,7 @@ bool WriteField(CardDevmode& record, const SettingsField& field, std::string_vie
       long value = 0;
       auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
       if (ec != std::errc() || end != text.data() + text.size() || text.empty())
-        return fail("'" + std::string(text) + "' is not a whole number");
+        return fail(std::string("'").append(text).append("' is not a whole number"));
       if (value < field.minimum || value > field.maximum)
         return fail(std::to_string(value) + " is outside " + std::to_string(field.minimum) + ".." +
                     std::to_string(field.maximum));

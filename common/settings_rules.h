@@ -19,7 +19,7 @@ void LimitPanelPlan(CardSettings& s);                                       // r
 void LimitFixedPositionModel(CardSettings& s, const RuleContext& context);  // rule 4
 void LimitPrintingMode(CardSettings& s);                                    // rule 5
 void DeriveManualRibbonType(CardSettings& s);                               // rule 6
-void LimitCopies(DEVMODEW& dm);                                             // rule 7
+void LimitCopies(PublicDevmode& dm);                                             // rule 7
 
 // All of them, in an order where no later rule undoes an earlier one.
 void ApplyConsistencyRules(CardDevmode& record, const RuleContext& context);

@@ -48,6 +48,11 @@ PanelWriter WriterOf(SideContext& side) {
   return w;
 }
 
+SideKind KindOf(const CardPdev& p, const SideContext& side) {
+  const CardSettings& s = p.settings;
+  return SideKind{s.ribbonType, s.panelPlan, s.monoRibbonKind, s.blackPanel != 0, TwoSided(p), side.front};
+}
+
 struct FreeDeleter {
   void operator()(void* p) const { std::free(p); }
 };
@@ -138,8 +143,7 @@ void WriteSide(CardPdev& p, const Canvas* canvas) {
     ExtractBlack(*canvas);
   }
   if (!replayedBack) WriteSlot(p, 0, false);
-  const SideKind kind{s.ribbonType, s.panelPlan, s.monoRibbonKind, s.blackPanel != 0, TwoSided(p), side.front};
-  ComposePanels(WriterOf(side), kind);
+  ComposePanels(WriterOf(side), KindOf(p, side));
   if (!(TwoSided(p) && side.front)) WriteRecorded(p, cmd::kEjectCard);
 }
 
@@ -160,12 +164,8 @@ bool EndDocument(CardPdev& p) {
   }
   if (TwoSided(p) && p.pageCount % 2 == 1) {
     // The last card has no back page: finish it as its back would have.
-    const CardSettings& s = p.settings;
-    if ((s.ribbonType == kRibbonYMCKO || s.ribbonType == kRibbonYMCKUv) && s.panelPlan == 0) {
-      WriteRecorded(p, cmd::kBlackImageReset);
-      SideContext side{p, nullptr, nullptr, true, false};
-      OutputOverlay(side, true);
-    }
+    SideContext side{p, nullptr, nullptr, true, false};
+    FinishUnfinishedCard(WriterOf(side), KindOf(p, side));
     WriteRecorded(p, cmd::kEjectCard);
     if (HasCopies(p)) ReplayCard(p);
   }

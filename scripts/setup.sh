@@ -24,6 +24,12 @@ PACKAGES=(
   nlohmann-json3-dev
   fonts-dejavu-core
   zbar-tools
+  # The Windows build of the libraries and its tests under wine
+  g++-mingw-w64-x86-64
+  mingw-w64-x86-64-dev
+  binutils-mingw-w64-x86-64
+  wine64
+  zip
 )
 
 missing=()

@@ -42,7 +42,7 @@ bool Abandon(HDC dc, int jobId, const std::string& reason, std::string* error, b
 bool SubmitJob(const PrinterConnection& printer, const card::CardDevmode& record, const JobPlan& plan,
                DWORD* jobId, std::string* error, bool* deleted) {
   const std::u16string device = printer.wideName();
-  PrinterDc dc(CreateDCW(nullptr, device.c_str(), nullptr, &record.dm));
+  PrinterDc dc(CreateDCW(nullptr, device.c_str(), nullptr, card::AsDevmode(&record.dm)));
   if (dc.get() == nullptr) {
     *error = "cannot open a drawing context on \"" + printer.name() + "\" (" + LastErrorText() + ")";
     return false;

@@ -72,7 +72,7 @@ class DrawingHooks : public ::testing::Test {
 
   // A started document and page on the card printer.
   void Begin() {
-    dc_ = CreateDCW(nullptr, WSTR("Card Test"), nullptr, &record_.dm);
+    dc_ = CreateDCW(nullptr, WSTR("Card Test"), nullptr, AsDevmode(&record_.dm));
     ASSERT_NE(dc_, nullptr) << "last error " << GetLastError();
     DOCINFOW doc{sizeof(DOCINFOW), WSTR("card"), nullptr, nullptr, 0};
     job_ = StartDocW(dc_, &doc);

@@ -28,7 +28,7 @@ TEST_F(SpoolerTest, NewRootHasTheDefaultPrinterOnUsb001BoundToTheVirtualPrinter)
   EXPECT_EQ(info->pDevMode->dmSize, card::kPublicSize);
   ASSERT_EQ(info->pDevMode->dmDriverExtra, card::kPrivateSize);
   // The default record is the public default with the driver data file behind it.
-  DEVMODEW expected = card::DefaultPublicDevmode();
+  card::PublicDevmode expected = card::DefaultPublicDevmode();
   EXPECT_EQ(std::memcmp(info->pDevMode, &expected, sizeof expected), 0);
   auto data = FileBytes(host::DriverFilePath(host::DriverFile::DataFile));
   ASSERT_EQ(data.size(), card::kPrivateSize);

@@ -91,7 +91,7 @@ class UiTest : public ::testing::Test {
     ASSERT_TRUE(GetPrinterW(printer_, 2, buffer.data(), needed, &needed));
     auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
     card::CardDevmode copy = record;
-    info->pDevMode = &copy.dm;
+    info->pDevMode = card::AsDevmode(&copy.dm);
     ASSERT_TRUE(SetPrinterW(printer_, 2, buffer.data(), 0)) << GetLastError();
   }
 

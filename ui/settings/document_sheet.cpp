@@ -54,7 +54,7 @@ bool ChooseRecord(DOCUMENTPROPERTYHEADER* header, bool haveStored) {
                                                            : card::CardSettings{};
       if (!SharedSettingsFilled() && !haveStored) return false;
       state.working = CompleteRecord(*input, fallback);
-      state.current = &state.working.dm;
+      state.current = card::AsDevmode(&state.working.dm);
       state.currentPrivate = &state.working.settings;
       state.currentSize = card::kRecordSize;
     }
@@ -67,7 +67,7 @@ bool ChooseRecord(DOCUMENTPROPERTYHEADER* header, bool haveStored) {
   }
   if (!haveStored) return false;
   state.working = state.stored->record;
-  state.current = &state.working.dm;
+  state.current = card::AsDevmode(&state.working.dm);
   state.currentPrivate = &state.working.settings;
   state.currentSize = card::kRecordSize;
   state.currentIsStored = true;

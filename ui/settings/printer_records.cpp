@@ -43,7 +43,7 @@ bool ReadStoredPrinter(HANDLE printer, StoredPrinter* stored) {
 bool WriteStoredRecord(HANDLE printer, StoredPrinter& stored, const card::CardDevmode& record) {
   if (stored.info == nullptr) return false;
   card::CardDevmode copy = record;
-  stored.info->pDevMode = &copy.dm;
+  stored.info->pDevMode = card::AsDevmode(&copy.dm);
   bool written = SetPrinterW(printer, 2, stored.buffer.data(), 0) != FALSE;
   stored.info->pDevMode = nullptr;
   stored.record = record;
