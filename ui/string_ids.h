@@ -6,8 +6,11 @@
 namespace cardprops::text {
 
 inline constexpr UINT kHelpFile = 200;
+inline constexpr UINT kOverlayTypes = 1231;  // eight entries, in the order of the types
 inline constexpr UINT kCaption = 2009;
 inline constexpr UINT kSystemError = 2019;
+inline constexpr UINT kBitmapNotMonochrome = 2100;
+inline constexpr UINT kInvalidCoordinates = 2132;
 inline constexpr UINT kBinName = 2400;
 inline constexpr UINT kPaperName = 2401;
 inline constexpr UINT kUnknown = 2402;
@@ -66,5 +69,6 @@ inline constexpr UINT kPrint = 2453;  // then Encode Only, Print and Encode on s
 inline constexpr UINT kCopies = 2456;
 inline constexpr UINT kManualRibbons = 2460;  // ten entries
 inline constexpr UINT kMonoKinds = 2470;      // four entries
+inline constexpr UINT kBitmapPathTooLong = 2480;
 
 }  // namespace cardprops::text

@@ -144,8 +144,9 @@ int main(int argc, char** argv) {
 
   PrinterOptions printer;
   std::vector<std::string> printerArgs;
-  auto* printerCmd = app.add_subcommand("printer", "the virtual printer: state, fault CODE, button [--printer NAME | --socket PATH], serve --socket PATH");
-  printerCmd->add_option("ACTION", printerArgs, "state | fault CODE | button | serve")->required()->expected(1, 2);
+  auto* printerCmd = app.add_subcommand(
+      "printer", "the virtual printer: state, set KEY=VALUE, fault CODE, button [--printer NAME | --socket PATH], serve --socket PATH");
+  printerCmd->add_option("ACTION", printerArgs, "state | set KEY=VALUE | fault CODE | button | serve")->required()->expected(1, 2);
   auto* printerSocket = printerCmd->add_option(
       "--socket", printer.socket, "serve: the socket to serve on; otherwise the served printer to reach");
   printerCmd->add_option("--printer", printer.printer, "the virtual printer behind this printer's port")
@@ -235,13 +236,16 @@ int main(int argc, char** argv) {
     if (printer.action == "fault") {
       if (printerArgs.size() != 2) return usage("printer fault needs CODE");
       printer.faultCode = printerArgs[1];
+    } else if (printer.action == "set") {
+      if (printerArgs.size() != 2 || printerArgs[1].find('=') == std::string::npos) return usage("printer set needs KEY=VALUE");
+      printer.assignment = printerArgs[1];
     } else if (printer.action == "state" || printer.action == "button" || printer.action == "serve") {
       if (printerArgs.size() != 1) return usage("printer " + printer.action + " takes no further argument");
       if (printer.action == "serve" && printer.socket.empty()) return usage("printer serve needs --socket PATH");
       if (printer.action == "serve" && !printer.printer.empty())
         return usage("printer serve serves the root's own virtual printer; it takes no --printer");
     } else {
-      return usage("printer takes state, fault CODE, button or serve");
+      return usage("printer takes state, set KEY=VALUE, fault CODE, button or serve");
     }
     return RunPrinter(common, printer);
   }

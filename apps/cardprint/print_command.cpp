@@ -84,6 +84,12 @@ std::string OneLine(const std::string& text) {
   return line;
 }
 
+// The monitor took the error's box away and cancelled the job: the printer stopped answering.
+std::string UnreachableDuringError(const BoxAnswerer& answerer) {
+  return "the printer could no longer be asked during a printer error (switched off or unplugged); the job was "
+         "cancelled: " + OneLine(answerer.LastBoxText());
+}
+
 // The spooler for the length of a command; stopping it ends the despool threads and closes the ports.
 struct SpoolerRun {
   bool started = host::StartSpooler();
@@ -154,7 +160,7 @@ std::string JobActivity(const PrinterConnection& printer, DWORD jobId, DWORD* pa
 // drawing for a stall.
 // *deleted tells whether the job was seen being deleted (by an answer to a box, or from the queue).
 bool WaitForJobToLeave(const PrinterConnection& printer, DWORD jobId, int cards, int sidesPerCard, bool progress,
-                       const BoxAnswerer& answerer, bool* deleted) {
+                       BoxAnswerer& answerer, bool* deleted) {
   constexpr double kStallPlatformMs = 120000;
   constexpr auto kStallReal = std::chrono::seconds(5);
   std::string lastLine, lastActivity;
@@ -166,6 +172,8 @@ bool WaitForJobToLeave(const PrinterConnection& printer, DWORD jobId, int cards,
   // Looked at once before waiting, so a job refused by its port and then deleted at once is told apart.
   DWORD lastStatus = 0, firstPages = 0;
   JobActivity(printer, jobId, &firstPages, &lastStatus);
+  // A box the monitor took away: the next looks at the job tell whether it goes on or is being cancelled.
+  int removalPending = 0, looksSinceRemoval = 0;
   while (!host::WaitForJob(jobId, 150)) {
     if (Interrupted() && !cancelling) {
       // The job is cancelled rather than left in the queue for the next program to print.
@@ -181,6 +189,15 @@ bool WaitForJobToLeave(const PrinterConnection& printer, DWORD jobId, int cards,
     const std::string activity = JobActivity(printer, jobId, &pages, &status);
     if (status & JOB_STATUS_DELETING) *deleted = true;
     lastStatus = status;
+    if (const int removed = answerer.TakeRemovals(); removed > 0) {
+      removalPending += removed;
+      looksSinceRemoval = 0;
+    } else if (removalPending > 0 && ((status & JOB_STATUS_DELETING) || ++looksSinceRemoval >= 2)) {
+      if (progress) std::fprintf(stderr, "\r\033[K");
+      answerer.TellRemoval((status & JOB_STATUS_DELETING) == 0);
+      removalPending = 0;
+      lastLine.clear();
+    }
     if (activity != lastActivity || pages != lastPages || answerer.BoxOpen()) {
       lastActivity = activity;
       lastPages = pages;
@@ -210,6 +227,7 @@ bool WaitForJobToLeave(const PrinterConnection& printer, DWORD jobId, int cards,
   if (progress && !lastLine.empty()) std::fprintf(stderr, "\r\033[K");
   // A job whose port kept refusing it cannot have been printed: it left the queue because it was deleted.
   if (lastStatus & JOB_STATUS_ERROR) *deleted = true;
+  if (answerer.TakeRemovals() + removalPending > 0) answerer.TellRemoval(!*deleted);
   return true;
 }
 
@@ -239,13 +257,17 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
   const OnError policy = Policy(options.answers, terminal);
   BoxAnswerer answerer(policy, options.answers.waitSeconds, ButtonOf(device));
   UserInstalled user(&answerer);
+  // A box taken away is told once it is known whether the job goes on.
+  answerer.WatchRemovals(true);
 
   DWORD jobId = 0;
   bool deletedWhileDrawn = false;
   if (!SubmitJob(printer, record, plan, &jobId, &error, &deletedWhileDrawn)) {
+    if (answerer.TakeRemovals() > 0) answerer.TellRemoval(false);
     // A printer error at the job's start, answered by cancelling, deletes the job before its first page.
     if (answerer.CancelledJob())
       return Fail("the job was cancelled at a printer error: " + OneLine(answerer.LastBoxText()), kExitCancelled);
+    if (deletedWhileDrawn && answerer.LastBoxRemoved()) return Fail(UnreachableDuringError(answerer), kExitCancelled);
     if (deletedWhileDrawn || Interrupted()) return Fail(error, kExitCancelled);
     // No job start at the printer leaves the renderer without the ribbon information it needs.
     if (record.settings.manualRibbon == 0 && !RibbonInformationPresent()) return Fail(NoJobStartText(device));
@@ -264,42 +286,52 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
                  others == 1 ? "" : "s");
     KeepLastCards(&result, static_cast<unsigned>(cards));
   }
-  if (answerer.CancelledJob()) {
-    std::fprintf(stderr, "cardprint: the job was cancelled at a printer error: %s\n",
-                 OneLine(answerer.LastBoxText()).c_str());
-    if (virtualPrinter) std::printf("cards printed: %u of %d\n", result.finished, cards);
-    for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
-    return kExitCancelled;
-  }
-  if (deleted) {
-    if (Interrupted())
-      std::fprintf(stderr, "cardprint: interrupted: job %u was cancelled\n", jobId);
-    else
-      std::fprintf(stderr, "cardprint: job %u was deleted from the queue before it was printed to its end\n", jobId);
-    if (virtualPrinter) std::printf("cards printed: %u of %d\n", result.finished, cards);
-    for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
-    return kExitCancelled;
-  }
+  // What became of the cards decides; boxes and the queue only say why some were not printed.
+  long printed = -1;  // unknown without a virtual printer to count them
+  std::string where;
   if (virtualPrinter) {
-    std::printf("cards printed: %u of %d on %s (job %u)\n", result.finished, cards, printer.name().c_str(), jobId);
-    for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
-    if (result.finished < static_cast<unsigned>(cards)) return Fail("not every card was printed");
+    printed = result.finished;
+    where = " on " + printer.name() + " (job " + std::to_string(jobId) + ")";
   } else if (const long servedAfter = ServedCardsOut(device); servedBefore >= 0 && servedAfter >= servedBefore) {
-    long printed = servedAfter - servedBefore;
+    printed = servedAfter - servedBefore;
     // The server also prints for other programs: anything beyond this job's cards is theirs.
     if (printed > cards) {
       std::fprintf(stderr, "cardprint: note: the printer also printed %ld card%s of other jobs meanwhile\n",
                    printed - cards, printed - cards == 1 ? "" : "s");
       printed = cards;
     }
-    std::printf("cards printed: %ld of %d on %s (job %u, virtual printer at %s)\n", printed, cards,
-                printer.name().c_str(), jobId, device.socket.c_str());
-    if (printed < cards) return Fail("not every card was printed");
-  } else {
+    where = " on " + printer.name() + " (job " + std::to_string(jobId) + ", virtual printer at " + device.socket + ")";
+  }
+  auto report = [&] {
+    if (printed >= 0) std::printf("cards printed: %ld of %d%s\n", printed, cards, where.c_str());
+    if (result.rejected > 0)
+      std::fprintf(stderr, "cardprint: note: %u card%s spoiled by a printer error or a restart and dropped unfinished\n",
+                   result.rejected, result.rejected == 1 ? " was" : "s were");
+    for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
+  };
+  if (printed < 0 && !answerer.CancelledJob() && !deleted) {
     std::printf("cards sent: %d to %s (job %u, port %s, %s)\n", cards, printer.name().c_str(), jobId,
                 device.port.c_str(), device.device.empty() ? "unbound" : device.device.c_str());
+    return kExitOk;
   }
-  return kExitOk;
+  const bool allPrinted = printed >= cards;
+  report();
+  if (allPrinted) {
+    // An error met after the last card had left cancels nothing that was printed.
+    if (answerer.CancelledJob() || deleted)
+      std::fprintf(stderr, "cardprint: note: the job ended early, after all its cards were printed\n");
+    return kExitOk;
+  }
+  if (answerer.CancelledJob())
+    return Fail("the job was cancelled at a printer error: " + OneLine(answerer.LastBoxText()), kExitCancelled);
+  if (deleted && Interrupted()) return Fail("interrupted: job " + std::to_string(jobId) + " was cancelled", kExitCancelled);
+  if (deleted && answerer.LastBoxRemoved()) return Fail(UnreachableDuringError(answerer), kExitCancelled);
+  if (deleted) {
+    std::string why = "job " + std::to_string(jobId) + " was deleted from the queue before it was printed to its end";
+    if (answerer.BoxesShown() > 0) why += "; the printer's last message: " + OneLine(answerer.LastBoxText());
+    return Fail(why, kExitCancelled);
+  }
+  return Fail("not every card was printed");
 }
 
 int RunStream(const CommonOptions& common, const StreamOptions& options) {

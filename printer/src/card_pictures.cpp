@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -12,15 +13,32 @@ namespace {
 // Share of full density of a dye value: 1 is white, 31 full.
 float Coverage(std::uint8_t value) { return value <= 1 ? 0.0f : std::min(1.0f, (value - 1) / 30.0f); }
 
+// The light a dye value lets through, and the grey of its panel picture, for every byte a plane may
+// hold: looked up per dot instead of computed, with the same float steps so the pixels are the same.
+struct DyeTables {
+  std::array<float, 256> clear{};
+  std::array<std::uint8_t, 256> grey{};
+  DyeTables() {
+    for (int v = 0; v < 256; ++v) {
+      const auto value = static_cast<std::uint8_t>(v);
+      clear[v] = 1.0f - Coverage(value);
+      grey[v] = static_cast<std::uint8_t>(255.0f - 255.0f * Coverage(value) + 0.5f);
+    }
+  }
+};
+
+const DyeTables& Dyes() {
+  static const DyeTables tables;
+  return tables;
+}
+
 std::vector<std::uint8_t> PanelPicture(const Side& side, Panel panel) {
   const Plane& plane = side.Of(panel);
   std::vector<std::uint8_t> grey(kCardDots);
   const bool dye = panel == Panel::Yellow || panel == Panel::Magenta || panel == Panel::Cyan ||
                    panel == Panel::DyeBlack;
-  for (std::size_t i = 0; i < kCardDots; ++i) {
-    grey[i] = dye ? static_cast<std::uint8_t>(255.0f - 255.0f * Coverage(plane[i]) + 0.5f)
-                  : static_cast<std::uint8_t>(plane[i] ? 0 : 255);
-  }
+  const std::array<std::uint8_t, 256>& dyeGrey = Dyes().grey;
+  for (std::size_t i = 0; i < kCardDots; ++i) grey[i] = dye ? dyeGrey[plane[i]] : static_cast<std::uint8_t>(plane[i] ? 0 : 255);
   return grey;
 }
 
@@ -55,13 +73,14 @@ std::vector<std::uint8_t> CompositeRgb(const Side& side) {
   const Plane* c = side.Printed(Panel::Cyan) ? &side.Of(Panel::Cyan) : nullptr;
   const Plane* kd = side.Printed(Panel::DyeBlack) ? &side.Of(Panel::DyeBlack) : nullptr;
   const Plane* k = side.Printed(Panel::Black) ? &side.Of(Panel::Black) : nullptr;
+  const std::array<float, 256>& clear = Dyes().clear;
   for (std::size_t i = 0; i < kCardDots; ++i) {
     // Each dye takes away its complementary light; dye black darkens all three.
-    float red = 1.0f - (c ? Coverage((*c)[i]) : 0.0f);
-    float green = 1.0f - (m ? Coverage((*m)[i]) : 0.0f);
-    float blue = 1.0f - (y ? Coverage((*y)[i]) : 0.0f);
+    float red = c ? clear[(*c)[i]] : 1.0f;
+    float green = m ? clear[(*m)[i]] : 1.0f;
+    float blue = y ? clear[(*y)[i]] : 1.0f;
     if (kd) {
-      const float keep = 1.0f - Coverage((*kd)[i]);
+      const float keep = clear[(*kd)[i]];
       red *= keep;
       green *= keep;
       blue *= keep;
@@ -74,7 +93,7 @@ std::vector<std::uint8_t> CompositeRgb(const Side& side) {
   return rgb;
 }
 
-bool WriteCardFiles(const PrintedCard& card, const std::string& dir, std::string* error) {
+bool WriteCardFiles(const PrintedCard& card, const std::string& dir, bool panelPictures, std::string* error) {
   std::error_code code;
   std::filesystem::create_directories(dir, code);
   if (code) {
@@ -94,6 +113,7 @@ bool WriteCardFiles(const PrintedCard& card, const std::string& dir, std::string
       const Panel panel = static_cast<Panel>(p);
       if (!side.Printed(panel)) continue;
       summary += std::string(" ") + PanelName(panel);
+      if (!panelPictures) continue;
       const std::string path = dir + "/" + sideNames[s] + "-" + PanelName(panel) + ".png";
       if (!WritePng(path, PanelPicture(side, panel), kCardWidth, kCardHeight, 1, error)) return false;
     }

@@ -21,6 +21,8 @@ bool DecodeStreamToDirectory(const std::vector<std::uint8_t>& stream, const std:
   options.persist = false;
   options.cardsKept = 1;
   VirtualPrinter printer(options);
+  std::string refused;
+  printer.SetField("panel-pictures", "on", &refused);  // a decoding is read panel by panel
   std::size_t done = 0;
   while (done < stream.size()) {
     std::size_t taken = 0;

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "virtual_printer/decode.h"
 #include "wire.h"
@@ -13,12 +11,7 @@ using vptest::Cmd;
 
 std::vector<std::uint8_t> Stream(const std::string& text) { return {text.begin(), text.end()}; }
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using vptest::ReadText;
 
 TEST(DecodeDirectory, WholeStreamBecomesCardFolders) {
   vptest::TempDir dir;

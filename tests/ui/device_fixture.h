@@ -29,13 +29,12 @@ class DeviceSheetTest : public UiTest {
     return CommonPropertySheetUIW(nullptr, Provider, reinterpret_cast<LPARAM>(&deviceHeader_), &result);
   }
 
-  // A push button of the dialog kind, as the service runs it: the template in lParam, the procedure in pData.
+  // Pushes an item as the user would; the result of the dialog it ran (-2 when none ran).
   INT_PTR PushDialogItem(host::SheetSession& sheet, int index) {
-    EXPECT_NE(page_, nullptr);
-    if (page_ == nullptr || !sheet.Item(index).enabled) return -2;
-    const OPTPARAM& param = page_->pOptItem[index].pOptType->pOptParam[0];
-    return DialogBoxParamW(page_->hInstCaller, MAKEINTRESOURCEW(static_cast<WORD>(param.lParam)), sheet.Window(),
-                           reinterpret_cast<DLGPROC>(param.pData), 0);
+    std::size_t before = user_.Dialogs().size();
+    if (!sheet.Push(index)) return -2;
+    std::vector<host::ScriptedWindowUser::DialogRecord> dialogs = user_.Dialogs();
+    return dialogs.size() > before ? dialogs.back().result : -2;
   }
 
   // The page's own settings record while it is open (its user data is the printer record).

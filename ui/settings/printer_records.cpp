@@ -89,6 +89,26 @@ bool ReadDataFile(const std::u16string& path, card::CardSettings* out, bool exac
   return ok;
 }
 
+bool ReadDefaultSettings(HANDLE printer, card::CardSettings* out) {
+  DriverPaths paths;
+  if (printer == nullptr || !ReadDriverPaths(printer, &paths)) return false;
+  card::CardSettings scratch{};
+  if (!ReadDataFile(paths.dataFile, &scratch, true)) return false;
+  *out = scratch;
+  return true;
+}
+
+std::vector<std::u16string> DriverFileCandidates(HANDLE printer, const std::u16string& name) {
+  std::vector<std::u16string> candidates;
+  DriverPaths paths;
+  if (printer == nullptr || !ReadDriverPaths(printer, &paths)) return candidates;
+  std::u16string driverDir = paths.DriverDirectory();
+  std::u16string dataDir = paths.DataDirectory();
+  if (!driverDir.empty()) candidates.push_back(driverDir + name);
+  if (!dataDir.empty() && dataDir != driverDir) candidates.push_back(dataDir + name);
+  return candidates;
+}
+
 bool DefaultRecord(HANDLE printer, card::CardDevmode* out) {
   DriverPaths paths;
   if (!ReadDriverPaths(printer, &paths)) return false;
