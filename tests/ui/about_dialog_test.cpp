@@ -75,7 +75,7 @@ TEST_F(DeviceSheetTest, DocumentPageAboutOpensTheSameDialog) {
   user_.PushDialog(Look(&seen));
   card::CardDevmode in = Stored();
   card::CardDevmode out{};
-  ShowSheet(&in.dm, &out.dm, [](host::SheetSession& sheet) {
+  ShowSheet(card::AsDevmode(&in.dm), card::AsDevmode(&out.dm), [](host::SheetSession& sheet) {
     EXPECT_TRUE(sheet.About());
     sheet.Cancel();
   });
