@@ -32,8 +32,7 @@ enum SheetItem : BYTE {
   kItemCount,
 };
 
-// Templates of the dialogs the sheet opens that have no procedure of their own here yet.
-inline constexpr WORD kHologramTemplate = 110;
+// The About dialog's template.
 inline constexpr WORD kAboutTemplate = 102;
 
 // Everything the page points to, allocated as one block.
