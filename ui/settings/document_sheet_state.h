@@ -32,9 +32,6 @@ enum SheetItem : BYTE {
   kItemCount,
 };
 
-// The About dialog's template.
-inline constexpr WORD kAboutTemplate = 102;
-
 // Everything the page points to, allocated as one block.
 struct SheetPage {
   COMPROPSHEETUI header;
