@@ -26,6 +26,19 @@ inline constexpr UINT kPrinterPropertiesText = 2411;
 inline constexpr UINT kPrinterPropertiesCaption = 2412;
 inline constexpr UINT kDefaultModel = 2413;
 
+// The device page, its tools and the About dialog.
+inline constexpr UINT kSingleFeed = 1325;
+inline constexpr UINT kEncoderModes = 1631;      // eight entries: ISO1 .. 7 bit
+inline constexpr UINT kEncoderDensities = 1640;  // 75 bpi, 210 bpi
+inline constexpr UINT kModelFirmware = 2000;
+inline constexpr UINT kEncoderSettings = 2003;
+inline constexpr UINT kTools = 2004;
+inline constexpr UINT kAbout = 2069;
+inline constexpr UINT kFirmwareDownload = 2078;
+inline constexpr UINT kDeviceInformation = 2106;
+inline constexpr UINT kLogoFile = 2107;
+inline constexpr UINT kSentinelTooLong = 2108;
+
 // Sheet items and options, in the order of the page.
 inline constexpr UINT kPaperOutput = 2420;
 inline constexpr UINT kOrientation = 2421;

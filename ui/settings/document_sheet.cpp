@@ -11,6 +11,7 @@
 #include "ui/settings/document_sheet_state.h"
 #include "ui/settings/ribbon_detection.h"
 #include "ui/settings/settings_services.h"
+#include "ui/sheet_pages.h"
 #include "win/user.h"
 
 namespace cardprops {
@@ -150,25 +151,9 @@ LONG Initialise(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header) {
 
   SheetPage* page = state.page;
   BuildSheetItems(page);
-  COMPROPSHEETUI& sheet = page->header;
-  sheet.cbSize = sizeof(COMPROPSHEETUI);
-  sheet.Flags = CPSUIF_UPDATE_PERMISSION | CPSUIF_ABOUT_CALLBACK;
-  sheet.hInstCaller = State().dialogModule;
-  sheet.pCallerName = const_cast<LPWSTR>(KeptText(text::kCaption));
-  sheet.pfnCallBack = DocumentSheetCallback;
-  sheet.pOptItem = page->items;
-  sheet.cOptItem = kItemCount;
-  sheet.pDlgPage = CPSUI_PDLGPAGE_TREEVIEWONLY;
-  sheet.pOptItemName = const_cast<LPWSTR>(KeptText(text::kCaption));
-  sheet.CallerVersion = 0x0400;
-  sheet.OptItemVersion = 0x0400;
-
-  LONG added = 0;
-  if (info->pfnComPropSheet != nullptr &&
-      info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PCOMPROPSHEETUI, reinterpret_cast<LPARAM>(&sheet),
-                            reinterpret_cast<LPARAM>(&added)) != 0) {
-    info->Result = 0;
-  }
+  DescribePage(&page->header, text::kCaption, DocumentSheetCallback, page->items, kItemCount,
+               CPSUI_PDLGPAGE_TREEVIEWONLY);
+  if (AddPage(info, &page->header)) info->Result = 0;
   return 1;
 }
 

@@ -34,7 +34,6 @@ enum SheetItem : BYTE {
 
 // Templates of the dialogs the sheet opens that have no procedure of their own here yet.
 inline constexpr WORD kHologramTemplate = 110;
-inline constexpr WORD kAboutTemplate = 102;
 
 // Everything the page points to, allocated as one block.
 struct SheetPage {

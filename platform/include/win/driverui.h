@@ -101,6 +101,7 @@ static_assert(sizeof(DEVQUERYPRINT_INFO) == 40);
 
 // Signatures of the entry points, as a host looks them up by name.
 using PFN_DrvDocumentPropertySheets = LONG(WINAPI*)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+using PFN_DrvDevicePropertySheets = LONG(WINAPI*)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
 using PFN_DrvDocumentProperties = LONG(WINAPI*)(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pdmOutput,
                                                PDEVMODEW pdmInput, DWORD fMode);
 using PFN_DrvAdvancedDocumentProperties = LONG(WINAPI*)(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
