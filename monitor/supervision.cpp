@@ -25,9 +25,16 @@ void RemoveMessage(HANDLE thread) {
   WaitForSingleObject(thread, INFINITE);
 }
 
+// A closed box's thread is given this many looks, this far apart, to end on its own.
+constexpr int kThreadEndLooks = 40;
+constexpr DWORD kThreadEndLookMs = 50;
+// The port status is read this often while the error box is up; USB printers answer it slowly.
+constexpr DWORD kUsbPollMs = 3000;
+constexpr DWORD kOtherPortPollMs = 1000;
+
 }  // namespace
 
-DWORD PollPeriodMs(const PortRecord* record) { return IsUsbPort(record) ? 3000 : 1000; }
+DWORD PollPeriodMs(const PortRecord* record) { return IsUsbPort(record) ? kUsbPollMs : kOtherPortPollMs; }
 
 DWORD WINAPI ErrorMessageThread(LPVOID parameter) {
   auto* block = static_cast<ErrorMessageBlock*>(parameter);
@@ -73,10 +80,10 @@ int Supervise(PortRecord* record) {
 
     record->writeHold = FALSE;
     DWORD exitCode = STILL_ACTIVE;
-    for (int look = 0; look < 40; ++look) {
+    for (int look = 0; look < kThreadEndLooks; ++look) {
       GetExitCodeThread(thread, &exitCode);
       if (exitCode != STILL_ACTIVE) break;
-      Sleep(50);
+      Sleep(kThreadEndLookMs);
     }
     if (exitCode != kMessageClosedExitCode) {
       // Signalled but not yet ended: its handle and our event are released only once it is gone.

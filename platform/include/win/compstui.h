@@ -17,9 +17,9 @@ struct OPTPARAM {
   WORD cbSize;
   BYTE Flags;
   BYTE Style;  // push buttons: PUSHBUTTON_TYPE_*
-  LPWSTR pData;  // option text; push button of the dialog kind: its template (a MAKEINTRESOURCEW number)
+  LPWSTR pData;  // option text; push button of the dialog kind: its DLGPROC
   ULONG_PTR IconID;  // up-down: second parameter holds the low end of the range here
-  LPARAM lParam;     // push button of the dialog kind: its DLGPROC; up-down: the high end of the range
+  LPARAM lParam;     // push button of the dialog kind: its dialog template number; up-down: the high end of the range
   ULONG_PTR dwReserved[2];
 };
 using POPTPARAM = OPTPARAM*;
