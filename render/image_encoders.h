@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "common/mono_rle.h"
 #include "win/types.h"
@@ -33,6 +34,16 @@ using card::RleState;
 // Format 30. Values 0..31 in scan order, across line boundaries.
 void ColorRleAppend(RleState& rle, OutputSink& out, const BYTE* values, std::size_t count);
 void ColorRleEnd(RleState& rle, OutputSink& out);
+
+// Where the format 30 encoder's stretches end: every i < n at which values[i] differs from the value
+// before it (beforeFirst for i = 0), in order. Returns how many; changes needs room for n + 8 entries
+// (the vector form, SSE2, stores eight at a time). Both forms give the same list; the tests compare them.
+std::size_t ListChanges(const BYTE* values, std::size_t n, BYTE beforeFirst, std::uint16_t* changes, bool vector);
+#if defined(__SSE2__)
+inline constexpr bool kVectorChanges = true;
+#else
+inline constexpr bool kVectorChanges = false;
+#endif
 
 // Format 32: one line of 640 values becomes 432 bytes.
 void ColorPackedLine(OutputSink& out, const BYTE* values);
