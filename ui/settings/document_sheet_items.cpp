@@ -10,6 +10,7 @@
 #include "ui/settings/document_sheet_state.h"
 #include "ui/settings/color_correction_dialog.h"
 #include "ui/settings/enable_rules.h"
+#include "ui/settings/hologram_dialogs.h"
 #include "ui/settings/overlay_dialogs.h"
 #include "ui/settings/ribbon_info_dialog.h"
 #include "ui/tools/head_settings_dialog.h"
@@ -230,7 +231,7 @@ void BuildSheetItems(SheetPage* page) {
   PushParam(&page->pushes[2], BackOverlayDialogProc, kBackOverlayTemplate, IDI_CPSUI_TRANSPARENT);
   Type(&page->types[kItemBackOverlay], TVOT_PUSHBUTTON, 1, &page->pushes[2], OTS_PUSH_ENABLE_ALWAYS);
   Item(page, kItemBackOverlay, 0, KeptText(text::kBackOverlay), &page->types[kItemBackOverlay]);
-  PushParam(&page->pushes[3], nullptr, kHologramTemplate, IDI_CPSUI_TRANSPARENT);  // the hologram dialogs join here
+  PushParam(&page->pushes[3], HologramDialogProc, kHologramTemplate, IDI_CPSUI_TRANSPARENT);
   Type(&page->types[kItemHologramVarnish], TVOT_PUSHBUTTON, 1, &page->pushes[3], OTS_PUSH_ENABLE_ALWAYS);
   Item(page, kItemHologramVarnish, 0, KeptText(text::kHologramVarnish), &page->types[kItemHologramVarnish]);
   PushParam(&page->pushes[4], HeadSettingsDialogProc, kHeadSettingsTemplate, IDI_CPSUI_HTCLRADJ);
