@@ -10,6 +10,7 @@
 #include "ui/settings/document_sheet_state.h"
 #include "ui/settings/color_correction_dialog.h"
 #include "ui/settings/enable_rules.h"
+#include "ui/settings/hologram_dialogs.h"
 #include "ui/settings/overlay_dialogs.h"
 #include "ui/settings/ribbon_info_dialog.h"
 #include "ui/tools/head_settings_dialog.h"
@@ -230,7 +231,7 @@ void BuildSheetItems(SheetPage* page) {
   PushParam(&page->pushes[2], BackOverlayDialogProc, kBackOverlayTemplate, 64029);
   Type(&page->types[kItemBackOverlay], TVOT_PUSHBUTTON, 1, &page->pushes[2], 0x80);
   Item(page, kItemBackOverlay, 0, KeptText(text::kBackOverlay), &page->types[kItemBackOverlay]);
-  PushParam(&page->pushes[3], nullptr, kHologramTemplate, 64029);  // the hologram dialogs join here
+  PushParam(&page->pushes[3], HologramDialogProc, kHologramTemplate, 64029);
   Type(&page->types[kItemHologramVarnish], TVOT_PUSHBUTTON, 1, &page->pushes[3], 0x80);
   Item(page, kItemHologramVarnish, 0, KeptText(text::kHologramVarnish), &page->types[kItemHologramVarnish]);
   PushParam(&page->pushes[4], HeadSettingsDialogProc, kHeadSettingsTemplate, 64047);
