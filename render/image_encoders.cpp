@@ -10,35 +10,13 @@
 namespace render {
 namespace {
 
-enum : BYTE { kEmpty = 0, kPending = 1, kRun = 2, kLiteral = 3 };
-inline constexpr BYTE kMaxRun = 127;
-inline constexpr BYTE kMaxLiteral = 31;
+inline constexpr BYTE kEmpty = card::kRleEmpty;
+inline constexpr BYTE kPending = card::kRlePending;
+inline constexpr BYTE kRun = card::kRleRun;
+inline constexpr BYTE kMaxRun = card::kRleMaxRun;
 inline constexpr std::size_t kChangeChunk = 1024;
 
-// The buffer is sized for the largest block of every format; a full sink drops bytes rather than
-// writing past its end.
-inline void Put(OutputSink& out, BYTE b) {
-  if (out.length < out.capacity) out.data[out.length++] = b;
-}
-
-inline void PutMonoWire(OutputSink& out, BYTE b) {
-  Put(out, b);
-  if (b == kDoubledByte) Put(out, b);
-}
-
-void MoveScratch(const RleState& rle, const BYTE* scratch, OutputSink& out) {
-  const WORD n = rle.pos;
-  if (out.length + 2u * n <= out.capacity) {
-    BYTE* o = out.data + out.length;
-    for (WORD i = 0; i < n; ++i) {
-      *o++ = scratch[i];
-      if (scratch[i] == kDoubledByte) *o++ = kDoubledByte;
-    }
-    out.length = static_cast<std::size_t>(o - out.data);
-    return;
-  }
-  for (WORD i = 0; i < n; ++i) PutMonoWire(out, scratch[i]);
-}
+inline void Put(OutputSink& out, BYTE b) { card::PutByte(out, b); }
 
 // Every index is stored and the count moves on only for a change, so there is no branch on the data.
 std::size_t ListChangesPortable(const BYTE* chunk, std::size_t from, std::size_t n, BYTE before, std::uint16_t* changes,
@@ -214,109 +192,6 @@ void ColorPackedLine(OutputSink& out, const BYTE* values) {
   Put(out, static_cast<BYTE>(word >> 8));
   Put(out, static_cast<BYTE>(word));
   for (int k = 0; k < 4; ++k) Put(out, 0);
-}
-
-void EncodeMonoByte(RleState& rle, BYTE* scratch, OutputSink& out, bool rle12, BYTE v) {
-  EncodeMonoBytes(rle, scratch, out, rle12, &v, 1);
-}
-
-void EncodeMonoBytes(RleState& rle, BYTE* scratch, OutputSink& out, bool rle12, const BYTE* bytes,
-                     std::size_t count) {
-  if (!rle12) {
-    for (std::size_t i = 0; i < count; ++i) PutMonoWire(out, bytes[i]);
-    return;
-  }
-  // The state lives in locals while the bytes go by; the scratch would otherwise alias it.
-  RleState r = rle;
-  for (std::size_t i = 0; i < count; ++i) {
-    const BYTE v = bytes[i];
-    switch (r.state) {
-      case kEmpty:
-        r.last = v;
-        r.count = 0;
-        r.mark = r.pos;
-        r.state = kPending;
-        break;
-      case kPending:
-        if (v == r.last) {
-          r.count = 2;
-          r.state = kRun;
-        } else {
-          r.mark = r.pos;
-          scratch[r.mark] = 2;
-          scratch[r.mark + 1] = r.last;
-          r.pos += 2;
-          r.last = v;
-          r.state = kLiteral;
-        }
-        break;
-      case kLiteral:
-        if (v == r.last) {
-          --scratch[r.mark];  // the pending byte starts a run instead
-          r.count = 2;
-          r.state = kRun;
-        } else {
-          scratch[r.pos++] = r.last;
-          const BYTE literals = ++scratch[r.mark];
-          r.last = v;
-          if (literals == kMaxLiteral) {
-            scratch[r.pos++] = v;
-            MoveScratch(r, scratch, out);
-            r.pos = 0;
-            r.mark = 0;
-            r.count = 0;
-            r.state = kEmpty;
-          }
-        }
-        break;
-      default:  // kRun
-        if (v == r.last) {
-          if (++r.count == kMaxRun) {
-            scratch[r.pos++] = 0x80 + kMaxRun;
-            scratch[r.pos++] = r.last;
-            r.state = kEmpty;
-            if (r.pos >= kScratchFlushMark) {
-              MoveScratch(r, scratch, out);
-              r.pos = 0;
-            }
-          }
-        } else {
-          scratch[r.pos++] = static_cast<BYTE>(0x80 + r.count);
-          scratch[r.pos++] = r.last;
-          if (r.pos >= kScratchFlushMark) {
-            MoveScratch(r, scratch, out);
-            r.pos = 0;
-          }
-          r.last = v;
-          r.state = kPending;
-        }
-        break;
-    }
-  }
-  rle = r;
-}
-
-void FlushMono(RleState& rle, BYTE* scratch, OutputSink& out, bool rle12) {
-  if (!rle12) return;
-  switch (rle.state) {
-    case kPending:
-      scratch[rle.pos++] = 1;
-      scratch[rle.pos++] = rle.last;
-      break;
-    case kRun:
-      scratch[rle.pos++] = static_cast<BYTE>(0x80 + rle.count);
-      scratch[rle.pos++] = rle.last;
-      break;
-    case kLiteral:
-      scratch[rle.pos++] = rle.last;
-      break;
-    default:
-      break;
-  }
-  MoveScratch(rle, scratch, out);
-  rle.pos = 0;
-  rle.mark = 0;
-  rle.state = kEmpty;
 }
 
 }  // namespace render

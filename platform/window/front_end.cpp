@@ -22,6 +22,8 @@ struct FrontEnd::Frame {
   std::u16string path;
   std::string lastShown;
   bool covered = false;  // a frame above it was shown: it comes back to the front
+  Frame* parent = nullptr;  // the frame of the same thread it stacks on
+  const FrontEnd* owner = nullptr;
 
   FrontView View() const {
     FrontView view = sheet != nullptr ? ViewOf(*sheet) : dialog != nullptr ? ViewOf(*dialog) : fixed;
@@ -62,10 +64,14 @@ FrontEnd::FrontEnd(CommandSource* source) : source_(source) {}
 void FrontEnd::AddOutput(FrontOutput* output) { outputs_.push_back(output); }
 
 void FrontEnd::Say(const std::string& line) {
+  std::lock_guard<std::recursive_mutex> lock(outputMutex_);
   for (FrontOutput* output : outputs_) output->Say(line);
 }
 
 namespace {
+
+// The innermost frame of the calling thread.
+thread_local FrontEnd::Frame* innermost = nullptr;
 
 // What tells one showing from the next: the text and the painted pixels.
 std::string Fingerprint(const FrontView& view, const std::string& text) {
@@ -79,21 +85,28 @@ std::string Fingerprint(const FrontView& view, const std::string& text) {
 void FrontEnd::Show(Frame& frame, bool always) {
   FrontView view = frame.View();
   view.depth = 0;
-  for (std::size_t i = 0; i < stack_.size() && stack_[i] != &frame; ++i) ++view.depth;
+  for (const Frame* below = frame.parent; below != nullptr; below = below->parent) ++view.depth;
   const std::string print = Fingerprint(view, FrontText(view));
   if (!always && print == frame.lastShown) return;
   frame.lastShown = print;
+  std::lock_guard<std::recursive_mutex> lock(outputMutex_);
   for (FrontOutput* output : outputs_) output->Show(view);
 }
 
 void FrontEnd::Work(Frame& frame) {
-  if (!stack_.empty()) stack_.back()->covered = true;
+  frame.owner = this;
+  frame.parent = innermost != nullptr && innermost->owner == this ? innermost : nullptr;
+  if (frame.parent != nullptr) frame.parent->covered = true;
+  Frame* const outer = innermost;
+  innermost = &frame;
   ++frames_;
-  stack_.push_back(&frame);
   Show(frame, true);
   while (!frame.Done()) {
     std::string line;
-    if (!quitting_ && !source_->Next(frame.View(), &line)) quitting_ = true;
+    if (!quitting_) {
+      std::lock_guard<std::recursive_mutex> lock(sourceMutex_);
+      if (!source_->Next(frame.View(), &line)) quitting_ = true;
+    }
     std::vector<std::string> words = CommandWords(line);
     if (!quitting_ && !words.empty() && (words[0] == "quit" || words[0] == "exit") && words.size() == 1) {
       quitting_ = true;
@@ -144,17 +157,17 @@ void FrontEnd::Work(Frame& frame) {
     if (result.ok && pressed && frames_ == framesBefore) result.said += " (it opened nothing)";
     Say(result.ok ? result.said : "refused: " + result.said);
     if (!result.ok && source_->StopOnRefusal()) {
+      std::lock_guard<std::recursive_mutex> lock(outputMutex_);
+      if (!refused_) refusal_ = result.said;
       refused_ = true;
-      refusal_ = result.said;
       quitting_ = true;
     }
     if (!frame.Done()) Show(frame, frame.covered);
   }
-  stack_.pop_back();
+  innermost = outer;
 }
 
 int FrontEnd::ShowMessageBox(const MessageBoxShown& box) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
   Frame frame;
   frame.kind = FrontKind::MessageBox;
   frame.fixed = ViewOf(box);
@@ -163,7 +176,6 @@ int FrontEnd::ShowMessageBox(const MessageBoxShown& box) {
 }
 
 void FrontEnd::RunDialog(DialogSession& dialog) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
   ++dialogs_;
   Frame frame;
   frame.kind = FrontKind::Dialog;
@@ -172,12 +184,10 @@ void FrontEnd::RunDialog(DialogSession& dialog) {
 }
 
 void FrontEnd::DialogEnded(DialogSession& dialog) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
   Say("dialog \"" + Utf8(dialog.Caption()) + "\" ended (result " + std::to_string(dialog.Result()) + ")");
 }
 
 void FrontEnd::RunSheet(SheetSession& sheet) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
   Frame frame;
   frame.kind = FrontKind::Sheet;
   frame.sheet = &sheet;
@@ -185,7 +195,6 @@ void FrontEnd::RunSheet(SheetSession& sheet) {
 }
 
 bool FrontEnd::ChooseFile(const FileDialogShown& request, std::u16string* path) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
   Frame frame;
   frame.kind = FrontKind::FileDialog;
   frame.fixed = ViewOf(request);
@@ -196,7 +205,6 @@ bool FrontEnd::ChooseFile(const FileDialogShown& request, std::u16string* path) 
 }
 
 void FrontEnd::ShowHelp(const HelpShown& help) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
   std::string where = help.command == HH_HELP_CONTEXT ? "at topic number " + std::to_string(help.data)
                       : help.topic.empty()           ? "at its first page"
                                                      : "at \"" + Utf8(help.topic) + "\"";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "host/front_end.h"
 #include "host/text.h"
@@ -198,6 +199,33 @@ TEST_F(FrontEndTest, QuitClosesTheDialogsAsTheirCloseBoxDoes) {
   EXPECT_EQ(RunDialog(&script), 1605);
   EXPECT_TRUE(Saw("inner 2"));  // the inner dialog has no close handling: the window system cancelled it
   EXPECT_TRUE(front_->Quit());
+}
+
+namespace {
+
+int otherThreadAnswer = 0;
+
+// Its OK waits for a message box that another thread shows, as a tool waits for a printer request while
+// the monitor reports a printer error on its own thread.
+INT_PTR CALLBACK WaitsForAnotherThreadsBox(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_COMMAND && LOWORD(wParam) == 1) {
+    std::thread other([] { otherThreadAnswer = MessageBoxW(nullptr, u"Cover open", u"Printer", MB_RETRYCANCEL); });
+    other.join();
+    EndDialog(dialog, 1);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+TEST_F(FrontEndTest, BoxOfAnotherThreadTakesTheNextCommandWhileTheDialogWaits) {
+  host::ScriptSource script({"click OK", "retry"});
+  Install(&script);
+  EXPECT_EQ(DialogBoxParamW(windowtest::TestModule(), MAKEINTRESOURCEW(201), nullptr, WaitsForAnotherThreadsBox, 0), 1);
+  EXPECT_EQ(otherThreadAnswer, IDRETRY);
+  EXPECT_TRUE(Says("> click OK\nmessage box \"Printer\"\n  Cover open\n")) << transcript_.text;
+  EXPECT_FALSE(front_->Refused()) << transcript_.text;
 }
 
 TEST(CommandWords, QuotesKeepBlanks) {

@@ -183,6 +183,11 @@ std::u16string EditedPrinterName() {
   if (state.stored != nullptr && state.stored->info != nullptr && state.stored->info->pPrinterName != nullptr) {
     return state.stored->info->pPrinterName;
   }
+  return EditedDeviceName();
+}
+
+std::u16string EditedDeviceName() {
+  DocumentSheetState& state = SheetState();
   if (state.current == nullptr) return std::u16string();
   const WCHAR* name = state.current->dmDeviceName;
   std::size_t length = 0;

@@ -4,6 +4,7 @@
 // particular dialog.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -164,13 +165,16 @@ class PLATFORM_API FrontEnd : public User {
 
   CommandSource* source_;
   std::vector<FrontOutput*> outputs_;
-  std::recursive_mutex mutex_;  // one person: a box from another thread waits for the frame in front
-  std::vector<Frame*> stack_;
-  bool quitting_ = false;
-  bool refused_ = false;
+  // Each thread stacks its own frames; a box another thread shows while this one waits inside an action
+  // (a printer request, say) takes the next command, so neither waits for the other. The source and the
+  // outputs are used by one thread at a time.
+  std::recursive_mutex sourceMutex_;
+  std::recursive_mutex outputMutex_;
+  std::atomic<bool> quitting_{false};
+  std::atomic<bool> refused_{false};
   std::string refusal_;
-  int dialogs_ = 0;
-  int frames_ = 0;  // everything ever put in front
+  std::atomic<int> dialogs_{0};
+  std::atomic<int> frames_{0};  // everything ever put in front
 };
 
 // Splits a command line into words: blanks separate, double quotes keep blanks, \" is a quote.
