@@ -16,7 +16,7 @@ namespace host {
 namespace {
 
 constexpr int kTitleHeight = 24;
-constexpr double kFontSize = 12;
+constexpr double kFontSize = 11;
 
 struct Colour {
   double r, g, b;

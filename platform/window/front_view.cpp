@@ -7,6 +7,13 @@
 namespace host {
 namespace {
 
+// A drop-down list's template height includes its open list: on screen it is one line high.
+RECT Seen(const ControlView& c) {
+  RECT r = c.rect;
+  if (c.kind == "combo" && r.bottom - r.top > 22) r.bottom = r.top + 22;
+  return r;
+}
+
 bool Inside(const RECT& inner, const RECT& outer) {
   const LONG x = (inner.left + inner.right) / 2;
   const LONG y = (inner.top + inner.bottom) / 2;
@@ -26,7 +33,7 @@ int GroupOf(const std::vector<FrontControl>& controls, std::size_t index) {
   for (std::size_t g = 0; g < controls.size(); ++g) {
     const ControlView& box = controls[g].control;
     if (g == index || box.kind != "group" || !box.visible) continue;
-    if (!Inside(controls[index].control.rect, box.rect)) continue;
+    if (!Inside(Seen(controls[index].control), box.rect)) continue;
     if (group < 0 || Area(box.rect) < Area(controls[static_cast<std::size_t>(group)].control.rect)) {
       group = static_cast<int>(g);
     }
@@ -42,13 +49,14 @@ std::u16string LabelOf(const std::vector<FrontControl>& controls, std::size_t in
     const ControlView& before = controls[index - 1].control;
     if (before.kind == "static" && !before.text.empty() && before.visible) return before.text;
   }
+  const RECT seen = Seen(c);
   LONG best = INT32_MAX;
   std::u16string label;
   for (const FrontControl& other : controls) {
     const ControlView& s = other.control;
     if (s.kind != "static" || s.text.empty() || !s.visible) continue;
-    const bool sameRow = s.rect.top < c.rect.bottom && c.rect.top < s.rect.bottom;
-    const LONG gap = c.rect.left - s.rect.right;
+    const bool sameRow = s.rect.top < seen.bottom && seen.top < s.rect.bottom;
+    const LONG gap = seen.left - s.rect.right;
     if (sameRow && gap >= -2 && gap < best) {
       best = gap;
       label = s.text;

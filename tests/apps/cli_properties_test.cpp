@@ -188,6 +188,21 @@ TEST_F(CliProperties, ScriptedTranscriptAnswersTheBoxAndWorksTheSheetToItsEnd) {
   EXPECT_NE(shown.find("ribbonType = 0\n"), std::string::npos) << shown;
 }
 
+TEST_F(CliProperties, ExampleScriptStoresItsOverlayAreaAndSavesPictures) {
+  const std::filesystem::path pictures = cli.dir() / "pictures";
+  const RunResult r = cli.Run({"properties", "document", "--script", (ExamplesDir() / "overlay-area.script").string(),
+                               "--apply", "--pictures", pictures.string()});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* change : {"frontOverlay.type: 0 -> 2\n", "frontOverlay.left: 0 -> 120\n", "frontOverlay.top: 0 -> 80\n",
+                             "frontOverlay.right: 0 -> 700\n", "frontOverlay.bottom: 0 -> 400\n"}) {
+    EXPECT_NE(r.out.find(change), std::string::npos) << change << r.out;
+  }
+  // The sheet, the dialog as it opened and after each of its five changes, the sheet again.
+  EXPECT_NE(r.out.find("8 pictures in " + pictures.string()), std::string::npos) << r.out;
+  EXPECT_TRUE(std::filesystem::exists(pictures / "001-sheet-quilo-tessel-card-printer.png"));
+  EXPECT_TRUE(std::filesystem::exists(pictures / "007-dialog-front-overlay-varnish.png"));
+}
+
 TEST_F(CliProperties, ScriptThatEndsWithTheSheetOpenCancelsIt) {
   const RunResult r = cli.Run({"properties", "document", "--do", "Black Panel=Use Always", "--apply"});
   EXPECT_EQ(r.status, 1) << r.out << r.err;

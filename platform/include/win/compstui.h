@@ -70,6 +70,23 @@ static_assert(sizeof(OPTTYPE) == 48);
 
 #define OTS_PUSH_ENABLE_ALWAYS 0x0080
 
+// Standard icons of the common property sheet, the ones the driver shows.
+#define IDI_CPSUI_EMPTY 64000
+#define IDI_CPSUI_OFF 64007
+#define IDI_CPSUI_ON 64008
+#define IDI_CPSUI_PAPER_OUTPUT 64009
+#define IDI_CPSUI_PORTRAIT 64022
+#define IDI_CPSUI_LANDSCAPE 64023
+#define IDI_CPSUI_ROT_LAND 64024
+#define IDI_CPSUI_TRANSPARENT 64029
+#define IDI_CPSUI_DUPLEX_HORZ 64032
+#define IDI_CPSUI_MONO 64039
+#define IDI_CPSUI_COLOR 64040
+#define IDI_CPSUI_DITHER_LINEART 64044
+#define IDI_CPSUI_HTCLRADJ 64047
+#define IDI_CPSUI_DEVICE_FEATURE 64080
+#define IDI_CPSUI_ROLL_PAPER 64091
+
 struct EXTPUSH {
   WORD cbSize;
   WORD Flags;  // EPF_*
