@@ -89,7 +89,7 @@ bool RunDocumentSheet(const std::string& printer, const std::vector<std::string>
   const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(driver.data());
   HMODULE library = info->pConfigFile == nullptr ? nullptr : LoadLibraryW(info->pConfigFile);
   if (library == nullptr) return Fail(error, "the driver's user-interface library does not load");
-  auto sheets = reinterpret_cast<PFN_DrvDocumentPropertySheets>(GetProcAddress(library, "DrvDocumentPropertySheets"));
+  auto sheets = ProcAs<PFN_DrvDocumentPropertySheets>(GetProcAddress(library, "DrvDocumentPropertySheets"));
   if (sheets == nullptr) {
     FreeLibrary(library);
     return Fail(error, "the driver's user-interface library has no document sheet");

@@ -12,6 +12,7 @@
 #include "ui/settings/ribbon_detection.h"
 #include "ui/settings/settings_services.h"
 #include "win/user.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
@@ -88,7 +89,7 @@ LONG Initialise(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header) {
   bool haveStored = ReadStoredPrinter(header->hPrinter, state.stored.get());
   if (!haveStored) ShowMessage(kStringCaption, kStringSystemError, MB_OK);
 
-  std::u16string printerName = header->pszPrinterName == nullptr ? WSTR("") : header->pszPrinterName;
+  card::WideString printerName = header->pszPrinterName == nullptr ? WSTR("") : header->pszPrinterName;
   RibbonAnswers answers;
   state.ribbonName = WSTR("None");
   if (shared.manualRibbon != 0) {
