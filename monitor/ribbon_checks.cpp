@@ -11,8 +11,6 @@
 namespace cardmonitor {
 namespace {
 
-constexpr std::string_view kRemainingQuery = "\x1b!RIBLEN\r";
-
 HANDLE ExchangeHandle(HANDLE* field, HANDLE value) { return __atomic_exchange_n(field, value, __ATOMIC_SEQ_CST); }
 
 std::string_view AnswerText(const BYTE* answer, DWORD length) {
@@ -72,7 +70,7 @@ int RibbonCheck(PortRecord* record) {
 int RemainingRibbonCheck(PortRecord* record) {
   BYTE answer[128] = {};
   DWORD length = 0;
-  if (!RequestPrinterCommand(record, kRemainingQuery, answer, sizeof answer, &length) || length == 0) return 0;
+  if (!RequestPrinterCommand(record, card::cmd::kRemainingRibbonQuery, answer, sizeof answer, &length) || length == 0) return 0;
   if (length > sizeof answer) length = sizeof answer;
   long remaining = LeadingNumber(AnswerText(answer, length));
   if (!IsLowRibbonAlertCount(remaining)) return 1;

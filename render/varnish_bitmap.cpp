@@ -16,10 +16,6 @@
 namespace render {
 namespace {
 
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
-
 // Dots [lo, hi) of the source that fall on destination dot i; at least one.
 void SourceSpan(std::int64_t i, std::int64_t source, std::int64_t destination, std::int64_t* lo, std::int64_t* hi) {
   *lo = i * source / destination;
@@ -56,7 +52,7 @@ std::vector<BYTE> ScaleToCard(const OneBitPicture& p) {
 
 bool EncodeVarnishImage(CardPdev& p, const std::vector<BYTE>& card, bool mirrored) {
   if (!p.outputBuffer || card.size() < static_cast<std::size_t>(kCardRowBytes) * kCardHeight) return false;
-  std::unique_ptr<BYTE, FreeDeleter> scratch(static_cast<BYTE*>(std::calloc(1, kRleScratchSize)));
+  const RleScratch scratch = AllocateRleScratch();
   if (!scratch) return false;
   const bool rle12 = !p.settings.uncompressedData;
   RleState rle{};

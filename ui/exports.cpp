@@ -2,6 +2,7 @@
 #include "ui/library_start.h"
 #include "ui/settings/document_sheet.h"
 #include "ui/settings/settings_services.h"
+#include "ui/tools/device_sheet.h"
 #include "win/driverui.h"
 #include "win/errors.h"
 #include "win/last_error.h"
@@ -16,6 +17,10 @@ __attribute__((constructor)) void LibraryLoaded() {
 
 CARD_EXPORT LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam) {
   return cardprops::DocumentPropertySheets(pPSUIInfo, lParam);
+}
+
+CARD_EXPORT LONG WINAPI DrvDevicePropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam) {
+  return cardprops::DevicePropertySheets(pPSUIInfo, lParam);
 }
 
 CARD_EXPORT LONG WINAPI DrvDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pdmOutput,

@@ -78,8 +78,9 @@ struct PrintersOptions {
 };
 
 struct PrinterOptions {
-  std::string action;  // state, fault, button, serve
+  std::string action;  // state, set, fault, button, serve
   std::string faultCode;
+  std::string assignment;  // set: KEY=VALUE of a state field
   std::string printer;  // state, fault, button: the virtual printer behind this printer's port
   std::string socket;   // serve: where to serve; otherwise the server to reach
   int faultAfter = 0;

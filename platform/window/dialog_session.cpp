@@ -130,7 +130,14 @@ bool DialogSession::Type(int id, const std::u16string& text) {
   for (char16_t c : text) {
     control = Usable(dialog_, id);
     if (control == nullptr) break;
-    if (!Accepts(*control, c)) continue;
+    if (!Accepts(*control, c)) {
+      // As on screen, an edit that is full tells its dialog about every character it turns away.
+      if (control->text.size() >= control->limit && (control->style & ES_READONLY) == 0) {
+        window::NotifyParent(dialog_, *control, EN_MAXTEXT);
+        window::Pump(dialog_);
+      }
+      continue;
+    }
     control->text.push_back(c);
     typed = true;
     window::NotifyParent(dialog_, *control, EN_UPDATE);

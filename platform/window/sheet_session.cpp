@@ -148,7 +148,7 @@ bool SheetSession::Push(int item) {
   }
   const OPTPARAM& param = ref.item->pOptType->pOptParam[0];
   if (param.Style == PUSHBUTTON_TYPE_DLGPROC) {
-    window::RunItemDialog(sheet_, ref.page, ref.item, param.pData, reinterpret_cast<DLGPROC>(param.lParam));
+    window::RunItemDialog(sheet_, ref.page, ref.item, MAKEINTRESOURCEW(param.lParam), reinterpret_cast<DLGPROC>(param.pData));
     if ((ref.item->Flags & OPTIF_CALLBACK) != 0) {
       window::CallBack(sheet_, ref.page, ref.item, CPSUICB_REASON_DLGPROC, ref.item->Sel);
     }

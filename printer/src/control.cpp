@@ -41,16 +41,18 @@ std::string CardSummary(const PrintedCard& card) {
 
 constexpr const char* kFaultUsage =
     "usage: error CODE [after CARDS | at MNEMONIC [N] | in-image N after BYTES] [clears-after MS], CODE 1..99; "
-    "unplug [on|off | at MNEMONIC [N] | in-image N after BYTES]";
+    "unplug [on|off | at MNEMONIC [N] | in-image N after BYTES]; garble at MNEMONIC [N] | in-image N after BYTES";
 
 // The words after "error" or "unplug": where the fault strikes and how it ends.
-bool ParseFault(bool unplug, const std::vector<std::string>& words, FaultTrigger* trigger, long* cards,
+bool ParseFault(bool unplug, bool garble, const std::vector<std::string>& words, FaultTrigger* trigger, long* cards,
                 std::string* why) {
   *why = kFaultUsage;
   trigger->unplug = unplug;
+  trigger->garble = garble;
   std::size_t i = 0;
   long number = 0;
-  if (!unplug) {
+  const bool line = unplug || garble;
+  if (!line) {
     if (words.empty() || !ParseNumber(words[0], &number) || number < 1 || number > 99) return false;
     trigger->code = static_cast<int>(number);
     i = 1;
@@ -60,7 +62,7 @@ bool ParseFault(bool unplug, const std::vector<std::string>& words, FaultTrigger
   };
   while (i < words.size()) {
     const std::string& word = words[i];
-    if (word == "after" && !unplug && numberAt(i + 1, 0, cards)) {
+    if (word == "after" && !line && numberAt(i + 1, 0, cards)) {
       i += 2;
     } else if (word == "at" && i + 1 < words.size()) {
       trigger->mnemonic = words[i + 1];
@@ -72,7 +74,7 @@ bool ParseFault(bool unplug, const std::vector<std::string>& words, FaultTrigger
     } else if (word == "in-image" && numberAt(i + 1, 1, &trigger->image) && i + 2 < words.size() &&
                words[i + 2] == "after" && numberAt(i + 3, 0, &trigger->afterBytes)) {
       i += 4;
-    } else if (word == "clears-after" && !unplug && numberAt(i + 1, 0, &trigger->clearsAfterMs)) {
+    } else if (word == "clears-after" && !line && numberAt(i + 1, 0, &trigger->clearsAfterMs)) {
       i += 2;
     } else {
       return false;
@@ -100,7 +102,7 @@ std::string RunControl(VirtualPrinter& printer, const std::string& line, bool* o
     printer.PressButton();
     return "button pressed";
   }
-  if (verb == "error" || verb == "unplug") {
+  if (verb == "error" || verb == "unplug" || verb == "garble") {
     const bool unplug = verb == "unplug";
     if (unplug && words.size() == 1 && OnOff(words[0], &flag)) {
       printer.SetUnplugged(flag);
@@ -109,7 +111,8 @@ std::string RunControl(VirtualPrinter& printer, const std::string& line, bool* o
     FaultTrigger trigger;
     long cards = -1;
     std::string why;
-    if (!ParseFault(unplug, words, &trigger, &cards, &why)) return Refuse(ok, why);
+    if (!ParseFault(unplug, verb == "garble", words, &trigger, &cards, &why)) return Refuse(ok, why);
+    if (trigger.garble && trigger.mnemonic.empty() && trigger.image == 0) return Refuse(ok, why);
     if (cards >= 0) {
       printer.RaiseErrorAfterCards(trigger.code, cards);
       return "error " + std::to_string(trigger.code) + " after " + std::to_string(cards) + " cards";
@@ -187,7 +190,7 @@ std::string RunControl(VirtualPrinter& printer, const std::string& line, bool* o
   }
   if (verb == "help") {
     return "ping | button | error CODE [after CARDS | at MNEMONIC [N] | in-image N after BYTES] [clears-after MS] | "
-           "unplug [on|off | at MNEMONIC [N] | in-image N after BYTES] | armed | disarm | "
+           "unplug [on|off | at MNEMONIC [N] | in-image N after BYTES] | garble at MNEMONIC [N] | armed | disarm | "
            "silent|garbled|status-unreadable|strict on|off | short-writes BYTES | status-bits BITS | "
            "garble-every N | answer-delay MS | set KEY VALUE | get KEY | state | cards | card | transcript [N] | "
            "anomalies [N]";

@@ -18,13 +18,13 @@ std::string TwoDigits(int code) {
 }  // namespace
 
 std::string TriggerText(const FaultTrigger& t) {
-  std::string text = t.unplug ? "unplug" : "error " + std::to_string(t.code);
+  std::string text = t.unplug ? "unplug" : t.garble ? "garble" : "error " + std::to_string(t.code);
   if (t.image > 0) {
     text += " in-image " + std::to_string(t.image) + " after " + std::to_string(t.afterBytes);
   } else if (!t.mnemonic.empty()) {
     text += " at " + t.mnemonic + " " + std::to_string(t.occurrence);
   }
-  if (!t.unplug && t.clearsAfterMs >= 0) text += " clears-after " + std::to_string(t.clearsAfterMs);
+  if (!t.unplug && !t.garble && t.clearsAfterMs >= 0) text += " clears-after " + std::to_string(t.clearsAfterMs);
   return text;
 }
 
@@ -99,6 +99,11 @@ void PrinterEngine::Strike(const FaultTrigger& trigger, const std::string& where
     SetUnplugged(true);
     return;
   }
+  if (trigger.garble) {
+    Note("the next answer is garbled (" + where + ")");
+    garbleNext_ = true;
+    return;
+  }
   Note("error " + TwoDigits(trigger.code) + " strikes " + where);
   RaiseError(trigger.code, trigger.clearsAfterMs);
 }
@@ -111,6 +116,7 @@ bool PrinterEngine::StrikesAtCommand(const std::string& mnemonic, const std::str
     const FaultTrigger trigger = it->trigger;
     triggers_.erase(it);
     Strike(trigger, "at " + mnemonic);
+    if (trigger.garble) return false;  // the line is at fault, not the command
     // Like an error the command itself raised: it is held and runs again once the error is cleared.
     if (!trigger.unplug && held_.empty()) held_ = text;
     return true;

@@ -229,7 +229,10 @@ void PrinterEngine::ErrorStatus(const std::vector<std::string>& args, const std:
     return;
   }
   ++answersGiven_;
-  if (faults_.garbled || (faults_.garbleEvery != 0 && answersGiven_ % faults_.garbleEvery == 0)) answer = kGarbage;
+  if (faults_.garbled || garbleNext_ || (faults_.garbleEvery != 0 && answersGiven_ % faults_.garbleEvery == 0)) {
+    answer = kGarbage;
+  }
+  garbleNext_ = false;
   if (faults_.answerDelayMs != 0) {
     delayed_.push_back({now_ + static_cast<double>(faults_.answerDelayMs), answer});
     Note("answer due in " + std::to_string(faults_.answerDelayMs) + " ms");

@@ -206,6 +206,7 @@ class PrinterEngine : public StreamSink {
   std::deque<Delayed> delayed_;
   double now_ = 0;
   unsigned long answersGiven_ = 0;
+  bool garbleNext_ = false;  // an armed garble struck: the next answer is garbage
   bool replaying_ = false;  // a held command runs again: armed faults have counted it already
 
   std::map<std::string, long> head_;

@@ -127,6 +127,8 @@ const std::vector<Field>& Fields() {
                  [](auto& s, auto&, auto& v) { return SetUnsigned(&s.nextCard, v, 9999); }});
     f.push_back({"panel-time-ms", [](auto& s, auto&) { return std::to_string(s.panelTimeMs); },
                  [](auto& s, auto&, auto& v) { return SetUnsigned(&s.panelTimeMs, v, 60000); }});
+    f.push_back({"panel-pictures", [](auto& s, auto&) { return Bool(s.panelPictures); },
+                 [](auto& s, auto&, auto& v) { return SetBool(&s.panelPictures, v); }});
     f.push_back({"encoder-position", [](auto& s, auto&) { return std::to_string(s.encoderPosition); },
                  [](auto& s, auto&, auto& v) { return SetLong(&s.encoderPosition, v, 0, 1); }});
     f.push_back({"encoder-coercivity", [](auto& s, auto&) { return std::to_string(s.encoderCoercivity); },

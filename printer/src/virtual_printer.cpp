@@ -38,6 +38,7 @@ bool SaveText(const std::string& path, const std::string& text, std::string* err
 
 struct VirtualPrinter::Aftermath {
   std::vector<std::shared_ptr<const PrintedCard>> cards;
+  bool panelPictures = false;
   unsigned sleepMs = 0;
   std::function<void(unsigned)> sleep;
 };
@@ -69,6 +70,7 @@ VirtualPrinter::~VirtualPrinter() = default;
 VirtualPrinter::Aftermath VirtualPrinter::Collect() {
   Aftermath after;
   after.cards = engine_->TakeFinished();
+  after.panelPictures = engine_->State().panelPictures;
   after.sleepMs = engine_->TakeSleepMs();
   if (after.sleepMs) after.sleep = options_.sleep;
   if (engine_->TakeDirty() && options_.persist && !options_.stateDir.empty()) {
@@ -86,7 +88,7 @@ void VirtualPrinter::Complete(Aftermath&& after) {
       char name[16];
       std::snprintf(name, sizeof name, "%04u", card->number);
       std::string error;
-      if (!WriteCardFiles(*card, options_.stateDir + "/cards/" + name, &error)) {
+      if (!WriteCardFiles(*card, options_.stateDir + "/cards/" + name, after.panelPictures, &error)) {
         std::lock_guard<std::mutex> lock(mutex_);
         fileErrors_.push_back(error);
       }

@@ -93,6 +93,7 @@ TEST_F(CliProperties, SelectionChangesTheDependentItemsInTheOrderGiven) {
 }
 
 TEST_F(CliProperties, AppliedChangeIsSeenByTheNextPrint) {
+  ASSERT_EQ(cli.Run({"printer", "set", "panel-pictures=on"}).status, 0);  // so a black panel would show as a file
   const auto doc = Document();
   ASSERT_EQ(cli.Run({"print", doc.string()}).status, 0);
   EXPECT_NE(ReadFile(Card(1) / "card.txt").find("front: yellow magenta cyan black overlay\n"), std::string::npos)

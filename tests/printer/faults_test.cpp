@@ -367,6 +367,17 @@ TEST_F(StrikingFaults, PortThatGoesTakesNothingAndComesBackAfresh) {
   EXPECT_TRUE(printer_->Anomalies().empty());
 }
 
+TEST_F(StrikingFaults, GarbleAtACommandSpoilsOnlyTheNextAnswer) {
+  vprinter::FaultTrigger garble;
+  garble.garble = true;
+  garble.mnemonic = "IS";
+  printer_->Arm(garble);
+  printer_->Send(yellow_ + Cmd("IS 0"));
+  EXPECT_EQ(E2(), "?\x7F#");
+  EXPECT_EQ(E2(), "\x06");
+  EXPECT_TRUE(printer_->CardInPrinter());  // the command itself ran
+}
+
 TEST_F(StrikingFaults, PanelPrintedTwiceOnOneSideIsKeptWithTheCard) {
   printer_->Send(yellow_ + Cmd("IS 0") + Cmd("IS 0") + Cmd("MO"));
   ASSERT_TRUE(printer_->LastCard());

@@ -325,7 +325,7 @@ TEST_F(UiTest, SheetAsksTheVirtualPrinterThroughTheMonitor) {
   EXPECT_EQ(Box(user_.Boxes(), u"Ribbon changed to YMCKO."), 1);
 }
 
-TEST_F(UiTest, PushButtonsWhoseDialogsAreNotThereYetChangeNothing) {
+TEST_F(UiTest, DialogsLeftAloneChangeNothing) {
   TwoSidedYmckoPrinter();
   card::CardDevmode in = Stored();
   in.settings.ribbonType = card::kRibbonYMCKO;
@@ -335,12 +335,21 @@ TEST_F(UiTest, PushButtonsWhoseDialogsAreNotThereYetChangeNothing) {
     EXPECT_TRUE(sheet.Push(3));      // Color Adjustment
     EXPECT_TRUE(sheet.Push(13));     // Head Settings
     EXPECT_TRUE(sheet.PushExt(4));   // Ribbon Info
+    EXPECT_TRUE(sheet.Push(10));     // Front Overlay Varnish
     EXPECT_FALSE(sheet.Push(12));    // Hologram Varnish is disabled for YMCKO
-    EXPECT_TRUE(sheet.About());
     sheet.Ok();
   });
   EXPECT_EQ(std::memcmp(&out.settings.head, &before.settings.head, sizeof(before.settings.head)), 0);
-  EXPECT_TRUE(user_.Dialogs().empty());
+  EXPECT_EQ(std::memcmp(&out.settings.colorCorrection, &before.settings.colorCorrection,
+                        sizeof(before.settings.colorCorrection)),
+            0);
+  std::vector<host::ScriptedWindowUser::DialogRecord> dialogs = user_.Dialogs();
+  ASSERT_EQ(dialogs.size(), 4u);  // each closed with its close box
+  EXPECT_EQ(dialogs[0].templateId, 119);
+  EXPECT_EQ(dialogs[1].templateId, 107);
+  EXPECT_EQ(dialogs[2].templateId, 109);
+  EXPECT_EQ(dialogs[3].templateId, 108);
+  EXPECT_EQ(dialogs[3].result, 0);
 }
 
 TEST_F(UiTest, SheetWithoutInputStoresTheDetectedRibbon) {

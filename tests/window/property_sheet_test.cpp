@@ -78,8 +78,8 @@ LONG CALLBACK ProvideSheet(PPROPSHEETUI_INFO info, LPARAM lParam) {
   p.items[2].Sel = 10;
   p.push[0].cbSize = sizeof(OPTPARAM);
   p.push[0].Style = PUSHBUTTON_TYPE_DLGPROC;
-  p.push[0].pData = MAKEINTRESOURCEW(201);
-  p.push[0].lParam = reinterpret_cast<LPARAM>(&windowtest::TestDialogProc);
+  p.push[0].pData = reinterpret_cast<LPWSTR>(&windowtest::TestDialogProc);  // the procedure, and the template
+  p.push[0].lParam = 201;
   p.types[3] = OPTTYPE{sizeof(OPTTYPE), TVOT_PUSHBUTTON, 0, 1, 0, p.push, 0, {}, {}};
   Item(&p.items[3], u"Details", &p.types[3], 3);
   p.ext = EXTPUSH{};

@@ -11,6 +11,7 @@
 #include "ui/settings/document_sheet_state.h"
 #include "ui/settings/ribbon_detection.h"
 #include "ui/settings/settings_services.h"
+#include "ui/sheet_pages.h"
 #include "win/user.h"
 #include "common/wide_string.h"
 
@@ -89,16 +90,6 @@ LONG Initialise(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header) {
   bool haveStored = ReadStoredPrinter(header->hPrinter, state.stored.get());
   if (!haveStored) ShowMessage(kStringCaption, kStringSystemError, MB_OK);
 
-  card::WideString printerName = header->pszPrinterName == nullptr ? WSTR("") : header->pszPrinterName;
-  RibbonAnswers answers;
-  state.ribbonName = WSTR("None");
-  if (shared.manualRibbon != 0) {
-    answers.encoderPresent = true;
-  } else {
-    QueryRibbonAndEncoder(printerName, &answers);
-    state.ribbonName = answers.ribbonName;
-  }
-
   if (!ChooseRecord(header, haveStored)) {
     // Nothing to edit: the page is not added and the sheet shows nothing (the failure was reported
     // above, unless only the input's private part was missing).
@@ -108,16 +99,29 @@ LONG Initialise(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header) {
     return 1;
   }
   card::CardSettings& s = *state.currentPrivate;
+  // The record decides whether the ribbon was chosen by hand; it carries the shared settings' choice when
+  // those are filled, and its own when the sheet edits the stored record before any settings call filled them.
+  const bool manual = s.manualRibbon != 0;
+
+  card::WideString printerName = header->pszPrinterName == nullptr ? WSTR("") : header->pszPrinterName;
+  RibbonAnswers answers;
+  state.ribbonName = WSTR("None");
+  if (manual) {
+    answers.encoderPresent = true;
+  } else {
+    QueryRibbonAndEncoder(printerName, &answers);
+    state.ribbonName = answers.ribbonName;
+  }
 
   bool changed = false;
-  if (answers.answered && answers.detectedRibbon != s.ribbonType && shared.manualRibbon == 0) {
+  if (answers.answered && answers.detectedRibbon != s.ribbonType && !manual) {
     ShowRibbonChanged(answers.detectedRibbon);
     s.ribbonType = answers.detectedRibbon;
     shared.ribbonType = answers.detectedRibbon;
     changed = true;
   }
   WORD encoder = answers.encoderPresent ? 1 : 0;
-  if (shared.manualRibbon != 0) {
+  if (manual) {
     changed = changed || s.encoder.present == 0;
     s.encoder.present = 1;
     shared.encoder.present = 1;
@@ -130,7 +134,7 @@ LONG Initialise(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header) {
     WriteStoredRecord(header->hPrinter, *state.stored, state.working);
   }
 
-  if (shared.manualRibbon == 0) {
+  if (!manual) {
     state.model = "Quilo Tessel Printer";
     bool opened = false;
     QueryModel(printerName, &state.model, &opened);
@@ -148,25 +152,9 @@ LONG Initialise(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header) {
 
   SheetPage* page = state.page;
   BuildSheetItems(page);
-  COMPROPSHEETUI& sheet = page->header;
-  sheet.cbSize = sizeof(COMPROPSHEETUI);
-  sheet.Flags = CPSUIF_UPDATE_PERMISSION | CPSUIF_ABOUT_CALLBACK;
-  sheet.hInstCaller = State().dialogModule;
-  sheet.pCallerName = const_cast<LPWSTR>(KeptText(text::kCaption));
-  sheet.pfnCallBack = DocumentSheetCallback;
-  sheet.pOptItem = page->items;
-  sheet.cOptItem = kItemCount;
-  sheet.pDlgPage = CPSUI_PDLGPAGE_TREEVIEWONLY;
-  sheet.pOptItemName = const_cast<LPWSTR>(KeptText(text::kCaption));
-  sheet.CallerVersion = 0x0400;
-  sheet.OptItemVersion = 0x0400;
-
-  LONG added = 0;
-  if (info->pfnComPropSheet != nullptr &&
-      info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PCOMPROPSHEETUI, reinterpret_cast<LPARAM>(&sheet),
-                            reinterpret_cast<LPARAM>(&added)) != 0) {
-    info->Result = 0;
-  }
+  DescribePage(&page->header, text::kCaption, DocumentSheetCallback, page->items, kItemCount,
+               CPSUI_PDLGPAGE_TREEVIEWONLY);
+  if (AddPage(info, &page->header)) info->Result = 0;
   return 1;
 }
 
@@ -183,6 +171,25 @@ void SetResult(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header, const SET
 }
 
 }  // namespace
+
+card::CardSettings* EditedSettings() {
+  DocumentSheetState& state = SheetState();
+  if (state.current == nullptr) return nullptr;
+  state.currentPrivate = FullPrivatePart(state.current);
+  return state.currentPrivate;
+}
+
+card::WideString EditedPrinterName() {
+  DocumentSheetState& state = SheetState();
+  if (state.stored != nullptr && state.stored->info != nullptr && state.stored->info->pPrinterName != nullptr) {
+    return state.stored->info->pPrinterName;
+  }
+  if (state.current == nullptr) return card::WideString();
+  const WCHAR* name = state.current->dmDeviceName;
+  std::size_t length = 0;
+  while (length < CCHDEVICENAME && name[length] != 0) ++length;
+  return card::WideString(name, length);
+}
 
 LONG DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
   if (info == nullptr) {

@@ -8,7 +8,11 @@
 #include "ui/message_box.h"
 #include "ui/process_state.h"
 #include "ui/settings/document_sheet_state.h"
+#include "ui/settings/color_correction_dialog.h"
 #include "ui/settings/enable_rules.h"
+#include "ui/settings/overlay_dialogs.h"
+#include "ui/settings/ribbon_info_dialog.h"
+#include "ui/tools/head_settings_dialog.h"
 #include "common/wide_string.h"
 
 namespace cardprops {
@@ -23,11 +27,12 @@ void Param(OPTPARAM* param, const WCHAR* text, ULONG_PTR icon) {
   param->IconID = icon;
 }
 
-void PushParam(OPTPARAM* param, WORD templateId, ULONG_PTR icon) {
+// A push button that runs its dialog on the sheet's window: the procedure, and the template as lParam.
+void PushParam(OPTPARAM* param, DLGPROC proc, WORD templateId, ULONG_PTR icon) {
   Param(param, nullptr, icon);
   param->Style = PUSHBUTTON_TYPE_DLGPROC;
-  param->pData = MAKEINTRESOURCEW(templateId);
-  param->lParam = 0;  // the dialog procedures join with the dialogs
+  param->pData = reinterpret_cast<LPWSTR>(proc);
+  param->lParam = templateId;
 }
 
 void Type(OPTTYPE* type, BYTE kind, WORD count, OPTPARAM* params, WORD style = 0) {
@@ -65,7 +70,7 @@ void Select(OPTITEM& item, LONG sel) {
 
 
 bool BothSidesAllowed() {
-  return State().sharedSettings.manualRibbon != 0 || card::SupportsBothSides(SheetState().model);
+  return SheetState().currentPrivate->manualRibbon != 0 || card::SupportsBothSides(SheetState().model);
 }
 
 // The ribbon item takes one of three forms, by the record.
@@ -102,7 +107,7 @@ void BuildRibbonItem(SheetPage* page) {
     push.Flags = EPF_PUSH_TYPE_DLGPROC | EPF_NO_DOT_DOT_DOT;
     push.pTitle = Text(KeptText(text::kRibbonInfo));
     push.DlgTemplateID = kRibbonInfoTemplate;
-    push.DlgProc = nullptr;  // joins with the ribbon information dialog
+    push.DlgProc = RibbonInfoDialogProc;
     item.pExtPush = &push;
     item.Flags |= OPTIF_EXT_IS_EXTPUSH;
   }
@@ -182,7 +187,7 @@ void BuildSheetItems(SheetPage* page) {
   Item(page, kItemRotation, 1, KeptText(text::kRotation), &page->types[kItemRotation]);
   page->items[kItemRotation].Sel = s.rotate180;
 
-  PushParam(&page->pushes[0], kColorCorrectionTemplate, 64040);
+  PushParam(&page->pushes[0], ColorCorrectionDialogProc, kColorCorrectionTemplate, 64040);
   Type(&page->types[kItemColorAdjustment], TVOT_PUSHBUTTON, 1, &page->pushes[0], 0x80);
   Item(page, kItemColorAdjustment, 0, KeptText(text::kColorAdjustment), &page->types[kItemColorAdjustment]);
 
@@ -220,16 +225,16 @@ void BuildSheetItems(SheetPage* page) {
   Item(page, kItemBlackBitmap, 0, KeptText(text::kBlackBitmap), &page->types[kItemBlackBitmap]);
   page->items[kItemBlackBitmap].Sel = s.blackBitmap != 0 ? 1 : 0;
 
-  PushParam(&page->pushes[1], kFrontOverlayTemplate, 64029);
+  PushParam(&page->pushes[1], FrontOverlayDialogProc, kFrontOverlayTemplate, 64029);
   Type(&page->types[kItemFrontOverlay], TVOT_PUSHBUTTON, 1, &page->pushes[1], 0x80);
   Item(page, kItemFrontOverlay, 0, KeptText(text::kFrontOverlay), &page->types[kItemFrontOverlay]);
-  PushParam(&page->pushes[2], kBackOverlayTemplate, 64029);
+  PushParam(&page->pushes[2], BackOverlayDialogProc, kBackOverlayTemplate, 64029);
   Type(&page->types[kItemBackOverlay], TVOT_PUSHBUTTON, 1, &page->pushes[2], 0x80);
   Item(page, kItemBackOverlay, 0, KeptText(text::kBackOverlay), &page->types[kItemBackOverlay]);
-  PushParam(&page->pushes[3], kHologramTemplate, 64029);
+  PushParam(&page->pushes[3], nullptr, kHologramTemplate, 64029);  // the hologram dialogs join here
   Type(&page->types[kItemHologramVarnish], TVOT_PUSHBUTTON, 1, &page->pushes[3], 0x80);
   Item(page, kItemHologramVarnish, 0, KeptText(text::kHologramVarnish), &page->types[kItemHologramVarnish]);
-  PushParam(&page->pushes[4], kHeadSettingsTemplate, 64047);
+  PushParam(&page->pushes[4], HeadSettingsDialogProc, kHeadSettingsTemplate, 64047);
   Type(&page->types[kItemHeadSettings], TVOT_PUSHBUTTON, 1, &page->pushes[4], 0x80);
   Item(page, kItemHeadSettings, 0, KeptText(text::kHeadSettings), &page->types[kItemHeadSettings]);
 

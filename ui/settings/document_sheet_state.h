@@ -33,14 +33,8 @@ enum SheetItem : BYTE {
   kItemCount,
 };
 
-// Templates of the dialogs the sheet opens.
-inline constexpr WORD kColorCorrectionTemplate = 105;
-inline constexpr WORD kHeadSettingsTemplate = 107;
-inline constexpr WORD kFrontOverlayTemplate = 108;
-inline constexpr WORD kRibbonInfoTemplate = 109;
+// Templates of the dialogs the sheet opens that have no procedure of their own here yet.
 inline constexpr WORD kHologramTemplate = 110;
-inline constexpr WORD kBackOverlayTemplate = 117;
-inline constexpr WORD kAboutTemplate = 118;
 
 // Everything the page points to, allocated as one block.
 struct SheetPage {

@@ -90,6 +90,26 @@ bool ReadDataFile(const card::WideString& path, card::CardSettings* out, bool ex
   return ok;
 }
 
+bool ReadDefaultSettings(HANDLE printer, card::CardSettings* out) {
+  DriverPaths paths;
+  if (printer == nullptr || !ReadDriverPaths(printer, &paths)) return false;
+  card::CardSettings scratch{};
+  if (!ReadDataFile(paths.dataFile, &scratch, true)) return false;
+  *out = scratch;
+  return true;
+}
+
+std::vector<card::WideString> DriverFileCandidates(HANDLE printer, const card::WideString& name) {
+  std::vector<card::WideString> candidates;
+  DriverPaths paths;
+  if (printer == nullptr || !ReadDriverPaths(printer, &paths)) return candidates;
+  card::WideString driverDir = paths.DriverDirectory();
+  card::WideString dataDir = paths.DataDirectory();
+  if (!driverDir.empty()) candidates.push_back(driverDir + name);
+  if (!dataDir.empty() && dataDir != driverDir) candidates.push_back(dataDir + name);
+  return candidates;
+}
+
 bool DefaultRecord(HANDLE printer, card::CardDevmode* out) {
   DriverPaths paths;
   if (!ReadDriverPaths(printer, &paths)) return false;

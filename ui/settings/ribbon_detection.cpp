@@ -7,10 +7,9 @@
 #include "common/printer_commands.h"
 #include "common/ribbon_tables.h"
 #include "ui/channel/printer_channel.h"
+#include "ui/file_bytes.h"
 #include "ui/message_box.h"
 #include "ui/settings/printer_records.h"
-#include "win/files.h"
-#include "win/kernel_objects.h"
 #include "win/spooler.h"
 #include "win/user.h"
 #include "common/wide_string.h"
@@ -65,21 +64,6 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
-}
-
-std::string ReadSmallFile(const card::WideString& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "";
-  std::string text;
-  char chunk[4096];
-  DWORD read = 0;
-  // Ribbon names are a handful of lines; a runaway file is not read past 1 MiB.
-  while (text.size() < (1u << 20) && ReadFile(file, chunk, sizeof(chunk), &read, nullptr) && read > 0) {
-    text.append(chunk, read);
-  }
-  CloseHandle(file);
-  return text;
 }
 
 }  // namespace
@@ -157,13 +141,12 @@ card::WideString RibbonNameFromFile(const std::string& fileText, WORD code) {
 }
 
 card::WideString RibbonNameOfCode(WORD code, HANDLE printer) {
-  DriverPaths paths;
-  if (!ReadDriverPaths(printer, &paths)) return WSTR("None");
-  std::string text = ReadSmallFile(paths.DriverDirectory() + WSTR("qxribbon.ini"));
-  // The spooler of this platform may name the built library itself as driver path; the driver's other
-  // files then lie beside its data file.
-  if (text.empty()) text = ReadSmallFile(paths.DataDirectory() + WSTR("qxribbon.ini"));
-  return text.empty() ? WSTR("None") : RibbonNameFromFile(text, code);
+  for (const card::WideString& path : DriverFileCandidates(printer, WSTR("qxribbon.ini"))) {
+    // Ribbon names are a handful of lines; a runaway file is not read past 1 MiB.
+    std::string text;
+    if (ReadFileBytes(path, std::size_t{1} << 20, &text) && !text.empty()) return RibbonNameFromFile(text, code);
+  }
+  return WSTR("None");
 }
 
 card::WideString RibbonChangedText(WORD ribbonType) {

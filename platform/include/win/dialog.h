@@ -41,6 +41,7 @@ using DLGPROC = INT_PTR(CALLBACK*)(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM l
 #define EN_KILLFOCUS 0x0200
 #define EN_CHANGE 0x0300
 #define EN_UPDATE 0x0400
+#define EN_MAXTEXT 0x0501  // a character was refused at the edit's limit
 #define CBN_SELCHANGE 1
 #define CBN_SETFOCUS 3
 #define CBN_KILLFOCUS 4

@@ -103,6 +103,7 @@ using PDEVQUERYPRINT_INFO = DEVQUERYPRINT_INFO*;
 
 // Signatures of the entry points, as a host looks them up by name.
 using PFN_DrvDocumentPropertySheets = LONG(WINAPI*)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+using PFN_DrvDevicePropertySheets = LONG(WINAPI*)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
 using PFN_DrvDocumentProperties = LONG(WINAPI*)(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pdmOutput,
                                                PDEVMODEW pdmInput, DWORD fMode);
 using PFN_DrvAdvancedDocumentProperties = LONG(WINAPI*)(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,

@@ -48,8 +48,9 @@ struct PrintedCard {
 std::vector<std::uint8_t> CompositeRgb(const Side& side);
 
 // Writes the card's pictures, magnetic data and transcript into dir (created if missing):
-// front.png / back.png (composites), front-<panel>.png / back-<panel>.png for every printed
-// panel, magnetic.txt when encoded, transcript.txt and card.txt. false with *error on failure.
-bool WriteCardFiles(const PrintedCard& card, const std::string& dir, std::string* error);
+// front.png / back.png (composites), with panelPictures front-<panel>.png / back-<panel>.png for
+// every printed panel, magnetic.txt when encoded, transcript.txt and card.txt. false with *error
+// on failure.
+bool WriteCardFiles(const PrintedCard& card, const std::string& dir, bool panelPictures, std::string* error);
 
 }  // namespace vprinter

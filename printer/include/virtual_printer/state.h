@@ -27,6 +27,7 @@ struct PrinterState {
   unsigned long panelsPrinted = 0;
   unsigned nextCard = 1;        // number of the next card taken from the hopper
   unsigned panelTimeMs = 0;     // print time per panel (0: none)
+  bool panelPictures = false;   // a picture of every printed panel beside each side's composite
   // Encoder configuration as last received.
   long encoderPosition = 0;     // &W
   long encoderCoercivity = 1;   // &C
@@ -55,8 +56,9 @@ struct Faults {
 // A fault armed to strike at a chosen point of the stream. Kept by the running printer only (not in the
 // state file); the button leaves it armed, striking disarms it.
 struct FaultTrigger {
-  int code = 0;             // the error raised, 1..99 (0 with unplug)
+  int code = 0;             // the error raised, 1..99 (0 with unplug or garble)
   bool unplug = false;      // the port disappears instead
+  bool garble = false;      // or the next answer is garbled (the command itself runs)
   std::string mnemonic;     // at the occurrence-th command with this mnemonic from now ("IS", "MO", "&E*") ...
   long occurrence = 1;
   long image = 0;           // ... or, when above 0, inside the image-th image block from now,
