@@ -49,10 +49,10 @@ using LPMONITOR = MONITOR*;
 // Device control codes the port monitor passes to the device.
 #define IOCTL_USBPRINT_GET_LPT_STATUS 0x220030
 #define IOCTL_PAR_QUERY_INFORMATION 0x160004
-
-// Entry of a language monitor library.
-using PFN_InitializeMonitorEx = BOOL(WINAPI*)(LPWSTR pRegistryRoot, LPMONITOR pMonitor);
 #endif  // _WIN32
+
+// Entry of a language monitor library, as a spooler looks it up by name.
+using PFN_InitializeMonitorEx = BOOL(WINAPI*)(LPWSTR pRegistryRoot, LPMONITOR pMonitor);
 
 // The parallel class driver's soft reset, which the platform's user-mode headers do not name.
 #ifndef IOCTL_PAR_SOFT_RESET
