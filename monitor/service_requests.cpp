@@ -148,7 +148,8 @@ BOOL PrinterCommand(PortRecord* record, std::string_view name, BYTE* out, DWORD 
       if (out != nullptr && outSize >= 1) *out = static_cast<BYTE>(card::kAck);
       if (out != nullptr && outSize >= 2) out[1] = 0;
     } else {
-      if (out != nullptr && outSize >= 1) *out = 0x38;
+      // Not ready: the bits the ready test looks at.
+      if (out != nullptr && outSize >= 1) *out = card::kStatusReadyMask;
       if (out != nullptr && outSize >= 2) out[1] = 0;
       SetLastError(ERROR_INVALID_PRINTER_STATE);
     }

@@ -7,6 +7,7 @@ namespace cardprops::text {
 
 inline constexpr UINT kHelpFile = 200;
 inline constexpr UINT kOverlayTypes = 1231;  // eight entries, in the order of the types
+inline constexpr UINT kHologramTypes = 1261;  // four entries
 inline constexpr UINT kCaption = 2009;
 inline constexpr UINT kSystemError = 2019;
 inline constexpr UINT kBitmapNotMonochrome = 2100;
@@ -70,5 +71,6 @@ inline constexpr UINT kCopies = 2456;
 inline constexpr UINT kManualRibbons = 2460;  // ten entries
 inline constexpr UINT kMonoKinds = 2470;      // four entries
 inline constexpr UINT kBitmapPathTooLong = 2480;
+inline constexpr UINT kTooManyHologramCopies = 2481;
 
 }  // namespace cardprops::text

@@ -1,11 +1,9 @@
 // cardprint: prints card documents through the whole print system and reaches the printer.
 #include <CLI/CLI.hpp>
 
-#include <map>
-
 #include "commands.h"
 #include "host/clock.h"
-#include "sheet_changes.h"
+#include "properties_options.h"
 
 namespace {
 
@@ -99,12 +97,8 @@ struct CommandLine {
   CLI::App* settings = nullptr;
   SettingsOptions settingsOptions;
 
-  CLI::App* document = nullptr;
+  PropertiesCommand properties;
   SheetOptions sheetOptions;
-  std::vector<std::string> selects, pushes, exts;  // read back in command-line order
-  const CLI::Option* selectOption = nullptr;
-  const CLI::Option* pushOption = nullptr;
-  const CLI::Option* extOption = nullptr;
 
   CLI::App* jobs = nullptr;
   JobsOptions jobsOptions;
@@ -157,21 +151,7 @@ void AddSettingsCommands(CLI::App& app, CommandLine& c) {
       ->check(CLI::IsMember({"show", "set", "reset"}));
   c.settings->add_option("FIELD=VALUE", c.settingsOptions.assignments, "fields to set");
 
-  auto* properties = app.add_subcommand("properties", "a printer's property sheet, shown as text and changed");
-  properties->require_subcommand(1);
-  c.document = properties->add_subcommand(
-      "document", "the document sheet: show it, make the changes in the order given, --apply stores the result");
-  c.document->add_option("--printer", c.sheetOptions.printer, "printer name (default: the default printer)");
-  c.selectOption = c.document->add_option("--select", c.selects, "choose an option: its text or position; a number for Copies")
-                       ->type_name("ITEM=OPTION")
-                       ->allow_extra_args(false);
-  c.pushOption = c.document->add_option("--push", c.pushes, "press a push button item (its dialog opens)")
-                     ->type_name("ITEM")
-                     ->allow_extra_args(false);
-  c.extOption = c.document->add_option("--ext", c.exts, "press the button beside an item, e.g. --ext Ribbon for \"Ribbon Info\"")
-                    ->type_name("ITEM")
-                    ->allow_extra_args(false);
-  c.document->add_flag("--apply", c.sheetOptions.apply, "store the result as the printer's default settings");
+  c.properties = AddPropertiesCommand(app, c.sheetOptions);
 }
 
 void AddSystemCommands(CLI::App& app, CommandLine& c) {
@@ -200,29 +180,6 @@ std::string CheckSettingsWords(const SettingsOptions& settings) {
   if (settings.action == "set" && settings.assignments.empty()) return "settings set needs FIELD=VALUE";
   if (settings.action != "set" && !settings.assignments.empty())
     return "settings " + settings.action + " takes no FIELD=VALUE";
-  return "";
-}
-
-// The sheet changes act in the order they were given, whichever option gave them.
-std::string TakeSheetChanges(CommandLine& c) {
-  std::map<const CLI::Option*, std::size_t> used;
-  for (const CLI::Option* option : c.document->parse_order()) {
-    SheetAction action;
-    if (option == c.selectOption) {
-      action = SheetAction::Select;
-    } else if (option == c.pushOption) {
-      action = SheetAction::Push;
-    } else if (option == c.extOption) {
-      action = SheetAction::Ext;
-    } else {
-      continue;
-    }
-    const std::size_t index = used[option]++;
-    if (index >= option->results().size()) continue;
-    std::string change, error;
-    if (!SheetChangeText(action, option->results()[index], &change, &error)) return error;
-    c.sheetOptions.changes.push_back(change);
-  }
   return "";
 }
 
@@ -289,9 +246,8 @@ int RunChosen(CommandLine& c) {
     bad = CheckSettingsWords(c.settingsOptions);
     return bad.empty() ? RunSettings(c.common, c.settingsOptions) : Usage(bad);
   }
-  if (*c.document) {
-    bad = TakeSheetChanges(c);
-    return bad.empty() ? RunDocumentProperties(c.common, c.sheetOptions) : Usage(bad);
+  if (c.properties.Chosen()) {
+    return TakeSheetCommands(c.properties, c.sheetOptions, &bad) ? RunProperties(c.common, c.sheetOptions) : Usage(bad);
   }
   if (*c.jobs) {
     bad = TakeJobsWords(c.jobsWords, c.jobsOptions);

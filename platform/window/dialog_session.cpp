@@ -43,6 +43,7 @@ ControlView ViewOf(const Control& control) {
   view.position = control.position;
   view.minimum = control.minimum;
   view.maximum = control.maximum;
+  view.style = control.style;
   view.rect = control.rect;
   return view;
 }
@@ -96,6 +97,8 @@ int DialogSession::Width() const { return dialog_->width; }
 int DialogSession::Height() const { return dialog_->height; }
 
 COLORREF DialogSession::Pixel(int x, int y) const { return window::SurfacePixel(dialog_, x, y); }
+
+std::vector<COLORREF> DialogSession::Surface() const { return window::SurfacePixels(dialog_); }
 
 bool DialogSession::Click(int id) {
   window::Control* control = Usable(dialog_, id);

@@ -122,6 +122,14 @@ bool WriteCardFiles(const PrintedCard& card, const std::string& dir, bool panelP
   if (card.encoded) {
     std::string magnetic;
     for (int t = 0; t < 3; ++t) magnetic += "track" + std::to_string(t + 1) + "=" + Printable(card.tracks[t]) + "\n";
+    magnetic += std::string("coercivity=") + (card.highCoercivity ? "high" : "low") + "\n";
+    magnetic += std::string("position=") + (card.reversed ? "reversed" : "normal") + "\n";
+    for (int t = 0; t < 3; ++t) {
+      const TrackEncoding& e = card.encoding[t];
+      if (e.format.empty()) continue;
+      magnetic += "track" + std::to_string(t + 1) + "-encoding=" + Printable(e.format) + " " + std::to_string(e.bits) +
+                  " bits " + std::to_string(e.density) + " bpi\n";
+    }
     if (!WriteText(dir + "/magnetic.txt", magnetic, error)) return false;
     summary += "magnetic: encoded\n";
   }

@@ -23,7 +23,8 @@ TEST(DecodeDirectory, WholeStreamBecomesCardFolders) {
   ASSERT_TRUE(vprinter::DecodeStreamToDirectory(Stream(stream), dir / "out", &error)) << error;
   EXPECT_TRUE(std::filesystem::exists(dir / "out/cards/0001/front.png"));
   EXPECT_TRUE(std::filesystem::exists(dir / "out/cards/0002/front-yellow.png"));
-  EXPECT_EQ(ReadText(dir / "out/cards/0001/magnetic.txt"), "track1=\ntrack2=123\ntrack3=\n");
+  EXPECT_EQ(ReadText(dir / "out/cards/0001/magnetic.txt"),
+            "track1=\ntrack2=123\ntrack3=\ncoercivity=high\nposition=normal\ntrack2-encoding=B 5 bits 75 bpi\n");
   const std::string transcript = ReadText(dir / "out/transcript.txt");
   EXPECT_NE(transcript.find("GS 0 30 0 0 1024 640 [yellow image, format 30, 10322 data bytes]"), std::string::npos)
       << transcript;

@@ -54,7 +54,8 @@ TEST_F(UiTest, SheetShowsItsSixteenItemsForATwoSidedYmckoPrinter) {
   EXPECT_TRUE(items[7].enabled);    // monochrome conversion
   EXPECT_FALSE(items[12].enabled);  // hologram varnish
   EXPECT_EQ(items[15].maximum, 999);
-  EXPECT_NE(text.find("Front and Back: Front YMCO, Back K Front YMCKO, Back YMCKO [Front YMC, Back KO]"),
+  EXPECT_NE(text.find("Front and Back  list: \"Front YMC, Back KO\"  (0 \"Front YMCO, Back K\" | 1 \"Front YMCKO, Back "
+                      "YMCKO\" | 2 \"Front YMC, Back KO\")"),
             std::string::npos)
       << text;
   EXPECT_EQ(out.settings.modelClass, 5);

@@ -158,9 +158,11 @@ TEST_F(SheetTest, ItemsAreWorkedAndTheResultReachesTheProvider) {
   EXPECT_EQ(provider_.callbacks,
             (std::vector<int>{CPSUICB_REASON_SEL_CHANGED, CPSUICB_REASON_SEL_CHANGED, CPSUICB_REASON_SEL_CHANGED,
                               CPSUICB_REASON_DLGPROC, CPSUICB_REASON_ABOUT, CPSUICB_REASON_APPLYNOW}));
-  EXPECT_NE(text.find(" 1   Choice: [One] Two(disabled) Three  <More>"), std::string::npos) << text;
-  EXPECT_NE(text.find(" 2 Number: 50 (1 to 50)"), std::string::npos) << text;
-  EXPECT_NE(text.find(" 3 Details [button]"), std::string::npos) << text;
+  EXPECT_NE(text.find(" 1   Choice  list: \"One\"  (0 \"One\" | 1 \"Two\" disabled | 2 \"Three\")  + button \"More\"\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(" 2 Number  number: 50 (1 to 50)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" 3 Details  button\n"), std::string::npos) << text;
 }
 
 TEST_F(SheetTest, CancelRevertsTheItems) {

@@ -184,6 +184,11 @@ card::WideString EditedPrinterName() {
   if (state.stored != nullptr && state.stored->info != nullptr && state.stored->info->pPrinterName != nullptr) {
     return state.stored->info->pPrinterName;
   }
+  return EditedDeviceName();
+}
+
+card::WideString EditedDeviceName() {
+  DocumentSheetState& state = SheetState();
   if (state.current == nullptr) return card::WideString();
   const WCHAR* name = state.current->dmDeviceName;
   std::size_t length = 0;

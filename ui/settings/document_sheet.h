@@ -17,5 +17,7 @@ LONG DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);
 card::CardSettings* EditedSettings();
 // The name of the printer whose sheet is open: the stored record's printer, else the record's device name.
 card::WideString EditedPrinterName();
+// The record's own device name, the printer its special jobs go to.
+card::WideString EditedDeviceName();
 
 }  // namespace cardprops

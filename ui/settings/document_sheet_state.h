@@ -33,9 +33,6 @@ enum SheetItem : BYTE {
   kItemCount,
 };
 
-// Templates of the dialogs the sheet opens that have no procedure of their own here yet.
-inline constexpr WORD kHologramTemplate = 110;
-
 // Everything the page points to, allocated as one block.
 struct SheetPage {
   COMPROPSHEETUI header;

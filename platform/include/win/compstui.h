@@ -22,9 +22,9 @@ struct OPTPARAM {
   WORD cbSize;
   BYTE Flags;
   BYTE Style;  // push buttons: PUSHBUTTON_TYPE_*
-  LPWSTR pData;  // option text; push button of the dialog kind: its template (a MAKEINTRESOURCEW number)
+  LPWSTR pData;  // option text; push button of the dialog kind: its DLGPROC
   ULONG_PTR IconID;  // up-down: second parameter holds the low end of the range here
-  LPARAM lParam;     // push button of the dialog kind: its DLGPROC; up-down: the high end of the range
+  LPARAM lParam;     // push button of the dialog kind: its dialog template number; up-down: the high end of the range
   ULONG_PTR dwReserved[2];
 };
 using POPTPARAM = OPTPARAM*;
@@ -66,6 +66,23 @@ using POPTTYPE = OPTTYPE*;
 #define OPTTF_NOSPACE_BEFORE_POSTFIX 0x02
 
 #define OTS_PUSH_ENABLE_ALWAYS 0x0080
+
+// Standard icons of the common property sheet, the ones the driver shows.
+#define IDI_CPSUI_EMPTY 64000
+#define IDI_CPSUI_OFF 64007
+#define IDI_CPSUI_ON 64008
+#define IDI_CPSUI_PAPER_OUTPUT 64009
+#define IDI_CPSUI_PORTRAIT 64022
+#define IDI_CPSUI_LANDSCAPE 64023
+#define IDI_CPSUI_ROT_LAND 64024
+#define IDI_CPSUI_TRANSPARENT 64029
+#define IDI_CPSUI_DUPLEX_HORZ 64032
+#define IDI_CPSUI_MONO 64039
+#define IDI_CPSUI_COLOR 64040
+#define IDI_CPSUI_DITHER_LINEART 64044
+#define IDI_CPSUI_HTCLRADJ 64047
+#define IDI_CPSUI_DEVICE_FEATURE 64080
+#define IDI_CPSUI_ROLL_PAPER 64091
 
 struct EXTPUSH {
   WORD cbSize;

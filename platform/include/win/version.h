@@ -13,6 +13,9 @@
 #define VER_PLATFORM_WIN32_WINDOWS 1
 #define VER_PLATFORM_WIN32_NT 2
 
+// Major version in the high byte, minor in the low.
+#define _WIN32_WINNT_WIN2K 0x0500
+
 struct OSVERSIONINFOW {
   DWORD dwOSVersionInfoSize;
   DWORD dwMajorVersion;
