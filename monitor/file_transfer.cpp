@@ -29,20 +29,12 @@ BOOL SendRawFile(const card::WideString& path, PortRecord* record) {
     ShowTransferText(TextWithPathAndError(kMessageOpeningFile, path, GetLastError(), WSTR("\n")));
     return FALSE;
   }
-  BYTE chunk[kTransferChunk];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file.file, chunk, sizeof chunk, &got, nullptr)) {
-      ShowTransferMessage(kMessageReadingFile, kTransferForegroundBox);
-      return FALSE;
-    }
-    if (got == 0) return TRUE;
+  return SendFileInChunks(file.file, [record](const BYTE* bytes, DWORD length) {
     DWORD written = 0;
-    if (!WriteLowerAll(record, chunk, got, &written)) {
-      ShowTransferMessage(kMessageWritingPrinter);
-      return FALSE;
-    }
-  }
+    if (WriteLowerAll(record, bytes, length, &written)) return true;
+    ShowTransferMessage(kMessageWritingPrinter);
+    return false;
+  });
 }
 
 }  // namespace cardmonitor
