@@ -20,7 +20,7 @@ enable_language(RC)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 
 # The platform's import libraries as targets win::<name>, as every link here names a target.
-foreach(library kernel32 advapi32 user32 gdi32 winspool compstui htmlhelp comdlg32 comctl32)
+foreach(library kernel32 advapi32 user32 gdi32 winspool spoolss compstui htmlhelp comdlg32 comctl32)
   find_library(CARD_WIN_${library} ${library} REQUIRED)
   add_library(win::${library} UNKNOWN IMPORTED)
   set_target_properties(win::${library} PROPERTIES IMPORTED_LOCATION ${CARD_WIN_${library}})

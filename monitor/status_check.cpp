@@ -13,6 +13,7 @@
 #include "win/monitor.h"
 #include "win/spooler.h"
 #include "win/user.h"
+#include "common/wide_string.h"
 
 namespace cardmonitor {
 namespace {
@@ -59,7 +60,7 @@ bool AskErrorStatus(PortRecord* record, BYTE* answer, DWORD size, DWORD* read) {
   return true;
 }
 
-int StatusCheck(PortRecord* record) {
+bool StatusCheck(PortRecord* record) {
   DWORD commandClass = record->stream.lastClass;
   Sleep(ClassWaitMs(commandClass));
   bool askPortStatus = ClassAsksPortStatus(commandClass);
@@ -75,7 +76,7 @@ int StatusCheck(PortRecord* record) {
       // The USB status code whatever the port kind: only a plain "no error, selected" lets the job run on.
       if (DeviceControl(record, IOCTL_USBPRINT_GET_LPT_STATUS, status, sizeof status, &returned) &&
           (status[0] | status[1] << 8 | status[2] << 16 | static_cast<DWORD>(status[3]) << 24) == card::kStatusReady) {
-        return 1;
+        return true;
       }
     }
     if (!ask) return Supervise(record);
@@ -85,11 +86,11 @@ int StatusCheck(PortRecord* record) {
       writesFailed = 0;
       if (read > 0) {
         ask = false;
-        if (answer[0] == static_cast<BYTE>(card::kAck)) return 1;
+        if (answer[0] == static_cast<BYTE>(card::kAck)) return true;
         if (answer[0] == static_cast<BYTE>(card::kNak)) {
           ParseErrorAnswer(answer, read);
         } else if (record->jobBusy != 0) {
-          std::u16string text = LoadMonitorString(kMessageInvalidResponse);
+          card::WideString text = LoadMonitorString(kMessageInvalidResponse);
           text += WSTR(" ");
           text += VisibleBytes(std::string_view(reinterpret_cast<const char*>(answer), read));
           text += WSTR(" ");
@@ -111,7 +112,7 @@ int StatusCheck(PortRecord* record) {
   record->jobAborted = TRUE;
   if (record->printer != nullptr) SetJobW(record->printer, record->jobId, 0, nullptr, JOB_CONTROL_DELETE);
   ShowMonitorMessage(kMessagePowerCycle, kCaptionPrinterError, MB_ICONWARNING | MB_TOPMOST);
-  return 0;
+  return false;
 }
 
 }  // namespace cardmonitor

@@ -44,30 +44,30 @@ DWORD WINAPI ErrorMessageThread(LPVOID parameter) {
   return kMessageClosedExitCode;
 }
 
-int Supervise(PortRecord* record) {
+bool Supervise(PortRecord* record) {
   WORD status = ReadPortStatus(record);
-  if (StatusErrorGone(status)) return 1;
+  if (StatusErrorGone(status)) return true;
 
   bool usb = IsUsbPort(record);
   if (usb) record->writeHold = TRUE;
   DWORD period = PollPeriodMs(record);
 
   HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (event == nullptr) return 0;
+  if (event == nullptr) return false;
   ErrorMessageBlock block{&event};
   HANDLE thread = CreateThread(nullptr, 0, ErrorMessageThread, &block, 0, nullptr);
   if (thread == nullptr) {
     CloseHandle(event);
-    return 0;
+    return false;
   }
 
-  int result = 0;
+  bool result = false;
   for (;;) {
     status = ReadPortStatus(record);
     if ((status & kStatusAsked) != 0 && StatusErrorGone(status)) {
       RemoveMessage(thread);
       record->writeHold = FALSE;
-      result = 1;
+      result = true;
       break;
     }
     if (status == 0) {
@@ -90,11 +90,11 @@ int Supervise(PortRecord* record) {
       WaitForSingleObject(thread, INFINITE);
       CloseHandle(event);
       CloseHandle(thread);
-      return 1;
+      return true;
     }
     CancelJob(record);
     if (usb && WriteLowerAll(record, card::cmd::kReset)) record->cardOpen = FALSE;  // the reset drops the card
-    result = 0;
+    result = false;
     break;
   }
   CloseHandle(event);

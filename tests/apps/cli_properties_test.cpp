@@ -22,6 +22,20 @@ bool HasLine(const std::string& text, const std::string& line) {
   return false;
 }
 
+// Every text appears in the output, each after the one before.
+template <std::size_t N>
+void ExpectSaidInOrder(const std::string& out, const char* const (&said)[N]) {
+  std::size_t at = 0;
+  for (const char* text : said) {
+    const std::size_t found = out.find(text, at);
+    if (found == std::string::npos) {
+      ADD_FAILURE() << text << "\nafter " << at << " in\n" << out;
+      return;
+    }
+    at = found;
+  }
+}
+
 class CliProperties : public ::testing::Test {
  protected:
   std::filesystem::path Card(unsigned number) const {
@@ -166,12 +180,7 @@ TEST_F(CliProperties, ScriptedTranscriptAnswersTheBoxAndWorksTheSheetToItsEnd) {
       "> Copies=3\n\"Copies\" is 3\n",
       "> ok\nthe sheet closed with OK\nstored as the default settings of \"Quilo Tessel Card Printer\"\n",
   };
-  std::size_t at = 0;
-  for (const char* text : said) {
-    const std::size_t found = r.out.find(text, at);
-    ASSERT_NE(found, std::string::npos) << text << "\nafter " << at << " in\n" << r.out;
-    at = found;
-  }
+  ExpectSaidInOrder(r.out, said);
   // Undo took the two-sided change back before the later changes were made.
   const std::string shown = cli.Run({"settings", "show"}).out;
   EXPECT_NE(shown.find("printBothSides = 0\n"), std::string::npos) << shown;
@@ -203,15 +212,58 @@ TEST_F(CliProperties, ScriptThatEndsWithTheSheetOpenCancelsIt) {
   EXPECT_NE(cli.Run({"settings", "show"}).out.find("blackPanel = 2\n"), std::string::npos);
 }
 
-TEST_F(CliProperties, DeviceSheetSaysItIsNotThereUntilTheLibraryHasIt) {
-  const RunResult r = cli.Run({"properties", "device", "--do", "ok"});
-  // The library may by now carry the device sheet; either it is shown or its absence is said plainly.
-  if (r.status == 0) {
-    EXPECT_NE(r.out.find("sheet \""), std::string::npos) << r.out;
-  } else {
-    EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_NE(r.err.find("the device property sheet is not there"), std::string::npos) << r.err;
-  }
+TEST_F(CliProperties, DeviceSheetTranscriptSetsTheEncoderTheNextCardIsWrittenWith) {
+  ASSERT_EQ(cli.Run({"printer", "set", "model=Tessel 5600 X1.2"}).status, 0);
+  const auto script = cli.Write("device.txt",
+                                "push Encoder Settings\n"
+                                "click Low Coercivity\n"
+                                "click Reversed\n"
+                                "# of eleven characters two do not fit: each is refused with a message\n"
+                                "type Start of data: ${ABCDEFGHI\n"
+                                "ok\n"
+                                "ok\n"
+                                "type Start of data: ${\n"
+                                "click Advanced settings\n"
+                                "pick Density 75 bpi\n"
+                                "click Apply\n"
+                                "click Apply\n"
+                                "push About\n"
+                                "click OK\n");
+  const RunResult r = cli.Run({"properties", "device", "--script", script.string(), "--do", "ok"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const char* said[] = {
+      "sheet \"Quilo Tessel Printer\"\n 0 Printer Model/Firmware Version  list: \"Tessel 5600 X1.2\"",
+      " 1 Encoder Settings  button\n 2 Tools  button\n 3 F/W Download  button\n",
+      "> push Encoder Settings\ndialog \"Encoder settings\"  (template 104)\n",
+      "> click Low Coercivity\nclicked 1621 \"Low Coercivity\": checked\n",
+      "> type Start of data: ${ABCDEFGHI\nmessage box \"Quilo Tessel Card Printer\"\n"
+      "  Start of data and End of data take at most 9 characters.\n",
+      "edit 1601 now holds \"${ABCDEFG\"\n",
+      "> click Advanced settings\ndialog \"Advanced settings\"  (template 105)\n",
+      "> click Apply\nclicked 1654 \"Apply\"; the dialog ended (result 1)\n",
+      "> click Apply\nclicked 1655 \"Apply\"; the dialog ended (result 1)\n",
+      "> push About\ndialog \"About \"  (template 102)\n",
+      "    2068  text \"Version 7.00.08\"\n",
+      "  painted: 78 x 54 pixels at (11, 14)",
+      "> ok\n",
+  };
+  ExpectSaidInOrder(r.out, said);
+  // The printer was configured, and the stored record keeps the settings for new documents.
+  const std::string state = cli.Run({"printer", "state"}).out;
+  for (const char* line : {"encoder-coercivity=0", "encoder-position=1", "density1=75", "density2=75", "density3=210"})
+    EXPECT_TRUE(HasLine(state, line)) << line << "\n" << state;
+  const std::string shown = cli.Run({"settings", "show"}).out;
+  for (const char* line : {"encoder.coercivity = 1", "encoder.position = 0", "encoder.startOfData = ${",
+                           "encoder.track1.density = 0"})
+    EXPECT_TRUE(HasLine(shown, line)) << line << "\n" << shown;
+
+  // The next card's stripe is written with them.
+  const RunResult print = cli.Run({"print", (ExamplesDir() / "badge.json").string()});
+  ASSERT_EQ(print.status, 0) << print.out << print.err;
+  const std::string magnetic = ReadFile(Card(1) / "magnetic.txt");
+  for (const char* line : {"track1=B4217^EXAMPLE/ANN^2912", "coercivity=low", "position=reversed",
+                           "track1-encoding=A 7 bits 75 bpi", "track2-encoding=B 5 bits 75 bpi"})
+    EXPECT_TRUE(HasLine(magnetic, line)) << line << "\n" << magnetic;
 }
 
 struct SheetError {
