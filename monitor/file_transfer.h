@@ -7,6 +7,7 @@
 #include "monitor/request_messages.h"
 #include "win/files.h"
 #include "win/types.h"
+#include "common/wide_string.h"
 
 namespace cardmonitor {
 
@@ -29,9 +30,9 @@ bool SendFileInChunks(HANDLE file, Send send) {
 }
 
 // TRUE when the whole file was written to the port.
-BOOL SendRawFile(const std::u16string& path, PortRecord* record);
+BOOL SendRawFile(const card::WideString& path, PortRecord* record);
 
 // "%s\n%s Error : %ld" of a message, a path and a system error number.
-std::u16string TextWithPathAndError(UINT textId, const std::u16string& path, DWORD error, const char16_t* between);
+card::WideString TextWithPathAndError(UINT textId, const card::WideString& path, DWORD error, const WCHAR* between);
 
 }  // namespace cardmonitor

@@ -10,6 +10,7 @@
 #include "win/clock.h"
 #include "win/files.h"
 #include "win/last_error.h"
+#include "common/wide_string.h"
 
 namespace cardmonitor {
 namespace {
@@ -27,7 +28,7 @@ bool WriteFirmwareBytes(PortRecord* record, const BYTE* bytes, DWORD length) {
 
 }  // namespace
 
-BOOL DownloadFirmware(const std::u16string& path, PortRecord* record) {
+BOOL DownloadFirmware(const card::WideString& path, PortRecord* record) {
   FileHold file(OpenFileAsClient(record, path));
   if (!file.Open()) {
     ShowTransferMessage(kMessageErrorOpeningFile);
