@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "win/types.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
@@ -16,15 +17,15 @@ struct Request {
   std::vector<WCHAR> name;
   LPWSTR Name() { return name.data(); }
 };
-Request TextRequest(std::u16string_view text);
+Request TextRequest(card::WideStringView text);
 Request CommandRequest(std::string_view commandBytes);
 
 HANDLE ChannelPrinter();
 // Returns the previous handle.
 HANDLE SetChannelPrinter(HANDLE printer);
 // The printer the named requests open; cut to 255 characters.
-void SetDevicePrinterName(std::u16string_view name);
-std::u16string DevicePrinterName();
+void SetDevicePrinterName(card::WideStringView name);
+card::WideString DevicePrinterName();
 
 // On the given printer handle, then the stored answer is forgotten whatever the result. The answer count is 0
 // unless the request succeeded.

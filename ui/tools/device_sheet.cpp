@@ -16,6 +16,7 @@
 #include "win/errors.h"
 #include "win/last_error.h"
 #include "win/user.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
@@ -39,9 +40,9 @@ card::CardSettings* DeviceRecordSettings() {
   return reinterpret_cast<card::CardSettings*>(privatePart);
 }
 
-std::u16string DeviceRecordPrinterName() {
+card::WideString DeviceRecordPrinterName() {
   PRINTER_INFO_2W* info = DeviceRecord();
-  return info == nullptr || info->pPrinterName == nullptr ? std::u16string() : std::u16string(info->pPrinterName);
+  return info == nullptr || info->pPrinterName == nullptr ? card::WideString() : card::WideString(info->pPrinterName);
 }
 
 WORD DeviceManualRibbon() {
@@ -86,7 +87,7 @@ bool ReadRecord(HANDLE printer) {
 // The printer's name, the master block, and whether there is an encoder (in the copy in memory only; the
 // master keeps the stored value).
 void TakeRecord() {
-  std::u16string name = DeviceRecordPrinterName();
+  card::WideString name = DeviceRecordPrinterName();
   if (!name.empty()) SetDevicePrinterName(name);
   card::CardSettings* settings = DeviceRecordSettings();
   if (settings == nullptr) return;
@@ -111,7 +112,7 @@ void TakeModel() {
   // The printer answers in the ANSI code page; its characters are taken one for one.
   state.modelText.clear();
   for (std::size_t i = 0; i < model.size() && i < kModelTextChars; ++i) {
-    state.modelText.push_back(static_cast<char16_t>(static_cast<unsigned char>(model[i])));
+    state.modelText.push_back(static_cast<WCHAR>(static_cast<unsigned char>(model[i])));
   }
   card::CardSettings* settings = DeviceRecordSettings();
   if (settings != nullptr) settings->modelClass = card::ModelClassOf(model);

@@ -17,7 +17,7 @@ constexpr bool kWide = sizeof(void*) == 8;
 static_assert(sizeof(OPTITEM) == (kWide ? 88 : 52));
 static_assert(sizeof(OPTTYPE) == (kWide ? 48 : 32));
 static_assert(sizeof(OPTPARAM) == (kWide ? 48 : 24));
-static_assert(sizeof(COMPROPSHEETUI) == (kWide ? 120 : 64));
+static_assert(sizeof(COMPROPSHEETUI) == (kWide ? 128 : 64));
 static_assert(offsetof(OPTPARAM, pData) == (kWide ? 8 : 4));
 static_assert(offsetof(OPTPARAM, IconID) == (kWide ? 16 : 8));
 static_assert(offsetof(OPTPARAM, lParam) == (kWide ? 24 : 12));
