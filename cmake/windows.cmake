@@ -2,6 +2,8 @@
 
 # The DLLs and programs depend on system DLLs alone: the C and C++ runtimes of the compiler are linked in.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# The package ships the libraries without their symbol tables.
+add_link_options($<$<CONFIG:Release>:-s>)
 # Unicode entry points and no narrow names by default, as the libraries call the W functions only.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
