@@ -13,6 +13,7 @@
 #include "ui/settings/settings_services.h"
 #include "ui/sheet_pages.h"
 #include "win/user.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
@@ -102,7 +103,7 @@ LONG Initialise(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header) {
   // those are filled, and its own when the sheet edits the stored record before any settings call filled them.
   const bool manual = s.manualRibbon != 0;
 
-  std::u16string printerName = header->pszPrinterName == nullptr ? WSTR("") : header->pszPrinterName;
+  card::WideString printerName = header->pszPrinterName == nullptr ? WSTR("") : header->pszPrinterName;
   RibbonAnswers answers;
   state.ribbonName = WSTR("None");
   if (manual) {
@@ -178,7 +179,7 @@ card::CardSettings* EditedSettings() {
   return state.currentPrivate;
 }
 
-std::u16string EditedPrinterName() {
+card::WideString EditedPrinterName() {
   DocumentSheetState& state = SheetState();
   if (state.stored != nullptr && state.stored->info != nullptr && state.stored->info->pPrinterName != nullptr) {
     return state.stored->info->pPrinterName;
@@ -186,13 +187,13 @@ std::u16string EditedPrinterName() {
   return EditedDeviceName();
 }
 
-std::u16string EditedDeviceName() {
+card::WideString EditedDeviceName() {
   DocumentSheetState& state = SheetState();
-  if (state.current == nullptr) return std::u16string();
+  if (state.current == nullptr) return card::WideString();
   const WCHAR* name = state.current->dmDeviceName;
   std::size_t length = 0;
   while (length < CCHDEVICENAME && name[length] != 0) ++length;
-  return std::u16string(name, length);
+  return card::WideString(name, length);
 }
 
 LONG DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
