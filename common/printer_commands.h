@@ -78,6 +78,7 @@ inline constexpr std::string_view kMagneticClose = "\x1b&E*\r";
 inline constexpr std::string_view kStatusQuery = "\x1b" "E 2\r";
 inline constexpr std::string_view kReset = "\x1bR\r";
 inline constexpr std::string_view kRibbonQuery = "\x1b!RIBBON\r";
+inline constexpr std::string_view kRemainingRibbonQuery = "\x1b!RIBLEN\r";
 inline constexpr std::string_view kModelQuery = "\x1bV\r";
 inline constexpr std::string_view kEncoderQuery = "\x1b!V 20\r";
 

@@ -72,7 +72,8 @@ DWORD ProduceFiller(PortRecord* record, BYTE* buffer) {
 bool IsWindows2000() {
   OSVERSIONINFOW info{};
   info.dwOSVersionInfoSize = sizeof info;
-  return GetVersionExW(&info) && info.dwPlatformId == 2 && info.dwMajorVersion == 5 && info.dwMinorVersion == 0;
+  return GetVersionExW(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT &&
+         (info.dwMajorVersion << 8 | info.dwMinorVersion) == _WIN32_WINNT_WIN2K;
 }
 
 bool JobLeftOpen(const PortRecord* record) {
@@ -108,6 +109,8 @@ void CancelFlush(PortRecord* record) {
     WriteLowerAll(record, "\r");
   }
   WriteLowerAll(record, record->uncountedRibbon ? kCardDrop : kCardDropWithFeed);
+  // Windows 2000's port monitors do not pass the soft reset on to the device, so there the printer is
+  // reset by command; later systems reset the port and send the printer nothing more.
   if (IsWindows2000()) {
     WriteLowerAll(record, card::cmd::kReset);
   } else {

@@ -111,7 +111,7 @@ BOOL StartJob(PortRecord* record, WCHAR* printerName, DWORD jobId, DWORD level, 
   }
   if (!StatusReady(status)) {
     InterlockedExchange(&record->jobBusy, 0);
-    if (StatusCheck(record) == 0) {
+    if (!StatusCheck(record)) {
       DeleteJobOfPrinter(printerName, jobId);
       EndLowerPort(record);
       record->flags &= ~kJobActive;
@@ -125,7 +125,7 @@ BOOL StartJob(PortRecord* record, WCHAR* printerName, DWORD jobId, DWORD level, 
   ClearJobState(record);
   record->clientToken = RevertToPrinterSelf();
 
-  if (RibbonCheck(record) == 1 && !special && RemainingRibbonCheck(record) == 0) {
+  if (RibbonCheck(record) && !special && !RemainingRibbonCheck(record)) {
     record->flags &= ~kJobActive;
     InterlockedExchange(&record->jobBusy, 0);
     EndLowerPort(record);

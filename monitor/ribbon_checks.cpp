@@ -11,8 +11,6 @@
 namespace cardmonitor {
 namespace {
 
-constexpr std::string_view kRemainingQuery = "\x1b!RIBLEN\r";
-
 HANDLE ExchangeHandle(HANDLE* field, HANDLE value) { return __atomic_exchange_n(field, value, __ATOMIC_SEQ_CST); }
 
 std::string_view AnswerText(const BYTE* answer, DWORD length) {
@@ -37,12 +35,12 @@ long LeadingNumber(std::string_view text) {
   return value;
 }
 
-int RibbonCheck(PortRecord* record) {
+bool RibbonCheck(PortRecord* record) {
   BYTE answer[32] = {};
   DWORD length = 0;
   if (!RequestPrinterCommand(record, card::cmd::kRibbonQuery, answer, sizeof answer, &length) || length == 0 ||
       length > sizeof answer || answer[length - 1] != static_cast<BYTE>(card::kAck)) {
-    return 0;
+    return false;
   }
   DWORD codeLength = length - 1;
   if (length > 2 && answer[codeLength - 1] == ' ') --codeLength;
@@ -63,27 +61,27 @@ int RibbonCheck(PortRecord* record) {
   }
   if (IsUncountedRibbon(code)) {
     record->uncountedRibbon = TRUE;
-    return 0;
+    return false;
   }
   record->uncountedRibbon = FALSE;
-  return 1;
+  return true;
 }
 
-int RemainingRibbonCheck(PortRecord* record) {
+bool RemainingRibbonCheck(PortRecord* record) {
   BYTE answer[128] = {};
   DWORD length = 0;
-  if (!RequestPrinterCommand(record, kRemainingQuery, answer, sizeof answer, &length) || length == 0) return 0;
+  if (!RequestPrinterCommand(record, card::cmd::kRemainingRibbonQuery, answer, sizeof answer, &length) || length == 0) return false;
   if (length > sizeof answer) length = sizeof answer;
   long remaining = LeadingNumber(AnswerText(answer, length));
-  if (!IsLowRibbonAlertCount(remaining)) return 1;
+  if (!IsLowRibbonAlertCount(remaining)) return true;
 
   EndLowRibbonAlert(record);
   HANDLE thread = CreateThread(nullptr, 0, LowRibbonAlertThread, &record->lowRibbonAlert, CREATE_SUSPENDED, nullptr);
-  if (thread == nullptr) return 0;
+  if (thread == nullptr) return false;
   // Stored before it runs, so the thread always finds its own handle to give up.
   ExchangeHandle(&record->lowRibbonAlert, thread);
   ResumeThread(thread);
-  return 1;
+  return true;
 }
 
 DWORD WINAPI LowRibbonAlertThread(LPVOID parameter) {

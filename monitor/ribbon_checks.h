@@ -12,10 +12,10 @@ namespace cardmonitor {
 bool IsUncountedRibbon(long code);
 
 // Asks "\e!RIBBON\r" and "\eV\r", writes the ribbon information file and tells of a missing ribbon.
-// 1 when the ribbon has a remaining count to check.
-int RibbonCheck(PortRecord* record);
-// Asks "\e!RIBLEN\r"; 0 when the job must not start. At 20, 10 and 5 the low-ribbon alert appears.
-int RemainingRibbonCheck(PortRecord* record);
+// True when the ribbon has a remaining count to check.
+bool RibbonCheck(PortRecord* record);
+// Asks "\e!RIBLEN\r"; false when the job must not start. At 20, 10 and 5 the low-ribbon alert appears.
+bool RemainingRibbonCheck(PortRecord* record);
 bool IsLowRibbonAlertCount(long remaining);
 
 // The number formed by the leading decimal digits (0 when there are none).

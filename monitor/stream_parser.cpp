@@ -33,6 +33,7 @@ void OpenColourBlock(PortRecord* record, std::string_view header) {
   s.splitPending = 0;
   s.lastClass = kClassDataBlock;
   record->blockType = kColourBlock;
+  // Format 30 is the only compressed colour format; its number stands between blanks in the header.
   if (header.find(" 30 ") == std::string_view::npos) record->rawData = TRUE;
 }
 
@@ -220,7 +221,8 @@ CommandShape ReadCommandShape(const BYTE* bytes, DWORD length, DWORD* commandLen
   }
   if (MaybeColourPrefix(bytes, length)) {
     if (length < 4) return CommandShape::Incomplete;
-    // The header runs up to the 7th blank; a run of blanks counts once, by its first blank.
+    // "\eGS p f x y w h" and the blank before the data: the data starts after the 7th blank. A run of
+    // blanks counts once, by its first blank.
     int runs = 0;
     for (DWORD i = 1; i < length; ++i) {
       if (bytes[i] == '\r') break;  // not a header after all: a plain command up to this CR

@@ -13,8 +13,8 @@ inline constexpr DWORD kMessageRemovedExitCode = 0;
 
 DWORD PollPeriodMs(const PortRecord* record);
 
-// 1 when the error has gone; 0 when the job was cancelled or the port could not be asked.
-int Supervise(PortRecord* record);
+// True when the error has gone; false when the job was cancelled or the port could not be asked.
+bool Supervise(PortRecord* record);
 
 // Start parameter of the message thread.
 struct ErrorMessageBlock {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "common/tone_curves.h"
 #include "render/color_preparation.h"
 
 namespace render {
@@ -41,10 +41,7 @@ int MonoCurve(int v, int intensity, int contrast) {
   const int I = ClampSetting(intensity);
   const int C = ClampSetting(contrast);
   if (I != 0) v = std::clamp(v + (255 * I) / 100, 0, 255);
-  if (C == 0) return v;
-  if (C > 0) return static_cast<int>(255.0 * std::pow(v / 255.5, (255 - (180 * C) / 100) / 255.0));
-  if (C == -100) return 0;
-  return static_cast<int>(230.0 * std::pow(v / 255.1, 255.0 / (255 + (255 * C) / 100)));
+  return card::ContrastCurve(v, C);
 }
 
 namespace {

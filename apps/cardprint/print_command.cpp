@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -231,6 +232,121 @@ bool WaitForJobToLeave(const PrinterConnection& printer, DWORD jobId, int cards,
   return true;
 }
 
+// Why the job could not be submitted.
+int SubmitFailure(BoxAnswerer& answerer, const std::string& error, bool deletedWhileDrawn,
+                  const card::CardDevmode& record, const PrinterDevice& device) {
+  if (answerer.TakeRemovals() > 0) answerer.TellRemoval(false);
+  // A printer error at the job's start, answered by cancelling, deletes the job before its first page.
+  if (answerer.CancelledJob())
+    return Fail("the job was cancelled at a printer error: " + OneLine(answerer.LastBoxText()), kExitCancelled);
+  if (deletedWhileDrawn && answerer.LastBoxRemoved()) return Fail(UnreachableDuringError(answerer), kExitCancelled);
+  if (deletedWhileDrawn || Interrupted()) return Fail(error, kExitCancelled);
+  // No job start at the printer leaves the renderer without the ribbon information it needs.
+  if (record.settings.manualRibbon == 0 && !RibbonInformationPresent()) return Fail(NoJobStartText(device));
+  return Fail(error);
+}
+
+// A job the printer took, and what this process saw of the printer before it.
+struct TakenJob {
+  const PrinterConnection& printer;
+  const PrinterDevice& device;
+  DWORD jobId;
+  int cards;
+  bool deleted;
+  const std::set<unsigned>& cardsBefore;  // card folders of an in-process virtual printer before the job
+  long servedBefore;                      // cards a served virtual printer had put out before the job
+};
+
+// The cards of the job as a virtual printer counts them; -1 when no virtual printer can count them.
+long CardsPrinted(const TakenJob& job, CardResult* result, std::string* where) {
+  const std::string jobText = " (job " + std::to_string(job.jobId);
+  if (!job.device.stateDir.empty()) {
+    *result = NewCards(job.device.stateDir, job.cardsBefore);
+    // A port prints its jobs in turn: cards beyond this job's are those of jobs that were ahead of it.
+    if (result->finished > static_cast<unsigned>(job.cards)) {
+      const unsigned others = result->finished - static_cast<unsigned>(job.cards);
+      std::fprintf(stderr, "cardprint: note: the printer first printed %u card%s of an earlier job\n", others,
+                   others == 1 ? "" : "s");
+      KeepLastCards(result, static_cast<unsigned>(job.cards));
+    }
+    *where = " on " + job.printer.name() + jobText + ")";
+    return result->finished;
+  }
+  const long servedAfter = ServedCardsOut(job.device);
+  if (job.servedBefore < 0 || servedAfter < job.servedBefore) return -1;
+  long printed = servedAfter - job.servedBefore;
+  // The server also prints for other programs: anything beyond this job's cards is theirs.
+  if (printed > job.cards) {
+    std::fprintf(stderr, "cardprint: note: the printer also printed %ld card%s of other jobs meanwhile\n",
+                 printed - job.cards, printed - job.cards == 1 ? "" : "s");
+    printed = job.cards;
+  }
+  *where = " on " + job.printer.name() + jobText + ", virtual printer at " + job.device.socket + ")";
+  return printed;
+}
+
+// What became of the cards decides; boxes and the queue only say why some were not printed.
+int ReportOutcome(const TakenJob& job, const BoxAnswerer& answerer) {
+  CardResult result;
+  std::string where;
+  const long printed = CardsPrinted(job, &result, &where);
+  if (printed < 0 && !answerer.CancelledJob() && !job.deleted) {
+    std::printf("cards sent: %d to %s (job %u, port %s, %s)\n", job.cards, job.printer.name().c_str(), job.jobId,
+                job.device.port.c_str(), job.device.device.empty() ? "unbound" : job.device.device.c_str());
+    return kExitOk;
+  }
+  if (printed >= 0) std::printf("cards printed: %ld of %d%s\n", printed, job.cards, where.c_str());
+  if (result.rejected > 0)
+    std::fprintf(stderr, "cardprint: note: %u card%s spoiled by a printer error or a restart and dropped unfinished\n",
+                 result.rejected, result.rejected == 1 ? " was" : "s were");
+  for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
+  if (printed >= job.cards) {
+    // An error met after the last card had left cancels nothing that was printed.
+    if (answerer.CancelledJob() || job.deleted)
+      std::fprintf(stderr, "cardprint: note: the job ended early, after all its cards were printed\n");
+    return kExitOk;
+  }
+  if (answerer.CancelledJob())
+    return Fail("the job was cancelled at a printer error: " + OneLine(answerer.LastBoxText()), kExitCancelled);
+  const std::string jobText = "job " + std::to_string(job.jobId);
+  if (job.deleted && Interrupted()) return Fail("interrupted: " + jobText + " was cancelled", kExitCancelled);
+  if (job.deleted && answerer.LastBoxRemoved()) return Fail(UnreachableDuringError(answerer), kExitCancelled);
+  if (job.deleted) {
+    std::string why = jobText + " was deleted from the queue before it was printed to its end";
+    if (answerer.BoxesShown() > 0) why += "; the printer's last message: " + OneLine(answerer.LastBoxText());
+    return Fail(why, kExitCancelled);
+  }
+  return Fail("not every card was printed");
+}
+
+// A stream's job never starts at the printer; the renderer reads the ribbon the printer reported at the
+// last job start, so when none has happened yet one is made to happen first.
+int LearnTheRibbon(const PrinterConnection& printer, const ErrorAnswers& answers) {
+  std::string error;
+  PrinterDevice device;
+  if (!FindPrinterDevice(printer, &device, &error)) return Fail(error);
+  const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
+  BoxAnswerer answerer(Policy(answers, terminal), answers.waitSeconds, ButtonOf(device));
+  UserInstalled user(&answerer);
+  std::fprintf(stderr, "cardprint: note: asking the printer for its ribbon (a job start on %s)\n",
+               PortText(device).c_str());
+  switch (RunJobStart(printer, [&answerer] { return answerer.CancelledJob(); }, &error)) {
+    case JobStartResult::Done:
+      return kExitOk;
+    case JobStartResult::Cancelled:
+      return Fail("the printer's ribbon is not known: its job start was cancelled at a printer error: " +
+                      OneLine(answerer.LastBoxText()),
+                  kExitCancelled);
+    case JobStartResult::Unreachable:
+      if (device.device.rfind("file:", 0) == 0) return Fail(NoJobStartText(device));
+      return Fail("the printer's ribbon is not known and " + NoJobStartText(device) +
+                  "; make it reachable, or choose a ribbon with --set manualRibbon=N");
+    case JobStartResult::Failed:
+      break;
+  }
+  return Fail(error);
+}
+
 }  // namespace
 
 int RunPrint(const CommonOptions& common, const PrintOptions& options) {
@@ -249,90 +365,56 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
   std::string error;
   PrinterDevice device;
   if (!FindPrinterDevice(printer, &device, &error)) return Fail(error);
-  const bool virtualPrinter = !device.stateDir.empty();
-  const std::set<unsigned> cardsBefore = virtualPrinter ? CardFolders(device.stateDir) : std::set<unsigned>();
+  const std::set<unsigned> cardsBefore = device.stateDir.empty() ? std::set<unsigned>() : CardFolders(device.stateDir);
   const long servedBefore = ServedCardsOut(device);
 
   const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
-  const OnError policy = Policy(options.answers, terminal);
-  BoxAnswerer answerer(policy, options.answers.waitSeconds, ButtonOf(device));
+  BoxAnswerer answerer(Policy(options.answers, terminal), options.answers.waitSeconds, ButtonOf(device));
   UserInstalled user(&answerer);
   // A box taken away is told once it is known whether the job goes on.
   answerer.WatchRemovals(true);
 
   DWORD jobId = 0;
   bool deletedWhileDrawn = false;
-  if (!SubmitJob(printer, record, plan, &jobId, &error, &deletedWhileDrawn)) {
-    if (answerer.TakeRemovals() > 0) answerer.TellRemoval(false);
-    // A printer error at the job's start, answered by cancelling, deletes the job before its first page.
-    if (answerer.CancelledJob())
-      return Fail("the job was cancelled at a printer error: " + OneLine(answerer.LastBoxText()), kExitCancelled);
-    if (deletedWhileDrawn && answerer.LastBoxRemoved()) return Fail(UnreachableDuringError(answerer), kExitCancelled);
-    if (deletedWhileDrawn || Interrupted()) return Fail(error, kExitCancelled);
-    // No job start at the printer leaves the renderer without the ribbon information it needs.
-    if (record.settings.manualRibbon == 0 && !RibbonInformationPresent()) return Fail(NoJobStartText(device));
-    return Fail(error);
-  }
+  if (!SubmitJob(printer, record, plan, &jobId, &error, &deletedWhileDrawn))
+    return SubmitFailure(answerer, error, deletedWhileDrawn, record, device);
   const int cards = CardCount(plan) * std::max<int>(1, record.dm.dmCopies);
   bool deleted = false;
   if (!WaitForJobToLeave(printer, jobId, cards, plan.sidesPerCard, terminal && !options.quiet, answerer, &deleted))
     return Fail("the printer cannot be reached: " + PortText(device) + " does not take the job; the job was deleted");
-
-  CardResult result = virtualPrinter ? NewCards(device.stateDir, cardsBefore) : CardResult{};
-  // A port prints its jobs in turn: cards beyond this job's are those of jobs that were ahead of it.
-  if (result.finished > static_cast<unsigned>(cards)) {
-    const unsigned others = result.finished - static_cast<unsigned>(cards);
-    std::fprintf(stderr, "cardprint: note: the printer first printed %u card%s of an earlier job\n", others,
-                 others == 1 ? "" : "s");
-    KeepLastCards(&result, static_cast<unsigned>(cards));
-  }
-  // What became of the cards decides; boxes and the queue only say why some were not printed.
-  long printed = -1;  // unknown without a virtual printer to count them
-  std::string where;
-  if (virtualPrinter) {
-    printed = result.finished;
-    where = " on " + printer.name() + " (job " + std::to_string(jobId) + ")";
-  } else if (const long servedAfter = ServedCardsOut(device); servedBefore >= 0 && servedAfter >= servedBefore) {
-    printed = servedAfter - servedBefore;
-    // The server also prints for other programs: anything beyond this job's cards is theirs.
-    if (printed > cards) {
-      std::fprintf(stderr, "cardprint: note: the printer also printed %ld card%s of other jobs meanwhile\n",
-                   printed - cards, printed - cards == 1 ? "" : "s");
-      printed = cards;
-    }
-    where = " on " + printer.name() + " (job " + std::to_string(jobId) + ", virtual printer at " + device.socket + ")";
-  }
-  auto report = [&] {
-    if (printed >= 0) std::printf("cards printed: %ld of %d%s\n", printed, cards, where.c_str());
-    if (result.rejected > 0)
-      std::fprintf(stderr, "cardprint: note: %u card%s spoiled by a printer error or a restart and dropped unfinished\n",
-                   result.rejected, result.rejected == 1 ? " was" : "s were");
-    for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
-  };
-  if (printed < 0 && !answerer.CancelledJob() && !deleted) {
-    std::printf("cards sent: %d to %s (job %u, port %s, %s)\n", cards, printer.name().c_str(), jobId,
-                device.port.c_str(), device.device.empty() ? "unbound" : device.device.c_str());
-    return kExitOk;
-  }
-  const bool allPrinted = printed >= cards;
-  report();
-  if (allPrinted) {
-    // An error met after the last card had left cancels nothing that was printed.
-    if (answerer.CancelledJob() || deleted)
-      std::fprintf(stderr, "cardprint: note: the job ended early, after all its cards were printed\n");
-    return kExitOk;
-  }
-  if (answerer.CancelledJob())
-    return Fail("the job was cancelled at a printer error: " + OneLine(answerer.LastBoxText()), kExitCancelled);
-  if (deleted && Interrupted()) return Fail("interrupted: job " + std::to_string(jobId) + " was cancelled", kExitCancelled);
-  if (deleted && answerer.LastBoxRemoved()) return Fail(UnreachableDuringError(answerer), kExitCancelled);
-  if (deleted) {
-    std::string why = "job " + std::to_string(jobId) + " was deleted from the queue before it was printed to its end";
-    if (answerer.BoxesShown() > 0) why += "; the printer's last message: " + OneLine(answerer.LastBoxText());
-    return Fail(why, kExitCancelled);
-  }
-  return Fail("not every card was printed");
+  return ReportOutcome({printer, device, jobId, cards, deleted, cardsBefore, servedBefore}, answerer);
 }
+
+namespace {
+
+// The spooled job into a file, a piece at a time: a batch of a thousand cards is a gigabyte.
+std::optional<std::uint64_t> CopySpooledJob(DWORD jobId, const std::string& path, std::string* error) {
+  constexpr std::size_t kPiece = 1 << 20;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    *error = path + ": cannot write the job stream";
+    return std::nullopt;
+  }
+  std::uint64_t done = 0;
+  std::vector<std::uint8_t> piece;
+  for (;;) {
+    if (!host::SpoolBytesAt(jobId, done, kPiece, &piece)) {
+      *error = "the spooled job could not be read back";
+      return std::nullopt;
+    }
+    if (piece.empty()) break;
+    out.write(reinterpret_cast<const char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
+    done += piece.size();
+  }
+  out.close();
+  if (!out) {
+    *error = path + ": cannot write the job stream";
+    return std::nullopt;
+  }
+  return done;
+}
+
+}  // namespace
 
 int RunStream(const CommonOptions& common, const StreamOptions& options) {
   std::string error;
@@ -345,46 +427,25 @@ int RunStream(const CommonOptions& common, const StreamOptions& options) {
   JobPlan plan;
   if (const int status = PrepareJob(common, options.job, &printer, &record, &plan); status != kExitOk) return status;
 
-  // The renderer reads the ribbon the printer reported at the last job start. A stream's job never starts
-  // at the printer, so when no job start has happened yet one is made to happen first.
   if (record.settings.manualRibbon == 0 && !RibbonInformationPresent()) {
-    PrinterDevice device;
-    if (!FindPrinterDevice(printer, &device, &error)) return Fail(error);
-    const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
-    BoxAnswerer answerer(Policy(options.answers, terminal), options.answers.waitSeconds, ButtonOf(device));
-    UserInstalled user(&answerer);
-    std::fprintf(stderr, "cardprint: note: asking the printer for its ribbon (a job start on %s)\n",
-                 PortText(device).c_str());
-    switch (RunJobStart(printer, [&answerer] { return answerer.CancelledJob(); }, &error)) {
-      case JobStartResult::Done:
-        break;
-      case JobStartResult::Cancelled:
-        return Fail("the printer's ribbon is not known: its job start was cancelled at a printer error: " +
-                        OneLine(answerer.LastBoxText()),
-                    kExitCancelled);
-      case JobStartResult::Unreachable:
-        if (device.device.rfind("file:", 0) == 0) return Fail(NoJobStartText(device));
-        return Fail("the printer's ribbon is not known and " + NoJobStartText(device) +
-                    "; make it reachable, or choose a ribbon with --set manualRibbon=N");
-      case JobStartResult::Failed:
-        return Fail(error);
-    }
+    if (const int status = LearnTheRibbon(printer, options.answers); status != kExitOk) return status;
   }
   // Without the spooler running nothing is despooled: the job stays in the queue as the renderer wrote it.
   spooler.Stop();
   CatchInterruptions();
   DWORD jobId = 0;
   if (!SubmitJob(printer, record, plan, &jobId, &error)) return Fail(error, Interrupted() ? kExitCancelled : kExitFailure);
-  std::vector<std::uint8_t> bytes;
-  const bool read = host::SpoolBytes(jobId, &bytes);
+  const std::optional<std::uint64_t> written = CopySpooledJob(jobId, options.output, &error);
   host::DeleteJob(jobId);
-  if (Interrupted()) return Fail("interrupted: no job stream written", kExitCancelled);
-  if (!read) return Fail("the spooled job could not be read back");
-  std::ofstream out(options.output, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) return Fail(options.output + ": cannot write the job stream");
-  std::printf("%s: %zu bytes, %d card%s\n", options.output.c_str(), bytes.size(), CardCount(plan),
+  if (Interrupted()) {
+    std::remove(options.output.c_str());
+    return Fail("interrupted: no job stream written", kExitCancelled);
+  }
+  if (!written) {
+    std::remove(options.output.c_str());
+    return Fail(error);
+  }
+  std::printf("%s: %llu bytes, %d card%s\n", options.output.c_str(), static_cast<unsigned long long>(*written), CardCount(plan),
               CardCount(plan) == 1 ? "" : "s");
   return kExitOk;
 }

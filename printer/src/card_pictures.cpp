@@ -13,17 +13,21 @@ namespace {
 // Share of full density of a dye value: 1 is white, 31 full.
 float Coverage(std::uint8_t value) { return value <= 1 ? 0.0f : std::min(1.0f, (value - 1) / 30.0f); }
 
-// The light a dye value lets through, and the grey of its panel picture, for every byte a plane may
-// hold: looked up per dot instead of computed, with the same float steps so the pixels are the same.
+// The composite byte of one channel under a dye black value, mix[dyeBlack][dye], and the grey of a dye
+// panel's picture, for every byte a plane may hold (an unprinted panel counts as 0, which lets all light
+// through). Looked up per dot instead of computed, with the same float steps, so the pixels are the same.
 struct DyeTables {
-  std::array<float, 256> clear{};
+  std::vector<std::uint8_t> mix = std::vector<std::uint8_t>(256 * 256);
   std::array<std::uint8_t, 256> grey{};
   DyeTables() {
+    std::array<float, 256> clear{};
     for (int v = 0; v < 256; ++v) {
       const auto value = static_cast<std::uint8_t>(v);
       clear[v] = 1.0f - Coverage(value);
       grey[v] = static_cast<std::uint8_t>(255.0f - 255.0f * Coverage(value) + 0.5f);
     }
+    for (int kd = 0; kd < 256; ++kd)
+      for (int v = 0; v < 256; ++v) mix[kd * 256 + v] = static_cast<std::uint8_t>(clear[v] * clear[kd] * 255.0f + 0.5f);
   }
 };
 
@@ -68,27 +72,23 @@ bool Side::Used() const {
 
 std::vector<std::uint8_t> CompositeRgb(const Side& side) {
   std::vector<std::uint8_t> rgb(kCardDots * 3);
-  const Plane* y = side.Printed(Panel::Yellow) ? &side.Of(Panel::Yellow) : nullptr;
-  const Plane* m = side.Printed(Panel::Magenta) ? &side.Of(Panel::Magenta) : nullptr;
-  const Plane* c = side.Printed(Panel::Cyan) ? &side.Of(Panel::Cyan) : nullptr;
-  const Plane* kd = side.Printed(Panel::DyeBlack) ? &side.Of(Panel::DyeBlack) : nullptr;
-  const Plane* k = side.Printed(Panel::Black) ? &side.Of(Panel::Black) : nullptr;
-  const std::array<float, 256>& clear = Dyes().clear;
+  static const Plane kUnprinted(kCardDots, 0);
+  const auto planeOf = [&side](Panel panel) { return side.Printed(panel) ? side.Of(panel).data() : kUnprinted.data(); };
+  const std::uint8_t* y = planeOf(Panel::Yellow);
+  const std::uint8_t* m = planeOf(Panel::Magenta);
+  const std::uint8_t* c = planeOf(Panel::Cyan);
+  const std::uint8_t* kd = planeOf(Panel::DyeBlack);
+  const std::uint8_t* k = side.Printed(Panel::Black) ? side.Of(Panel::Black).data() : nullptr;
+  const std::uint8_t* mix = Dyes().mix.data();
   for (std::size_t i = 0; i < kCardDots; ++i) {
-    // Each dye takes away its complementary light; dye black darkens all three.
-    float red = c ? clear[(*c)[i]] : 1.0f;
-    float green = m ? clear[(*m)[i]] : 1.0f;
-    float blue = y ? clear[(*y)[i]] : 1.0f;
-    if (kd) {
-      const float keep = clear[(*kd)[i]];
-      red *= keep;
-      green *= keep;
-      blue *= keep;
-    }
-    if (k && (*k)[i]) red = green = blue = 0.0f;  // resin black covers everything under it
-    rgb[i * 3] = static_cast<std::uint8_t>(red * 255.0f + 0.5f);
-    rgb[i * 3 + 1] = static_cast<std::uint8_t>(green * 255.0f + 0.5f);
-    rgb[i * 3 + 2] = static_cast<std::uint8_t>(blue * 255.0f + 0.5f);
+    // Each dye takes away its complementary light; dye black darkens all three; resin black covers
+    // everything under it.
+    std::uint8_t* dot = &rgb[i * 3];
+    if (k && k[i]) continue;  // already 0
+    const std::uint8_t* under = mix + kd[i] * 256;
+    dot[0] = under[c[i]];
+    dot[1] = under[m[i]];
+    dot[2] = under[y[i]];
   }
   return rgb;
 }
@@ -122,6 +122,14 @@ bool WriteCardFiles(const PrintedCard& card, const std::string& dir, bool panelP
   if (card.encoded) {
     std::string magnetic;
     for (int t = 0; t < 3; ++t) magnetic += "track" + std::to_string(t + 1) + "=" + Printable(card.tracks[t]) + "\n";
+    magnetic += std::string("coercivity=") + (card.highCoercivity ? "high" : "low") + "\n";
+    magnetic += std::string("position=") + (card.reversed ? "reversed" : "normal") + "\n";
+    for (int t = 0; t < 3; ++t) {
+      const TrackEncoding& e = card.encoding[t];
+      if (e.format.empty()) continue;
+      magnetic += "track" + std::to_string(t + 1) + "-encoding=" + Printable(e.format) + " " + std::to_string(e.bits) +
+                  " bits " + std::to_string(e.density) + " bpi\n";
+    }
     if (!WriteText(dir + "/magnetic.txt", magnetic, error)) return false;
     summary += "magnetic: encoded\n";
   }

@@ -202,7 +202,7 @@ bool PrinterEngine::Number(const std::vector<std::string>& args, std::size_t ind
 
 void PrinterEngine::Answer(const std::string& data) {
   if (pendingData_.size() + data.size() > kAnswerLimit) {
-    Anomaly("answer data beyond 4096 bytes dropped", 0);
+    Anomaly("answer data beyond " + std::to_string(kAnswerLimit) + " bytes dropped", 0);
     return;
   }
   pendingData_ += data;
@@ -210,7 +210,7 @@ void PrinterEngine::Answer(const std::string& data) {
 
 void PrinterEngine::Queue(const std::string& bytes) {
   if (out_.size() + bytes.size() > kAnswerLimit) {
-    Note("answer dropped: 4096 answer bytes are waiting to be read");
+    Note("answer dropped: " + std::to_string(kAnswerLimit) + " answer bytes are waiting to be read");
     return;
   }
   out_ += bytes;

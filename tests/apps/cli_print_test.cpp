@@ -116,6 +116,21 @@ TEST_F(CliPrint, StreamThenDecodeGivesTheCardsPrintGives) {
   }
 }
 
+// A batch's stream is copied out of the spooler a piece at a time: every byte arrives, and every card decodes.
+TEST_F(CliPrint, StreamOfABatchLongerThanOnePieceIsWrittenWhole) {
+  const auto stream = cli.dir() / "batch.stream";
+  const RunResult s = cli.Run({"stream", "--data", (ExamplesDir() / "staff.csv").string(),
+                               (ExamplesDir() / "staff-badge.json").string(), "-o", stream.string()});
+  ASSERT_EQ(s.status, 0) << s.err;
+  const std::uintmax_t size = std::filesystem::file_size(stream);
+  EXPECT_GT(size, std::uintmax_t{1} << 20);  // more than one piece
+  EXPECT_EQ(s.out, stream.string() + ": " + std::to_string(size) + " bytes, 3 cards\n");
+  const RunResult d = cli.Run({"decode", stream.string(), "--out", (cli.dir() / "decoded").string()});
+  ASSERT_EQ(d.status, 0) << d.out << d.err;
+  EXPECT_EQ(Lines(d.out)[0], "cards decoded: 3");
+  EXPECT_NE(ReadFile(cli.dir() / "decoded/cards/0003/magnetic.txt").find("004219=3006"), std::string::npos);
+}
+
 // On a fresh root no job start has told the renderer the ribbon yet: stream has one happen first.
 TEST_F(CliPrint, StreamOnAFreshRootGivesTheCardsPrintGives) {
   AskForPanelPictures();

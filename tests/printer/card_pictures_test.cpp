@@ -48,6 +48,43 @@ std::uint8_t ExpectedGrey(Panel panel, std::uint8_t value) {
   return static_cast<std::uint8_t>(255.0f - 255.0f * coverage + 0.5f);
 }
 
+// The composite dot by dot as the README describes it, in float steps: the reference of the tables.
+std::vector<std::uint8_t> ReferenceComposite(const vprinter::Side& side) {
+  const auto coverage = [](std::uint8_t value) { return value <= 1 ? 0.0f : std::min(1.0f, (value - 1) / 30.0f); };
+  const auto plane = [&side](Panel panel) { return side.Printed(panel) ? &side.Of(panel) : nullptr; };
+  const vprinter::Plane *y = plane(Panel::Yellow), *m = plane(Panel::Magenta), *c = plane(Panel::Cyan),
+                        *kd = plane(Panel::DyeBlack), *k = plane(Panel::Black);
+  std::vector<std::uint8_t> rgb(vprinter::kCardDots * 3);
+  for (std::size_t i = 0; i < vprinter::kCardDots; ++i) {
+    float red = 1.0f - (c ? coverage((*c)[i]) : 0.0f);
+    float green = 1.0f - (m ? coverage((*m)[i]) : 0.0f);
+    float blue = 1.0f - (y ? coverage((*y)[i]) : 0.0f);
+    if (kd) {
+      const float keep = 1.0f - coverage((*kd)[i]);
+      red *= keep;
+      green *= keep;
+      blue *= keep;
+    }
+    if (k && (*k)[i]) red = green = blue = 0.0f;
+    rgb[i * 3] = static_cast<std::uint8_t>(red * 255.0f + 0.5f);
+    rgb[i * 3 + 1] = static_cast<std::uint8_t>(green * 255.0f + 0.5f);
+    rgb[i * 3 + 2] = static_cast<std::uint8_t>(blue * 255.0f + 0.5f);
+  }
+  return rgb;
+}
+
+TEST(CardPictures, CompositeIsTheReferenceMixForEveryValueAndPanelSet) {
+  const vprinter::Side full = EveryValueSide();
+  // Every subset of the panels that mix in the composite, dye black with all values against each dye.
+  const Panel mixed[] = {Panel::Yellow, Panel::Magenta, Panel::Cyan, Panel::DyeBlack, Panel::Black};
+  for (int subset = 0; subset < 32; ++subset) {
+    vprinter::Side side;
+    for (int p = 0; p < 5; ++p)
+      if (subset & (1 << p)) side.planes[static_cast<int>(mixed[p])] = full.Of(mixed[p]);
+    EXPECT_TRUE(vprinter::CompositeRgb(side) == ReferenceComposite(side)) << "panel set " << subset;
+  }
+}
+
 TEST(CardPictures, FilesHoldExactlyThePixelsOfTheCard) {
   vptest::TempDir dir;
   vprinter::PrintedCard card;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "virtual_printer/decode.h"
@@ -22,7 +23,8 @@ TEST(DecodeDirectory, WholeStreamBecomesCardFolders) {
   ASSERT_TRUE(vprinter::DecodeStreamToDirectory(Stream(stream), dir / "out", &error)) << error;
   EXPECT_TRUE(std::filesystem::exists(dir / "out/cards/0001/front.png"));
   EXPECT_TRUE(std::filesystem::exists(dir / "out/cards/0002/front-yellow.png"));
-  EXPECT_EQ(ReadText(dir / "out/cards/0001/magnetic.txt"), "track1=\ntrack2=123\ntrack3=\n");
+  EXPECT_EQ(ReadText(dir / "out/cards/0001/magnetic.txt"),
+            "track1=\ntrack2=123\ntrack3=\ncoercivity=high\nposition=normal\ntrack2-encoding=B 5 bits 75 bpi\n");
   const std::string transcript = ReadText(dir / "out/transcript.txt");
   EXPECT_NE(transcript.find("GS 0 30 0 0 1024 640 [yellow image, format 30, 10322 data bytes]"), std::string::npos)
       << transcript;
@@ -47,6 +49,35 @@ TEST(DecodeDirectory, TruncatedOrBrokenStreamsAreReportedButDecoded) {
     EXPECT_FALSE(vprinter::DecodeStreamToDirectory(Stream(c.stream), dir / "out", &error)) << c.what;
     EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
     EXPECT_TRUE(std::filesystem::exists(dir / "out/transcript.txt")) << c.what;
+  }
+}
+
+// A stream read in pieces of any size, cutting commands and images anywhere, reads as the whole of it.
+TEST(DecodeDirectory, StreamReadInPiecesGivesWhatTheWholeStreamGives) {
+  const std::string stream = Cmd("MASTER") + Cmd("JOB 0") + vptest::DyeBlock(0, 30, vptest::WhitePanel30()) +
+                             Cmd("IS 0") + vptest::BlackBlock(12, vptest::Mono12(vptest::MonoBytes([](int x, int y) {
+                               return (x + y) % 5 == 0;
+                             }))) +
+                             Cmd("I 10") + Cmd("MO") + Cmd("IS 0") + Cmd("MO");
+  vptest::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(vprinter::DecodeStreamToDirectory(Stream(stream), dir / "whole", &error)) << error;
+  for (const std::size_t most : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(most);
+    std::size_t at = 0;
+    const vprinter::StreamSource source = [&](std::uint8_t* buffer, std::size_t capacity) {
+      const std::size_t n = std::min({most, capacity, stream.size() - at});
+      std::copy_n(stream.data() + at, n, buffer);
+      at += n;
+      return n;
+    };
+    const std::string out = dir / ("pieces" + std::to_string(most));
+    ASSERT_TRUE(vprinter::DecodeStreamToDirectory(source, out, &error)) << error;
+    for (const char* file : {"cards/0001/front.png", "cards/0001/front-black.png", "cards/0001/card.txt",
+                             "cards/0002/front-yellow.png", "transcript.txt"}) {
+      EXPECT_EQ(ReadText(out + "/" + file), ReadText(dir / "whole/" + file)) << file;
+      EXPECT_FALSE(ReadText(out + "/" + file).empty()) << file;
+    }
   }
 }
 

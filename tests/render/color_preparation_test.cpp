@@ -49,6 +49,36 @@ TEST(Random15, HasTheRuntimeContractFromSeedOne) {
   EXPECT_EQ(render::NextRandom15(), 26500);
 }
 
+// The vector and the portable arithmetic of a batch give the same states and values, whatever the range
+// and its ends (whole vectors, tails, nothing at all), and both continue the generator itself.
+TEST(Random15, VectorAndPortableBatchArithmeticAgree) {
+  std::mt19937 rng(5);
+  for (const auto& [from, to] : std::vector<std::pair<int, int>>{{8, 8}, {8, 9}, {8, 12}, {9, 200}, {13, 8192}, {8, 27}}) {
+    std::vector<std::uint32_t> portable(to + 1), vector(to + 1);
+    for (int i = 0; i < to; ++i) portable[i] = vector[i] = static_cast<std::uint32_t>(rng());
+    render::AdvanceEightBack(portable.data(), from, to, false);
+    render::AdvanceEightBack(vector.data(), from, to, true);
+    ASSERT_EQ(portable, vector) << from << ".." << to;
+    std::uint32_t x = portable[from - 8];
+    for (int k = 0; k < 8; ++k) x = x * 214013u + 2531011u;
+    if (from < to) {
+      EXPECT_EQ(portable[from], x);
+    }
+    std::vector<std::uint8_t> portableMod(to + 1, 99), vectorMod(to + 1, 99);
+    render::ValuesMod17(portable.data(), portableMod.data(), from, to, false);
+    render::ValuesMod17(portable.data(), vectorMod.data(), from, to, true);
+    ASSERT_EQ(portableMod, vectorMod) << from << ".." << to;
+    for (int i = from; i < to; ++i) ASSERT_EQ(portableMod[i], ((portable[i] >> 16) & 0x7FFF) % 17) << i;
+    EXPECT_EQ(portableMod[to], 99);  // nothing written past the range
+  }
+  // Every 15-bit value, in the high half of a state.
+  std::vector<std::uint32_t> states(32768);
+  for (std::uint32_t v = 0; v < 32768; ++v) states[v] = (v << 16) | 0x8000FFFFu;
+  std::vector<std::uint8_t> mod(32768);
+  render::ValuesMod17(states.data(), mod.data(), 0, 32768, true);
+  for (std::uint32_t v = 0; v < 32768; ++v) ASSERT_EQ(mod[v], v % 17) << v;
+}
+
 TEST(Quantize16, DrawsOneValuePerByte) {
   render::SetRandomState(1);
   std::uint32_t x = 1;

@@ -54,7 +54,8 @@ TEST_F(UiTest, SheetShowsItsSixteenItemsForATwoSidedYmckoPrinter) {
   EXPECT_TRUE(items[7].enabled);    // monochrome conversion
   EXPECT_FALSE(items[12].enabled);  // hologram varnish
   EXPECT_EQ(items[15].maximum, 999);
-  EXPECT_NE(text.find("Front and Back: Front YMCO, Back K Front YMCKO, Back YMCKO [Front YMC, Back KO]"),
+  EXPECT_NE(text.find("Front and Back  list: \"Front YMC, Back KO\"  (0 \"Front YMCO, Back K\" | 1 \"Front YMCKO, Back "
+                      "YMCKO\" | 2 \"Front YMC, Back KO\")"),
             std::string::npos)
       << text;
   EXPECT_EQ(out.settings.modelClass, 5);
@@ -325,7 +326,7 @@ TEST_F(UiTest, SheetAsksTheVirtualPrinterThroughTheMonitor) {
   EXPECT_EQ(Box(user_.Boxes(), u"Ribbon changed to YMCKO."), 1);
 }
 
-TEST_F(UiTest, PushButtonsWhoseDialogsAreNotThereYetChangeNothing) {
+TEST_F(UiTest, DialogsLeftAloneChangeNothing) {
   TwoSidedYmckoPrinter();
   card::CardDevmode in = Stored();
   in.settings.ribbonType = card::kRibbonYMCKO;
@@ -335,12 +336,21 @@ TEST_F(UiTest, PushButtonsWhoseDialogsAreNotThereYetChangeNothing) {
     EXPECT_TRUE(sheet.Push(3));      // Color Adjustment
     EXPECT_TRUE(sheet.Push(13));     // Head Settings
     EXPECT_TRUE(sheet.PushExt(4));   // Ribbon Info
+    EXPECT_TRUE(sheet.Push(10));     // Front Overlay Varnish
     EXPECT_FALSE(sheet.Push(12));    // Hologram Varnish is disabled for YMCKO
-    EXPECT_TRUE(sheet.About());
     sheet.Ok();
   });
   EXPECT_EQ(std::memcmp(&out.settings.head, &before.settings.head, sizeof(before.settings.head)), 0);
-  EXPECT_TRUE(user_.Dialogs().empty());
+  EXPECT_EQ(std::memcmp(&out.settings.colorCorrection, &before.settings.colorCorrection,
+                        sizeof(before.settings.colorCorrection)),
+            0);
+  std::vector<host::ScriptedWindowUser::DialogRecord> dialogs = user_.Dialogs();
+  ASSERT_EQ(dialogs.size(), 4u);  // each closed with its close box
+  EXPECT_EQ(dialogs[0].templateId, 119);
+  EXPECT_EQ(dialogs[1].templateId, 107);
+  EXPECT_EQ(dialogs[2].templateId, 109);
+  EXPECT_EQ(dialogs[3].templateId, 108);
+  EXPECT_EQ(dialogs[3].result, 0);
 }
 
 TEST_F(UiTest, SheetWithoutInputStoresTheDetectedRibbon) {

@@ -14,8 +14,8 @@ TEST_F(UiTest, CommandLineChangesTheSheetAndSavesTheDefault) {
   host::DocumentSheetRun run;
   std::string error;
   ASSERT_TRUE(host::RunDocumentSheet(kPrinter, {"Black Panel=Text Only", "copies=3"}, true, &run, &error)) << error;
-  EXPECT_NE(run.before.find("Black Panel: Do Not Use [Use Always] Text Only"), std::string::npos) << run.before;
-  EXPECT_NE(run.after.find("Black Panel: Do Not Use Use Always [Text Only]"), std::string::npos) << run.after;
+  EXPECT_NE(run.before.find("Black Panel  list: \"Use Always\""), std::string::npos) << run.before;
+  EXPECT_NE(run.after.find("Black Panel  list: \"Text Only\""), std::string::npos) << run.after;
   EXPECT_TRUE(run.saved);
   EXPECT_EQ(Stored().settings.blackPanel, card::kBlackPanelTextOnly);
   EXPECT_EQ(Stored().dm.dmCopies, 3);

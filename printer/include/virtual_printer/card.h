@@ -32,12 +32,22 @@ struct Side {
   bool Used() const;
 };
 
+// How the encoder wrote one track of the stripe.
+struct TrackEncoding {
+  std::string format;  // the write format in force ("A", "b1", "E_5")
+  int bits = 0;        // bits per character, parity included
+  long density = 0;    // bits per inch
+};
+
 struct PrintedCard {
   unsigned number = 0;
   bool rejected = false;             // dropped by a cancel or reset instead of being finished
   std::array<Side, 2> sides;         // 0 front, 1 back
   bool encoded = false;              // the magnetic stripe was written
   std::array<std::string, 3> tracks; // data of tracks 1..3 as encoded
+  std::array<TrackEncoding, 3> encoding;  // settings the written tracks were encoded with
+  bool highCoercivity = true;        // the stripe's coercivity when it was written ("&C")
+  bool reversed = false;             // the encoder's position ("&W")
   std::vector<std::string> transcript;  // commands since the previous card left the printer
   // Panels laid down and tracks written a second time ("yellow on the front", "track 2"): a spoiled card.
   std::vector<std::string> printedTwice;
