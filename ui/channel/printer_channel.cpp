@@ -56,12 +56,15 @@ bool Ask(HANDLE printer, Request& request, BYTE* answer, DWORD answerSize, DWORD
 
 }  // namespace
 
-bool RequestFromPrinter(Request& request, BYTE* answer, DWORD answerSize, DWORD* answerCount) {
+bool RequestOnPrinter(HANDLE printer, Request& request, BYTE* answer, DWORD answerSize, DWORD* answerCount) {
   *answerCount = 0;
-  HANDLE printer = ChannelPrinter();
   bool answered = Ask(printer, request, answer, answerSize, answerCount);
   ForgetStoredAnswer(printer, request);
   return answered;
+}
+
+bool RequestFromPrinter(Request& request, BYTE* answer, DWORD answerSize, DWORD* answerCount) {
+  return RequestOnPrinter(ChannelPrinter(), request, answer, answerSize, answerCount);
 }
 
 bool RequestFromNamedPrinter(Request& request, BYTE* answer, DWORD answerSize, DWORD* answerCount) {

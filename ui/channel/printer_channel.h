@@ -27,7 +27,10 @@ HANDLE SetChannelPrinter(HANDLE printer);
 void SetDevicePrinterName(card::WideStringView name);
 card::WideString DevicePrinterName();
 
-// On the channel printer handle. The answer count is 0 unless the request succeeded.
+// On the given printer handle, then the stored answer is forgotten whatever the result. The answer count is 0
+// unless the request succeeded.
+bool RequestOnPrinter(HANDLE printer, Request& request, BYTE* answer, DWORD answerSize, DWORD* answerCount);
+// On the channel printer handle, as RequestOnPrinter.
 bool RequestFromPrinter(Request& request, BYTE* answer, DWORD answerSize, DWORD* answerCount);
 // On a printer opened by the device printer name, or the channel handle when there is no name or it does
 // not open.

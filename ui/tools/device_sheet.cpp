@@ -11,6 +11,7 @@
 #include "ui/process_state.h"
 #include "ui/sheet_pages.h"
 #include "ui/tools/device_sheet_state.h"
+#include "ui/tools/printer_reply.h"
 #include "win/driverui.h"
 #include "win/errors.h"
 #include "win/last_error.h"
@@ -67,19 +68,6 @@ void ReleasePage() {
   state.recordSize = 0;
 }
 
-// The answer without its ACK, when it is not empty and ends with one.
-bool AskPrinter(std::string_view command, std::string* text) {
-  BYTE answer[kAnswerBytes + 1] = {};
-  DWORD count = 0;
-  Request request = CommandRequest(command);
-  if (!RequestFromPrinter(request, answer, kAnswerBytes, &count)) return false;
-  count = std::min(count, kAnswerBytes);
-  if (count == 0 || answer[count - 1] != card::kAck) return false;
-  text->assign(reinterpret_cast<const char*>(answer), count - 1);
-  text->resize(std::strlen(text->c_str()));  // the answer ends at its first terminator
-  return true;
-}
-
 bool ReadRecord(HANDLE printer) {
   DeviceSheetState& state = DeviceState();
   DWORD needed = 0;
@@ -108,16 +96,17 @@ void TakeRecord() {
     settings->encoder.present = 1;
     return;
   }
-  std::string answer;
-  settings->encoder.present = AskPrinter(card::cmd::kEncoderQuery, &answer) && !answer.empty() && answer[0] == '1';
+  std::string answer = AskChannel(card::cmd::kEncoderQuery, kAnswerBytes).Text();
+  settings->encoder.present = !answer.empty() && answer[0] == '1';
 }
 
 void TakeModel() {
   DeviceSheetState& state = DeviceState();
   state.modelText = LoadText(text::kDefaultModel);
   if (DeviceManualRibbon() != 0) return;
-  std::string model;
-  if (!AskPrinter(card::cmd::kModelQuery, &model) || model.empty()) return;
+  std::string model = AskChannel(card::cmd::kModelQuery, kAnswerBytes).Text();
+  model.resize(std::strlen(model.c_str()));  // the answer ends at its first terminator
+  if (model.empty()) return;
   model.resize(std::min<std::size_t>(model.size(), kModelChars - 1));
   std::memcpy(State().deviceModel, model.c_str(), model.size() + 1);
   // The printer answers in the ANSI code page; its characters are taken one for one.

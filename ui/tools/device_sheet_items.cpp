@@ -4,6 +4,7 @@
 #include "ui/message_box.h"
 #include "ui/string_ids.h"
 #include "ui/tools/about_dialog.h"
+#include "ui/tools/device_info_dialog.h"
 #include "ui/tools/device_sheet_state.h"
 #include "ui/tools/encoder_dialogs.h"
 #include "ui/tools/pending_tool_dialog.h"
@@ -41,9 +42,9 @@ const ButtonSpec kButtons[] = {
     {kDeviceItemEncoder, text::kEncoderSettings, kEncoderTemplate, EncoderDialogProc, kIconLibrary, true},
     {kDeviceItemTools, text::kTools, kToolsTemplate, PendingToolDialogProc, kIconLibrary, false},
     {kDeviceItemFirmware, text::kFirmwareDownload, kFirmwareTemplate, PendingToolDialogProc, kIconPrinter, true},
-    {kDeviceItemDeviceInfo, text::kDeviceInformation, kDeviceInfoTemplate, PendingToolDialogProc, kIconInformation,
+    {kDeviceItemDeviceInfo, text::kDeviceInformation, kDeviceInfoTemplate, DeviceInfoDialogProc, kIconInformation,
      true},
-    {kDeviceItemSingleFeed, text::kSingleFeed, kSingleFeedTemplate, PendingToolDialogProc, kIconPrinter, true},
+    {kDeviceItemSingleFeed, text::kSingleFeed, kSingleFeedTemplate, SingleFeedDialogProc, kIconPrinter, true},
     {kDeviceItemAbout, text::kAbout, kAboutTemplate, AboutDialogProc, kIconPrinter, false},
 };
 
