@@ -7,9 +7,14 @@ set(CARD_DRIVER_STAGING_DIR ${CMAKE_BINARY_DIR}/driver)
 function(card_add_resources target rc_file)
   cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "DEPENDS")
   if(CARD_WINDOWS)
-    # Windows has resources of its own: the platform's resource compiler puts them into the DLL.
-    target_sources(${target} PRIVATE ${rc_file})
-    set_source_files_properties(${rc_file} PROPERTIES OBJECT_DEPENDS "${ARG_DEPENDS}")
+    # Windows has resources of its own: the platform's resource compiler puts them into the DLL. The .rc files
+    # name the platform's styles and control classes, which its headers define.
+    get_filename_component(rc_path ${rc_file} ABSOLUTE)
+    get_filename_component(rc_name ${rc_file} NAME_WE)
+    set(wrapper ${CMAKE_CURRENT_BINARY_DIR}/${target}_${rc_name}.rc)
+    file(CONFIGURE OUTPUT ${wrapper} CONTENT "#include <windows.h>\n#include <commctrl.h>\n#include \"${rc_path}\"\n")
+    target_sources(${target} PRIVATE ${wrapper})
+    set_source_files_properties(${wrapper} PROPERTIES OBJECT_DEPENDS "${rc_path};${ARG_DEPENDS}")
     return()
   endif()
   get_filename_component(rc_path ${rc_file} ABSOLUTE)

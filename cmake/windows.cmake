@@ -2,6 +2,8 @@
 
 # The DLLs and programs depend on system DLLs alone: the C and C++ runtimes of the compiler are linked in.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# The package ships the libraries without their symbol tables.
+add_link_options($<$<CONFIG:Release>:-s>)
 # Unicode entry points and no narrow names by default, as the libraries call the W functions only.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
@@ -20,7 +22,7 @@ enable_language(RC)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 
 # The platform's import libraries as targets win::<name>, as every link here names a target.
-foreach(library kernel32 advapi32 user32 gdi32 winspool compstui htmlhelp comdlg32 comctl32)
+foreach(library kernel32 advapi32 user32 gdi32 winspool spoolss compstui htmlhelp comdlg32 comctl32)
   find_library(CARD_WIN_${library} ${library} REQUIRED)
   add_library(win::${library} UNKNOWN IMPORTED)
   set_target_properties(win::${library} PROPERTIES IMPORTED_LOCATION ${CARD_WIN_${library}})

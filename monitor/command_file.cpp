@@ -11,6 +11,7 @@
 #include "monitor/request_messages.h"
 #include "win/files.h"
 #include "win/last_error.h"
+#include "common/wide_string.h"
 
 namespace cardmonitor {
 namespace {
@@ -36,12 +37,12 @@ bool ReadWhole(HANDLE file, BYTE* buffer, DWORD size) {
   return true;
 }
 
-void ShowLineTooLong(const std::u16string& path, std::size_t line) {
-  std::u16string text = LoadMonitorString(kMessageCommandLineTooLong);
+void ShowLineTooLong(const card::WideString& path, std::size_t line) {
+  card::WideString text = LoadMonitorString(kMessageCommandLineTooLong);
   char number[24];
   std::snprintf(number, sizeof number, "%zu", line);
   std::size_t at = text.find(WSTR("%d"));
-  if (at != std::u16string::npos) text.replace(at, 2, std::u16string(number, number + std::strlen(number)));
+  if (at != card::WideString::npos) text.replace(at, 2, card::WideString(number, number + std::strlen(number)));
   text += WSTR("\n");
   text += path;
   ShowTransferText(text);
@@ -71,7 +72,7 @@ bool SplitCommandFile(std::string_view file, std::vector<std::string>* commands,
   return true;
 }
 
-BOOL SendCommandFile(const std::u16string& path, PortRecord* record) {
+BOOL SendCommandFile(const card::WideString& path, PortRecord* record) {
   FileHold file(OpenFileAsClient(record, path));
   DWORD high = 0;
   DWORD size = INVALID_FILE_SIZE;

@@ -8,6 +8,7 @@
 
 #include "monitor/port_record.h"
 #include "win/types.h"
+#include "common/wide_string.h"
 
 namespace cardmonitor {
 
@@ -22,6 +23,6 @@ inline constexpr std::size_t kCommandLineBytes = 126;
 bool SplitCommandFile(std::string_view file, std::vector<std::string>* commands, std::size_t* tooLongLine);
 
 // Sends every line with SendConfirmedCommand; TRUE when every line was sent and confirmed.
-BOOL SendCommandFile(const std::u16string& path, PortRecord* record);
+BOOL SendCommandFile(const card::WideString& path, PortRecord* record);
 
 }  // namespace cardmonitor

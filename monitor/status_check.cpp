@@ -13,6 +13,7 @@
 #include "win/monitor.h"
 #include "win/spooler.h"
 #include "win/user.h"
+#include "common/wide_string.h"
 
 namespace cardmonitor {
 namespace {
@@ -89,7 +90,7 @@ bool StatusCheck(PortRecord* record) {
         if (answer[0] == static_cast<BYTE>(card::kNak)) {
           ParseErrorAnswer(answer, read);
         } else if (record->jobBusy != 0) {
-          std::u16string text = LoadMonitorString(kMessageInvalidResponse);
+          card::WideString text = LoadMonitorString(kMessageInvalidResponse);
           text += WSTR(" ");
           text += VisibleBytes(std::string_view(reinterpret_cast<const char*>(answer), read));
           text += WSTR(" ");

@@ -20,3 +20,4 @@ cmake -S "$repo" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$dir" -j "$jobs"
 echo "== windows: test under wine" >&2
 ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
+echo "== windows: driver package $dir/package/quilo-tessel-card-printer-x64.zip" >&2

@@ -29,7 +29,6 @@ PACKAGES=(
   mingw-w64-x86-64-dev
   binutils-mingw-w64-x86-64
   wine64
-  zip
 )
 
 missing=()

@@ -7,6 +7,13 @@
 #include "win/errors.h"
 #include "win/last_error.h"
 
+#ifdef _WIN32
+// The library entry: the process attach starts the library; every call succeeds.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) cardprops::StartLibrary(instance);
+  return TRUE;
+}
+#else
 namespace {
 // Stands in for the process attach of the library entry.
 __attribute__((constructor)) void LibraryLoaded() {
@@ -14,6 +21,7 @@ __attribute__((constructor)) void LibraryLoaded() {
   cardprops::StartLibrary(&anchor);
 }
 }  // namespace
+#endif
 
 CARD_EXPORT LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam) {
   return cardprops::DocumentPropertySheets(pPSUIInfo, lParam);

@@ -4,10 +4,11 @@
 
 #include "win/files.h"
 #include "win/kernel_objects.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
-bool ReadFileBytes(const std::u16string& path, std::size_t limit, std::string* bytes) {
+bool ReadFileBytes(const card::WideString& path, std::size_t limit, std::string* bytes) {
   bytes->clear();
   if (path.empty()) return false;
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

@@ -3,10 +3,11 @@
 
 #include <cstddef>
 #include <string>
+#include "common/wide_string.h"
 
 namespace cardprops {
 
 // The file's first `limit` bytes at most. False when it does not open.
-bool ReadFileBytes(const std::u16string& path, std::size_t limit, std::string* bytes);
+bool ReadFileBytes(const card::WideString& path, std::size_t limit, std::string* bytes);
 
 }  // namespace cardprops

@@ -29,6 +29,9 @@ inline constexpr UINT kDefaultModel = 2413;
 
 // The device page, its tools and the About dialog.
 inline constexpr UINT kSingleFeed = 1325;
+inline constexpr UINT kFeedEnabled = 1329;
+inline constexpr UINT kFeedDisabled = 1330;
+inline constexpr UINT kFeedUnknown = 2135;
 inline constexpr UINT kEncoderModes = 1631;      // eight entries: ISO1 .. 7 bit
 inline constexpr UINT kEncoderDensities = 1640;  // 75 bpi, 210 bpi
 inline constexpr UINT kModelFirmware = 2000;

@@ -103,7 +103,7 @@ bool ShowPrinterSheet(const std::string& printer, SheetKind kind, bool save, Pri
   Library library;
   if (!LoadUiLibrary(h.handle, &library, error)) return false;
   const char* entry = kind == SheetKind::Document ? "DrvDocumentPropertySheets" : "DrvDevicePropertySheets";
-  auto sheets = reinterpret_cast<PFN_DrvDocumentPropertySheets>(GetProcAddress(library.module, entry));
+  auto sheets = ProcAs<PFN_DrvDocumentPropertySheets>(GetProcAddress(library.module, entry));
   if (sheets == nullptr) {
     run->missing = true;
     return Fail(error, std::string("the driver's user-interface library has no ") +

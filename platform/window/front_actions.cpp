@@ -324,8 +324,11 @@ ActResult AnswerFile(const std::vector<std::string>& words, std::u16string* path
     *chosen = false;
     return Done("the file dialog was cancelled");
   }
-  const std::string file = verb == "file" ? Rest(words, 1) : Rest(words, 0);
-  if (file.empty()) return Refused("answer with file PATH, or cancel");
+  // A path alone answers too, as typed into the dialog's name field; anything else is not taken for a name.
+  const bool barePath = verb != "file" && words.size() == 1 && words[0].find_first_of("/\\") != std::string::npos;
+  if (verb != "file" && !barePath) return Refused("a file dialog takes file PATH, or cancel");
+  const std::string file = barePath ? words[0] : Rest(words, 1);
+  if (file.empty()) return Refused("file needs the path of the file");
   *path = host::Utf16(file);
   *chosen = true;
   return Done("chose " + Quote(file));

@@ -103,9 +103,15 @@ void FrontEnd::Work(Frame& frame) {
   Show(frame, true);
   while (!frame.Done()) {
     std::string line;
+    if (frame.kind == FrontKind::MessageBox && BoxRemoved()) break;
     if (!quitting_) {
       std::lock_guard<std::recursive_mutex> lock(sourceMutex_);
       if (!source_->Next(frame.View(), &line)) quitting_ = true;
+    }
+    if (frame.kind == FrontKind::MessageBox && BoxRemoved()) {
+      // The box went while the person answered: what they typed was for a box no longer there.
+      Say("the message box was taken away before it was answered");
+      break;
     }
     std::vector<std::string> words = CommandWords(line);
     if (!quitting_ && !words.empty() && (words[0] == "quit" || words[0] == "exit") && words.size() == 1) {

@@ -88,6 +88,35 @@ std::vector<std::string> Lines(const std::u16string& text) {
   return lines;
 }
 
+// A static text's lines as the window system lays them out: broken at line ends, and wrapped at blanks to
+// the control's width.
+std::vector<std::string> Wrapped(cairo_t* cr, const std::u16string& text, double width) {
+  cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, kFontSize);
+  std::vector<std::string> out;
+  for (const std::string& line : Lines(text)) {
+    std::string current;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+      std::size_t end = line.find(' ', start);
+      if (end == std::string::npos) end = line.size();
+      const std::string word = line.substr(start, end - start);
+      const std::string tried = current.empty() ? word : current + " " + word;
+      cairo_text_extents_t e{};
+      cairo_text_extents(cr, tried.c_str(), &e);
+      if (e.x_advance > width && !current.empty()) {
+        out.push_back(current);
+        current = word;
+      } else {
+        current = tried;
+      }
+      start = end + 1;
+    }
+    out.push_back(current);
+  }
+  return out;
+}
+
 void TitleBar(cairo_t* cr, int width, const std::u16string& caption) {
   cairo_rectangle(cr, 0, 0, width, kTitleHeight);
   Use(cr, kTitle);
@@ -146,6 +175,7 @@ void Check(cairo_t* cr, double x, double y, int check, Colour colour) {
 }
 
 void Radio(cairo_t* cr, double x, double y, bool on, Colour colour) {
+  cairo_new_path(cr);
   cairo_arc(cr, x + 6.5, y + 6.5, 6, 0, 2 * M_PI);
   Use(cr, kWhite);
   cairo_fill_preserve(cr);
@@ -153,6 +183,7 @@ void Radio(cairo_t* cr, double x, double y, bool on, Colour colour) {
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
   if (!on) return;
+  cairo_new_path(cr);
   cairo_arc(cr, x + 6.5, y + 6.5, 3, 0, 2 * M_PI);
   Use(cr, colour);
   cairo_fill(cr);
@@ -176,8 +207,10 @@ void Control(cairo_t* cr, const FrontControl& fc) {
   const std::string text = window::ShownText(c.text);
   if (c.kind == "static") {
     const Align align = (c.style & 0x3u) == SS_CENTER ? Align::Center : (c.style & 0x3u) == SS_RIGHT ? Align::Right : Align::Left;
-    const std::vector<std::string> lines = Lines(c.text);
-    for (std::size_t i = 0; i < lines.size(); ++i) Text(cr, lines[i], x, y + 14.0 * static_cast<double>(i), w, std::min(h, 14.0), ink, align);
+    const std::vector<std::string> lines = Wrapped(cr, c.text, w);
+    for (std::size_t i = 0; i < lines.size() && 14.0 * static_cast<double>(i) < h; ++i) {
+      Text(cr, lines[i], x, y + 14.0 * static_cast<double>(i), w, std::min(h - 14.0 * static_cast<double>(i), 14.0), ink, align);
+    }
   } else if (c.kind == "group") {
     Frame(cr, x, y + 6, w, h - 6, kFrame);
     cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli_runner.h"
+#include "tests/window/bitmap_files.h"
 
 namespace cardprint_test {
 namespace {
@@ -20,6 +21,20 @@ bool HasLine(const std::string& text, const std::string& line) {
   for (const std::string& l : Lines(text))
     if (l == line) return true;
   return false;
+}
+
+// Every text appears in the output, each after the one before.
+template <std::size_t N>
+void ExpectSaidInOrder(const std::string& out, const char* const (&said)[N]) {
+  std::size_t at = 0;
+  for (const char* text : said) {
+    const std::size_t found = out.find(text, at);
+    if (found == std::string::npos) {
+      ADD_FAILURE() << text << "\nafter " << at << " in\n" << out;
+      return;
+    }
+    at = found;
+  }
 }
 
 class CliProperties : public ::testing::Test {
@@ -166,12 +181,7 @@ TEST_F(CliProperties, ScriptedTranscriptAnswersTheBoxAndWorksTheSheetToItsEnd) {
       "> Copies=3\n\"Copies\" is 3\n",
       "> ok\nthe sheet closed with OK\nstored as the default settings of \"Quilo Tessel Card Printer\"\n",
   };
-  std::size_t at = 0;
-  for (const char* text : said) {
-    const std::size_t found = r.out.find(text, at);
-    ASSERT_NE(found, std::string::npos) << text << "\nafter " << at << " in\n" << r.out;
-    at = found;
-  }
+  ExpectSaidInOrder(r.out, said);
   // Undo took the two-sided change back before the later changes were made.
   const std::string shown = cli.Run({"settings", "show"}).out;
   EXPECT_NE(shown.find("printBothSides = 0\n"), std::string::npos) << shown;
@@ -194,6 +204,26 @@ TEST_F(CliProperties, ExampleScriptStoresItsOverlayAreaAndSavesPictures) {
   EXPECT_TRUE(std::filesystem::exists(pictures / "007-dialog-front-overlay-varnish.png"));
 }
 
+TEST_F(CliProperties, FileDialogAsksForThePathAndTheDialogTakesIt) {
+  windowtest::Picture area{1024, 640, std::vector<ULONG>(1024 * 640, 0xFFFFFF)};
+  for (LONG y = 100; y < 300; ++y)
+    for (LONG x = 100; x < 400; ++x) area.dots[static_cast<std::size_t>(y * 1024 + x)] = 0;
+  const std::filesystem::path bitmap = cli.dir() / "area.bmp";
+  windowtest::SaveFile(bitmap.string(), windowtest::BitmapFileOf(area, 1, false));
+  const RunResult r = cli.Run({"properties", "document", "--do", "push Front Overlay Varnish", "--do",
+                               "pick 1231 Bitmap - based overlay varnish", "--do", "cancel", "--do",
+                               "pick 1231 Bitmap - based overlay varnish", "--do", "file " + bitmap.string(), "--do",
+                               "click Close", "--do", "ok", "--apply"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // Cancelled first, then answered with the path: the dialog shows what it took.
+  EXPECT_NE(r.out.find("> cancel\nthe file dialog was cancelled\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> file " + bitmap.string() + "\nchose \"" + bitmap.string() + "\"\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("1255  edit \"Bitmap-based overlay varnish\": \"" + bitmap.string() + "\""), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("frontOverlay.type: 0 -> 4\n"), std::string::npos) << r.out;
+}
+
 TEST_F(CliProperties, ScriptThatEndsWithTheSheetOpenCancelsIt) {
   const RunResult r = cli.Run({"properties", "document", "--do", "Black Panel=Use Always", "--apply"});
   EXPECT_EQ(r.status, 1) << r.out << r.err;
@@ -203,15 +233,58 @@ TEST_F(CliProperties, ScriptThatEndsWithTheSheetOpenCancelsIt) {
   EXPECT_NE(cli.Run({"settings", "show"}).out.find("blackPanel = 2\n"), std::string::npos);
 }
 
-TEST_F(CliProperties, DeviceSheetSaysItIsNotThereUntilTheLibraryHasIt) {
-  const RunResult r = cli.Run({"properties", "device", "--do", "ok"});
-  // The library may by now carry the device sheet; either it is shown or its absence is said plainly.
-  if (r.status == 0) {
-    EXPECT_NE(r.out.find("sheet \""), std::string::npos) << r.out;
-  } else {
-    EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_NE(r.err.find("the device property sheet is not there"), std::string::npos) << r.err;
-  }
+TEST_F(CliProperties, DeviceSheetTranscriptSetsTheEncoderTheNextCardIsWrittenWith) {
+  ASSERT_EQ(cli.Run({"printer", "set", "model=Tessel 5600 X1.2"}).status, 0);
+  const auto script = cli.Write("device.txt",
+                                "push Encoder Settings\n"
+                                "click Low Coercivity\n"
+                                "click Reversed\n"
+                                "# of eleven characters two do not fit: each is refused with a message\n"
+                                "type Start of data: ${ABCDEFGHI\n"
+                                "ok\n"
+                                "ok\n"
+                                "type Start of data: ${\n"
+                                "click Advanced settings\n"
+                                "pick Density 75 bpi\n"
+                                "click Apply\n"
+                                "click Apply\n"
+                                "push About\n"
+                                "click OK\n");
+  const RunResult r = cli.Run({"properties", "device", "--script", script.string(), "--do", "ok"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const char* said[] = {
+      "sheet \"Quilo Tessel Printer\"\n 0 Printer Model/Firmware Version  list: \"Tessel 5600 X1.2\"",
+      " 1 Encoder Settings  button\n 2 Tools  button\n 3 F/W Download  button\n",
+      "> push Encoder Settings\ndialog \"Encoder settings\"  (template 104)\n",
+      "> click Low Coercivity\nclicked 1621 \"Low Coercivity\": checked\n",
+      "> type Start of data: ${ABCDEFGHI\nmessage box \"Quilo Tessel Card Printer\"\n"
+      "  Start of data and End of data take at most 9 characters.\n",
+      "edit 1601 now holds \"${ABCDEFG\"\n",
+      "> click Advanced settings\ndialog \"Advanced settings\"  (template 105)\n",
+      "> click Apply\nclicked 1654 \"Apply\"; the dialog ended (result 1)\n",
+      "> click Apply\nclicked 1655 \"Apply\"; the dialog ended (result 1)\n",
+      "> push About\ndialog \"About \"  (template 102)\n",
+      "    2068  text \"Version 7.00.08\"\n",
+      "  painted: 78 x 54 pixels at (11, 14)",
+      "> ok\n",
+  };
+  ExpectSaidInOrder(r.out, said);
+  // The printer was configured, and the stored record keeps the settings for new documents.
+  const std::string state = cli.Run({"printer", "state"}).out;
+  for (const char* line : {"encoder-coercivity=0", "encoder-position=1", "density1=75", "density2=75", "density3=210"})
+    EXPECT_TRUE(HasLine(state, line)) << line << "\n" << state;
+  const std::string shown = cli.Run({"settings", "show"}).out;
+  for (const char* line : {"encoder.coercivity = 1", "encoder.position = 0", "encoder.startOfData = ${",
+                           "encoder.track1.density = 0"})
+    EXPECT_TRUE(HasLine(shown, line)) << line << "\n" << shown;
+
+  // The next card's stripe is written with them.
+  const RunResult print = cli.Run({"print", (ExamplesDir() / "badge.json").string()});
+  ASSERT_EQ(print.status, 0) << print.out << print.err;
+  const std::string magnetic = ReadFile(Card(1) / "magnetic.txt");
+  for (const char* line : {"track1=B4217^EXAMPLE/ANN^2912", "coercivity=low", "position=reversed",
+                           "track1-encoding=A 7 bits 75 bpi", "track2-encoding=B 5 bits 75 bpi"})
+    EXPECT_TRUE(HasLine(magnetic, line)) << line << "\n" << magnetic;
 }
 
 struct SheetError {

@@ -37,6 +37,13 @@ class DeviceSheetTest : public UiTest {
     return dialogs.size() > before ? dialogs.back().result : -2;
   }
 
+  // The requests the stub monitor saw since MarkRequests.
+  void MarkRequests() { mark_ = stubmon::Requests().size(); }
+  std::vector<std::string> RequestsSinceMark() const {
+    std::vector<std::string> all = stubmon::Requests();
+    return std::vector<std::string>(all.begin() + static_cast<long>(std::min(mark_, all.size())), all.end());
+  }
+
   // The page's own settings record while it is open (its user data is the printer record).
   card::CardSettings* PageSettings() {
     if (page_ == nullptr || page_->UserData == 0) return nullptr;
@@ -75,6 +82,7 @@ class DeviceSheetTest : public UiTest {
   PFN_DrvDevicePropertySheets deviceSheets_ = nullptr;
   DEVICEPROPERTYHEADER deviceHeader_{};
   std::u16string deviceName_;
+  std::size_t mark_ = 0;
   static inline PFN_DrvDevicePropertySheets provider_ = nullptr;
   static inline PFNCOMPROPSHEET original_ = nullptr;
   static inline COMPROPSHEETUI* page_ = nullptr;

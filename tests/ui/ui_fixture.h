@@ -54,7 +54,7 @@ class UiTest : public ::testing::Test {
 
   template <typename F>
   F Entry(const char* name) {
-    auto entry = reinterpret_cast<F>(GetProcAddress(module_, name));
+    auto entry = ProcAs<F>(GetProcAddress(module_, name));
     EXPECT_NE(entry, nullptr) << name;
     return entry;
   }

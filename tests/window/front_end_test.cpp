@@ -175,7 +175,7 @@ TEST_F(FrontEndTest, MessageBoxesAreAnsweredByTheirButtonsAndEndAsCancelWithoutC
 }
 
 TEST_F(FrontEndTest, FileDialogTakesAPathOrCancel) {
-  Forgiving script({"file /cards/logo.bmp", "cancel", "/cards/other.bmp"});
+  Forgiving script({"file /cards/logo.bmp", "cancel", "click Open", "file", "/cards/other.bmp"});
   Install(&script);
   WCHAR buffer[260] = u"start.bmp";
   OPENFILENAMEW ofn{};
@@ -189,7 +189,10 @@ TEST_F(FrontEndTest, FileDialogTakesAPathOrCancel) {
   EXPECT_TRUE(Says("file dialog \"Overlay Bitmap\"\n  files: Bitmap Files (*.bmp) (*.bmp)\n  file name: \"start.bmp\"\n"))
       << transcript_.text;
   EXPECT_FALSE(GetOpenFileNameW(&ofn));
+  // A command meant for a dialog is not taken for a file name; a path alone is.
   EXPECT_TRUE(GetOpenFileNameW(&ofn));
+  EXPECT_TRUE(Says("> click Open\nrefused: a file dialog takes file PATH, or cancel\n")) << transcript_.text;
+  EXPECT_TRUE(Says("> file\nrefused: file needs the path of the file\n")) << transcript_.text;
   EXPECT_EQ(std::u16string(buffer), u"/cards/other.bmp");
   EXPECT_FALSE(GetOpenFileNameW(&ofn));  // no commands left: cancelled
 }

@@ -1,14 +1,15 @@
 #include "ui/channel/raw_job_sender.h"
 
 #include "win/spooler.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
-bool SendSpecialJob(std::u16string_view printerName, std::u16string_view documentName,
+bool SendSpecialJob(card::WideStringView printerName, card::WideStringView documentName,
                     const std::vector<std::string_view>& pieces) {
-  std::u16string name(printerName);
-  std::u16string document(documentName);
-  std::u16string datatype = WSTR("RAW");
+  card::WideString name(printerName);
+  card::WideString document(documentName);
+  card::WideString datatype = WSTR("RAW");
   HANDLE printer = nullptr;
   if (!OpenPrinterW(name.data(), &printer, nullptr)) return false;
   DOC_INFO_1W info{document.data(), nullptr, datatype.data()};

@@ -13,6 +13,7 @@
 #include "win/gdi.h"
 #include "win/paint.h"
 #include "win/user.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 namespace {
@@ -32,13 +33,13 @@ std::map<HWND, OpenAreaDialog>& OpenDialogs() {
   return open;
 }
 
-std::u16string PathOf(const AreaFields& f) {
+card::WideString PathOf(const AreaFields& f) {
   std::size_t length = 0;
   while (length < card::kBitmapPathChars - 1 && f.bitmapPath[length] != 0) ++length;
-  return std::u16string(f.bitmapPath, length);
+  return card::WideString(f.bitmapPath, length);
 }
 
-void StorePath(const AreaFields& f, const std::u16string& path) {
+void StorePath(const AreaFields& f, const card::WideString& path) {
   std::fill(f.bitmapPath, f.bitmapPath + card::kBitmapPathChars, WCHAR{0});
   std::copy(path.begin(), path.end(), f.bitmapPath);
 }
@@ -93,12 +94,12 @@ void Initialise(const AreaDialogKind& kind, HWND dialog, const AreaFields& f) {
   }
   SendDlgItemMessageW(dialog, ids.typeList, CB_RESETCONTENT, 0, 0);
   for (WORD t = 0; t < kind.typeCount; ++t) {
-    std::u16string entry = LoadText(kind.firstTypeString + t);
+    card::WideString entry = LoadText(kind.firstTypeString + t);
     SendDlgItemMessageW(dialog, ids.typeList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
   }
   SendDlgItemMessageW(dialog, ids.typeList, CB_SETCURSEL, *f.type, 0);
   ShowControlsFor(kind, dialog, *f.type);
-  std::u16string path = PathOf(f);
+  card::WideString path = PathOf(f);
   if (!path.empty()) SetDlgItemTextW(dialog, ids.path, path.c_str());
 
   RECT group{};
@@ -122,7 +123,7 @@ bool ChooseBitmap(const AreaDialogKind& kind, HWND dialog, const AreaFields& f) 
     ofn.lpstrDefExt = WSTR("bmp");
     ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
     if (!GetOpenFileNameW(&ofn)) return false;
-    std::u16string path(file);
+    card::WideString path(file);
     BitmapCheck check = CheckOneBitBitmap(path);
     if (check == BitmapCheck::Unreadable) return false;
     if (check == BitmapCheck::NotOneBit) {
@@ -208,7 +209,7 @@ void Paint(const AreaDialogKind& kind, HWND dialog, const AreaFields& f, const O
   PAINTSTRUCT ps{};
   HDC hdc = BeginPaint(dialog, &ps);
   if (hdc != nullptr) {
-    std::u16string path = PathOf(f);
+    card::WideString path = PathOf(f);
     AreaDrawing drawing{LookOf(kind, *f.type), *f.rotate180 != 0, AreaOf(f), path.c_str()};
     DrawAreaPreview(hdc, open.preview, drawing);
   }

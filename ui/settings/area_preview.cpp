@@ -30,7 +30,7 @@ void Fill(HDC hdc, const RECT& rect, int stockBrush) {
   }
 }
 
-void DrawBitmap(HDC hdc, const RECT& p, bool rotate, const char16_t* path) {
+void DrawBitmap(HDC hdc, const RECT& p, bool rotate, const WCHAR* path) {
   OneBitPicture picture;
   if (path == nullptr || path[0] == 0 || !ReadOneBitPicture(path, &picture)) return;
   const int w = p.right - p.left;

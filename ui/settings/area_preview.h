@@ -46,7 +46,7 @@ struct AreaDrawing {
   AreaLook look;
   bool rotate;
   CardArea area;
-  const char16_t* bitmapPath;  // for AreaLook::Bitmap
+  const WCHAR* bitmapPath;  // for AreaLook::Bitmap
 };
 // Draws the preview into the device context.
 void DrawAreaPreview(HDC hdc, const RECT& preview, const AreaDrawing& drawing);

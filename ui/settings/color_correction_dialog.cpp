@@ -14,6 +14,7 @@
 #include "win/gdi.h"
 #include "win/paint.h"
 #include "win/spooler.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 namespace {
@@ -36,7 +37,7 @@ bool IsBlackSlider(int i) { return i == 0 || i == 4; }
 
 void ShowValue(HWND dialog, int i, int value) {
   std::string digits = std::to_string(value);
-  std::u16string text(digits.begin(), digits.end());
+  card::WideString text(digits.begin(), digits.end());
   SetDlgItemTextW(dialog, kFirstValue + i, text.c_str());
 }
 
@@ -63,12 +64,12 @@ void Initialise(HWND dialog, const card::CardSettings& s) {
 
 // The picture lies beside the driver of the printer the sheet shows.
 bool LoadPreview(PreviewPicture* picture) {
-  std::u16string name = EditedPrinterName();
+  card::WideString name = EditedPrinterName();
   HANDLE printer = nullptr;
   if (name.empty() || !OpenPrinterW(name.data(), &printer, nullptr)) return false;
-  std::vector<std::u16string> candidates = DriverFileCandidates(printer, WSTR("qxcc.bmp"));
+  std::vector<card::WideString> candidates = DriverFileCandidates(printer, WSTR("qxcc.bmp"));
   ClosePrinter(printer);
-  for (const std::u16string& path : candidates) {
+  for (const card::WideString& path : candidates) {
     if (ReadPreviewPicture(path, picture)) return true;
   }
   return false;

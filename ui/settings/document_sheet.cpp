@@ -13,6 +13,7 @@
 #include "ui/settings/settings_services.h"
 #include "ui/sheet_pages.h"
 #include "win/user.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
@@ -74,6 +75,58 @@ bool ChooseRecord(DOCUMENTPROPERTYHEADER* header, bool haveStored) {
   return true;
 }
 
+// The installed ribbon and encoder as the printer tells them, or as a manual ribbon choice implies,
+// into the record and the shared settings. True when the record changed.
+bool TakeRibbonAndEncoder(const card::WideString& printerName, bool manual, card::CardSettings& s,
+                          card::CardSettings& shared) {
+  DocumentSheetState& state = SheetState();
+  RibbonAnswers answers;
+  state.ribbonName = WSTR("None");
+  if (manual) {
+    answers.encoderPresent = true;
+  } else {
+    QueryRibbonAndEncoder(printerName, &answers);
+    state.ribbonName = answers.ribbonName;
+  }
+
+  bool changed = false;
+  if (answers.answered && answers.detectedRibbon != s.ribbonType && !manual) {
+    ShowRibbonChanged(answers.detectedRibbon);
+    s.ribbonType = answers.detectedRibbon;
+    shared.ribbonType = answers.detectedRibbon;
+    changed = true;
+  }
+  const WORD encoder = answers.encoderPresent ? 1 : 0;
+  if (manual) {
+    changed = changed || s.encoder.present == 0;
+    s.encoder.present = 1;
+    shared.encoder.present = 1;
+  } else if (answers.answered && encoder != s.encoder.present) {
+    s.encoder.present = encoder;
+    shared.encoder.present = encoder;
+    changed = true;
+  }
+  return changed;
+}
+
+// The printer's model and its class; with a manual ribbon the model is never asked and the choice
+// decides the ribbon type.
+void TakeModel(const card::WideString& printerName, bool manual, card::CardSettings& s, card::CardSettings& shared) {
+  DocumentSheetState& state = SheetState();
+  if (manual) {
+    s.ribbonType = card::RibbonTypeOfManual(s.manualRibbon);
+    shared.ribbonType = s.ribbonType;
+    return;
+  }
+  state.model = "Quilo Tessel Printer";
+  bool opened = false;
+  QueryModel(printerName, &state.model, &opened);
+  if (opened) {
+    s.modelClass = card::ModelClassOf(state.model);
+    shared.modelClass = s.modelClass;
+  }
+}
+
 LONG Initialise(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header) {
   ReleaseSheet();
   DocumentSheetState& state = SheetState();
@@ -102,49 +155,12 @@ LONG Initialise(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header) {
   // those are filled, and its own when the sheet edits the stored record before any settings call filled them.
   const bool manual = s.manualRibbon != 0;
 
-  std::u16string printerName = header->pszPrinterName == nullptr ? WSTR("") : header->pszPrinterName;
-  RibbonAnswers answers;
-  state.ribbonName = WSTR("None");
-  if (manual) {
-    answers.encoderPresent = true;
-  } else {
-    QueryRibbonAndEncoder(printerName, &answers);
-    state.ribbonName = answers.ribbonName;
-  }
-
-  bool changed = false;
-  if (answers.answered && answers.detectedRibbon != s.ribbonType && !manual) {
-    ShowRibbonChanged(answers.detectedRibbon);
-    s.ribbonType = answers.detectedRibbon;
-    shared.ribbonType = answers.detectedRibbon;
-    changed = true;
-  }
-  WORD encoder = answers.encoderPresent ? 1 : 0;
-  if (manual) {
-    changed = changed || s.encoder.present == 0;
-    s.encoder.present = 1;
-    shared.encoder.present = 1;
-  } else if (answers.answered && encoder != s.encoder.present) {
-    s.encoder.present = encoder;
-    shared.encoder.present = encoder;
-    changed = true;
-  }
+  const card::WideString printerName = header->pszPrinterName == nullptr ? WSTR("") : header->pszPrinterName;
+  const bool changed = TakeRibbonAndEncoder(printerName, manual, s, shared);
   if (state.currentIsStored && changed) {
     WriteStoredRecord(header->hPrinter, *state.stored, state.working);
   }
-
-  if (!manual) {
-    state.model = "Quilo Tessel Printer";
-    bool opened = false;
-    QueryModel(printerName, &state.model, &opened);
-    if (opened) {
-      s.modelClass = card::ModelClassOf(state.model);
-      shared.modelClass = s.modelClass;
-    }
-  } else {
-    s.ribbonType = card::RibbonTypeOfManual(s.manualRibbon);
-    shared.ribbonType = s.ribbonType;
-  }
+  TakeModel(printerName, manual, s, shared);
 
   state.undo.assign(reinterpret_cast<const BYTE*>(state.current),
                     reinterpret_cast<const BYTE*>(state.current) + state.currentSize);
@@ -178,7 +194,7 @@ card::CardSettings* EditedSettings() {
   return state.currentPrivate;
 }
 
-std::u16string EditedPrinterName() {
+card::WideString EditedPrinterName() {
   DocumentSheetState& state = SheetState();
   if (state.stored != nullptr && state.stored->info != nullptr && state.stored->info->pPrinterName != nullptr) {
     return state.stored->info->pPrinterName;
@@ -186,13 +202,13 @@ std::u16string EditedPrinterName() {
   return EditedDeviceName();
 }
 
-std::u16string EditedDeviceName() {
+card::WideString EditedDeviceName() {
   DocumentSheetState& state = SheetState();
-  if (state.current == nullptr) return std::u16string();
+  if (state.current == nullptr) return card::WideString();
   const WCHAR* name = state.current->dmDeviceName;
   std::size_t length = 0;
   while (length < CCHDEVICENAME && name[length] != 0) ++length;
-  return std::u16string(name, length);
+  return card::WideString(name, length);
 }
 
 LONG DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {

@@ -6,6 +6,7 @@
 #include "common/card_settings.h"
 #include "win/compstui.h"
 #include "win/driverui.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
@@ -15,8 +16,8 @@ LONG DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);
 // dialog the sheet opens edits it in place; nullptr when no sheet is open.
 card::CardSettings* EditedSettings();
 // The name of the printer whose sheet is open: the stored record's printer, else the record's device name.
-std::u16string EditedPrinterName();
+card::WideString EditedPrinterName();
 // The record's own device name, the printer its special jobs go to.
-std::u16string EditedDeviceName();
+card::WideString EditedDeviceName();
 
 }  // namespace cardprops

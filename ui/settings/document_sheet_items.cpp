@@ -14,13 +14,14 @@
 #include "ui/settings/overlay_dialogs.h"
 #include "ui/settings/ribbon_info_dialog.h"
 #include "ui/tools/head_settings_dialog.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 namespace {
 
-LPWSTR Text(const char16_t* text) { return const_cast<LPWSTR>(text); }
+LPWSTR Text(const WCHAR* text) { return const_cast<LPWSTR>(text); }
 
-void Param(OPTPARAM* param, const char16_t* text, ULONG_PTR icon) {
+void Param(OPTPARAM* param, const WCHAR* text, ULONG_PTR icon) {
   std::memset(param, 0, sizeof(*param));
   param->cbSize = sizeof(OPTPARAM);
   param->pData = Text(text);
@@ -44,7 +45,7 @@ void Type(OPTTYPE* type, BYTE kind, WORD count, OPTPARAM* params, WORD style = 0
   type->Style = style;
 }
 
-void Item(SheetPage* page, SheetItem index, BYTE level, const char16_t* name, OPTTYPE* type) {
+void Item(SheetPage* page, SheetItem index, BYTE level, const WCHAR* name, OPTTYPE* type) {
   OPTITEM& item = page->items[index];
   std::memset(&item, 0, sizeof(item));
   item.cbSize = sizeof(OPTITEM);
@@ -140,7 +141,7 @@ void RebuildPanelPlans(SheetPage* page) {
   card::PanelPlanList plans = card::PanelPlans(s.ribbonType, s.monoRibbonKind, s.printBothSides != 0);
   WORD count = std::max<WORD>(1, std::min<WORD>(plans.count, 4));
   for (WORD i = 0; i < 4; ++i) {
-    std::u16string text(plans.texts[i].begin(), plans.texts[i].end());
+    card::WideString text(plans.texts[i].begin(), plans.texts[i].end());
     SheetState().planTexts[i] = text.substr(0, 31);
     Param(&page->plans[i], SheetState().planTexts[i].c_str(), IDI_CPSUI_DUPLEX_HORZ);
   }

@@ -9,6 +9,7 @@
 #include "ui/settings/printer_records.h"
 #include "win/compstui.h"
 #include "win/driverui.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
@@ -61,8 +62,8 @@ struct DocumentSheetState {
   std::unique_ptr<StoredPrinter> stored;  // the printer's stored record read at opening
   std::vector<BYTE> undo;
   std::string model = "Quilo Tessel Printer";
-  std::u16string ribbonName = WSTR("None");
-  std::u16string planTexts[4];
+  card::WideString ribbonName = WSTR("None");
+  card::WideString planTexts[4];
   SheetPage* page = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include "ui/settings/picture_files.h"
 #include "win/gdi.h"
 #include "win/user.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 namespace {
@@ -109,7 +110,7 @@ std::vector<std::string> HologramTestJobs(const card::CardSettings& s, const Hol
   return jobs;
 }
 
-bool DrawHologramImage(const std::u16string& bitmapPath, HologramImage* image) {
+bool DrawHologramImage(const card::WideString& bitmapPath, HologramImage* image) {
   OneBitPicture picture;
   if (!ReadOneBitPicture(bitmapPath, &picture)) return false;
   struct {
@@ -151,12 +152,12 @@ bool DrawHologramImage(const std::u16string& bitmapPath, HologramImage* image) {
   return drawn;
 }
 
-void PrintHologramTest(HWND owner, const std::u16string& printer, const card::CardSettings& s) {
+void PrintHologramTest(HWND owner, const card::WideString& printer, const card::CardSettings& s) {
   HologramImage image;
   if (s.hologramOverlay.type == card::kHologramBitmap) {
     std::size_t length = 0;
     while (length < card::kBitmapPathChars - 1 && s.hologramOverlay.bitmapPath[length] != 0) ++length;
-    std::u16string path(s.hologramOverlay.bitmapPath, s.hologramOverlay.bitmapPath + length);
+    card::WideString path(s.hologramOverlay.bitmapPath, s.hologramOverlay.bitmapPath + length);
     if (!DrawHologramImage(path, &image)) {
       ShowMessage(kStringCaption, kStringSystemError, MB_OK);
       return;

@@ -7,6 +7,7 @@
 
 #include "common/card_settings.h"
 #include "win/types.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
@@ -21,9 +22,9 @@ using HologramImage = std::vector<BYTE>;
 // The jobs' bytes, one string per job; the image is needed for the bitmap type only.
 std::vector<std::string> HologramTestJobs(const card::CardSettings& s, const HologramImage* image);
 // Draws the record's bitmap as the test card takes it; false when it cannot be read.
-bool DrawHologramImage(const std::u16string& bitmapPath, HologramImage* image);
+bool DrawHologramImage(const card::WideString& bitmapPath, HologramImage* image);
 
 // Prints the test cards on the named printer; an unreadable bitmap is told to the user and prints nothing.
-void PrintHologramTest(HWND owner, const std::u16string& printer, const card::CardSettings& s);
+void PrintHologramTest(HWND owner, const card::WideString& printer, const card::CardSettings& s);
 
 }  // namespace cardprops

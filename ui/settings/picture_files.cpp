@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ui/file_bytes.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 namespace {
@@ -26,7 +27,7 @@ bool IsBitmapFile(const std::string& bytes) { return bytes.size() >= 2 && bytes[
 
 }  // namespace
 
-bool ReadPreviewPicture(const std::u16string& path, PreviewPicture* picture) {
+bool ReadPreviewPicture(const card::WideString& path, PreviewPicture* picture) {
   std::string bytes;
   constexpr std::size_t kWhole = kFileHeaderBytes + kInfoHeaderBytes + kPreviewPixelBytes;
   if (!ReadFileBytes(path, kWhole, &bytes) || bytes.size() < kWhole || !IsBitmapFile(bytes)) return false;
@@ -44,7 +45,7 @@ bool ReadPreviewPicture(const std::u16string& path, PreviewPicture* picture) {
   return true;
 }
 
-BitmapCheck CheckOneBitBitmap(const std::u16string& path) {
+BitmapCheck CheckOneBitBitmap(const card::WideString& path) {
   std::string bytes;
   if (!ReadFileBytes(path, kFileHeaderBytes + kInfoHeaderBytes, &bytes)) return BitmapCheck::Unreadable;
   if (bytes.size() < kFileHeaderBytes + kInfoHeaderBytes) return BitmapCheck::NotOneBit;
@@ -52,7 +53,7 @@ BitmapCheck CheckOneBitBitmap(const std::u16string& path) {
   return header.biBitCount == 1 ? BitmapCheck::OneBit : BitmapCheck::NotOneBit;
 }
 
-bool ReadOneBitPicture(const std::u16string& path, OneBitPicture* picture) {
+bool ReadOneBitPicture(const card::WideString& path, OneBitPicture* picture) {
   std::string head;
   if (!ReadFileBytes(path, kFileHeaderBytes, &head) || head.size() < kFileHeaderBytes) return false;
   std::size_t fileSize = Read<BITMAPFILEHEADER>(head, 0).bfSize;

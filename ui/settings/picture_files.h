@@ -7,6 +7,7 @@
 
 #include "win/gdi.h"
 #include "win/types.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
@@ -19,11 +20,11 @@ struct PreviewPicture {
   std::vector<BYTE> pixels;  // blue, green, red; rows in the order the header says
 };
 // False, and nothing to draw, for a missing, short or malformed file.
-bool ReadPreviewPicture(const std::u16string& path, PreviewPicture* picture);
+bool ReadPreviewPicture(const card::WideString& path, PreviewPicture* picture);
 
 enum class BitmapCheck { Unreadable, NotOneBit, OneBit };
 // Whether the user's file is a bitmap of one bit per pixel, from its information header.
-BitmapCheck CheckOneBitBitmap(const std::u16string& path);
+BitmapCheck CheckOneBitBitmap(const card::WideString& path);
 
 // A one-bit bitmap as the varnish previews draw it: its header, the two colours forced to black (0) and
 // white (1), and the rows right after the two colours, whatever the file says of its colour table.
@@ -35,6 +36,6 @@ struct OneBitPicture {
   const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(info.data()); }
 };
 // False when the file cannot be read, is not one bit per pixel or holds fewer rows than its header says.
-bool ReadOneBitPicture(const std::u16string& path, OneBitPicture* picture);
+bool ReadOneBitPicture(const card::WideString& path, OneBitPicture* picture);
 
 }  // namespace cardprops

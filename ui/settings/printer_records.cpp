@@ -6,6 +6,7 @@
 #include "common/settings_defaults.h"
 #include "win/files.h"
 #include "win/kernel_objects.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
@@ -50,14 +51,14 @@ bool WriteStoredRecord(HANDLE printer, StoredPrinter& stored, const card::CardDe
   return written;
 }
 
-std::u16string DriverPaths::DriverDirectory() const {
+card::WideString DriverPaths::DriverDirectory() const {
   std::size_t slash = driverPath.find_last_of(WSTR("\\/"));
-  return slash == std::u16string::npos ? std::u16string() : driverPath.substr(0, slash + 1);
+  return slash == card::WideString::npos ? card::WideString() : driverPath.substr(0, slash + 1);
 }
 
-std::u16string DriverPaths::DataDirectory() const {
+card::WideString DriverPaths::DataDirectory() const {
   std::size_t slash = dataFile.find_last_of(WSTR("\\/"));
-  return slash == std::u16string::npos ? std::u16string() : dataFile.substr(0, slash + 1);
+  return slash == card::WideString::npos ? card::WideString() : dataFile.substr(0, slash + 1);
 }
 
 bool ReadDriverPaths(HANDLE printer, DriverPaths* paths) {
@@ -72,7 +73,7 @@ bool ReadDriverPaths(HANDLE printer, DriverPaths* paths) {
   return true;
 }
 
-bool ReadDataFile(const std::u16string& path, card::CardSettings* out, bool exact) {
+bool ReadDataFile(const card::WideString& path, card::CardSettings* out, bool exact) {
   if (path.empty()) return false;
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -98,12 +99,12 @@ bool ReadDefaultSettings(HANDLE printer, card::CardSettings* out) {
   return true;
 }
 
-std::vector<std::u16string> DriverFileCandidates(HANDLE printer, const std::u16string& name) {
-  std::vector<std::u16string> candidates;
+std::vector<card::WideString> DriverFileCandidates(HANDLE printer, const card::WideString& name) {
+  std::vector<card::WideString> candidates;
   DriverPaths paths;
   if (printer == nullptr || !ReadDriverPaths(printer, &paths)) return candidates;
-  std::u16string driverDir = paths.DriverDirectory();
-  std::u16string dataDir = paths.DataDirectory();
+  card::WideString driverDir = paths.DriverDirectory();
+  card::WideString dataDir = paths.DataDirectory();
   if (!driverDir.empty()) candidates.push_back(driverDir + name);
   if (!dataDir.empty() && dataDir != driverDir) candidates.push_back(dataDir + name);
   return candidates;

@@ -12,6 +12,7 @@
 #include "ui/settings/printer_records.h"
 #include "win/spooler.h"
 #include "win/user.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 namespace {
@@ -24,9 +25,9 @@ bool EndsWithAck(const BYTE* answer, DWORD count) { return count > 0 && answer[c
 // Opens the printer and makes it the channel's handle; the previous handle comes back at the end.
 class ChannelOnPrinter {
  public:
-  explicit ChannelOnPrinter(const std::u16string& name) {
+  explicit ChannelOnPrinter(const card::WideString& name) {
     previous_ = ChannelPrinter();
-    std::u16string copy = name;
+    card::WideString copy = name;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     if (OpenPrinterW(copy.data(), &printer_, &defaults)) {
       SetChannelPrinter(printer_);
@@ -46,7 +47,7 @@ class ChannelOnPrinter {
   HANDLE printer_ = nullptr;
 };
 
-std::u16string Widen(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+card::WideString Widen(std::string_view text) { return card::WideString(text.begin(), text.end()); }
 
 std::string Trim(std::string_view text) {
   std::size_t start = text.find_first_not_of(" \t\r");
@@ -67,7 +68,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-void QueryRibbonAndEncoder(const std::u16string& printerName, RibbonAnswers* answers) {
+void QueryRibbonAndEncoder(const card::WideString& printerName, RibbonAnswers* answers) {
   ChannelOnPrinter channel(printerName);
   if (!channel.Opened()) return;
   if (!printerName.empty()) SetDevicePrinterName(printerName);
@@ -97,7 +98,7 @@ void QueryRibbonAndEncoder(const std::u16string& printerName, RibbonAnswers* ans
   }
 }
 
-bool QueryModel(const std::u16string& printerName, std::string* model, bool* opened) {
+bool QueryModel(const card::WideString& printerName, std::string* model, bool* opened) {
   ChannelOnPrinter channel(printerName);
   *opened = channel.Opened();
   if (!channel.Opened()) return false;
@@ -114,7 +115,7 @@ bool QueryModel(const std::u16string& printerName, std::string* model, bool* ope
   return true;
 }
 
-std::u16string RibbonNameFromFile(const std::string& fileText, WORD code) {
+card::WideString RibbonNameFromFile(const std::string& fileText, WORD code) {
   std::string key = std::to_string(static_cast<unsigned long>(code));
   bool inSection = false;
   std::size_t start = 0;
@@ -139,8 +140,8 @@ std::u16string RibbonNameFromFile(const std::string& fileText, WORD code) {
   return WSTR("None");
 }
 
-std::u16string RibbonNameOfCode(WORD code, HANDLE printer) {
-  for (const std::u16string& path : DriverFileCandidates(printer, WSTR("qxribbon.ini"))) {
+card::WideString RibbonNameOfCode(WORD code, HANDLE printer) {
+  for (const card::WideString& path : DriverFileCandidates(printer, WSTR("qxribbon.ini"))) {
     // Ribbon names are a handful of lines; a runaway file is not read past 1 MiB.
     std::string text;
     if (ReadFileBytes(path, std::size_t{1} << 20, &text) && !text.empty()) return RibbonNameFromFile(text, code);
@@ -148,7 +149,7 @@ std::u16string RibbonNameOfCode(WORD code, HANDLE printer) {
   return WSTR("None");
 }
 
-std::u16string RibbonChangedText(WORD ribbonType) {
+card::WideString RibbonChangedText(WORD ribbonType) {
   std::string_view name = card::RibbonTypeName(ribbonType);
   if (EqualNoCase(name, "None")) return LoadText(text::kNoRibbon);
   return FormatText(ribbonType == card::kRibbonMono ? text::kRibbonChangedMono : text::kRibbonChanged, Widen(name));

@@ -8,6 +8,7 @@
 #include "ui/message_box.h"
 #include "ui/settings/ribbon_detection.h"
 #include "ui/string_ids.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 namespace {
@@ -24,9 +25,9 @@ struct Answer {
     bytes[count - 1] = 0;
     return true;
   }
-  std::u16string Text() const {
-    std::u16string text;
-    for (DWORD i = 0; i < count && bytes[i] != 0; ++i) text.push_back(static_cast<char16_t>(bytes[i]));
+  card::WideString Text() const {
+    card::WideString text;
+    for (DWORD i = 0; i < count && bytes[i] != 0; ++i) text.push_back(static_cast<WCHAR>(bytes[i]));
     return text;
   }
 };
@@ -41,7 +42,7 @@ void Ask(std::string_view command, Answer* answer) {
 }  // namespace
 
 RibbonInfoTexts AskRibbonInfo() {
-  std::u16string unknown = LoadText(text::kUnknown);
+  card::WideString unknown = LoadText(text::kUnknown);
   RibbonInfoTexts texts{unknown, unknown};
   Answer ribbon;
   Ask(card::cmd::kRibbonQuery, &ribbon);

@@ -4,14 +4,15 @@
 #include <string>
 
 #include "win/dialog.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
 inline constexpr WORD kRibbonInfoTemplate = 109;
 
 struct RibbonInfoTexts {
-  std::u16string ribbonType;
-  std::u16string remaining;
+  card::WideString ribbonType;
+  card::WideString remaining;
 };
 // Asks the printer through the channel's own handle of the stored printer name.
 RibbonInfoTexts AskRibbonInfo();

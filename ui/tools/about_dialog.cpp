@@ -10,12 +10,13 @@
 #include "win/paint.h"
 #include "win/spooler.h"
 #include "win/user.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 namespace {
 
 // The printer of the document sheet when one is open, else that of the device sheet.
-std::u16string PrinterOfOpenSheet() {
+card::WideString PrinterOfOpenSheet() {
   const DocumentSheetState& document = SheetState();
   if (document.current != nullptr && document.stored != nullptr && document.stored->info != nullptr &&
       document.stored->info->pPrinterName != nullptr) {
@@ -24,19 +25,19 @@ std::u16string PrinterOfOpenSheet() {
   return DeviceRecordPrinterName();
 }
 
-std::u16string LogoOfPrinter() {
-  std::u16string name = PrinterOfOpenSheet();
-  if (name.empty()) return u"";
+card::WideString LogoOfPrinter() {
+  card::WideString name = PrinterOfOpenSheet();
+  if (name.empty()) return WSTR("");
   HANDLE printer = nullptr;
-  if (!OpenPrinterW(name.data(), &printer, nullptr)) return u"";
+  if (!OpenPrinterW(name.data(), &printer, nullptr)) return WSTR("");
   DriverPaths paths;
   bool known = ReadDriverPaths(printer, &paths);
   ClosePrinter(printer);
-  return known ? LogoPath(paths.driverPath, LoadText(text::kLogoFile)) : u"";
+  return known ? LogoPath(paths.driverPath, LoadText(text::kLogoFile)) : WSTR("");
 }
 
 void PaintLogo(HDC target) {
-  std::u16string path = LogoOfPrinter();
+  card::WideString path = LogoOfPrinter();
   if (path.empty()) return;
   auto bitmap = static_cast<HBITMAP>(
       LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE | LR_CREATEDIBSECTION));
@@ -55,9 +56,9 @@ void PaintLogo(HDC target) {
 
 }  // namespace
 
-std::u16string LogoPath(const std::u16string& driverPath, const std::u16string& fileName) {
-  std::size_t slash = driverPath.find_last_of(u"\\/");
-  if (slash == std::u16string::npos) return u"";
+card::WideString LogoPath(const card::WideString& driverPath, const card::WideString& fileName) {
+  std::size_t slash = driverPath.find_last_of(WSTR("\\/"));
+  if (slash == card::WideString::npos) return WSTR("");
   return driverPath.substr(0, slash + 1) + fileName;
 }
 
@@ -67,7 +68,7 @@ INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
     case WM_INITDIALOG: {
       WCHAR label[64] = {};
       GetDlgItemTextW(dialog, kVersionControl, label, 64);
-      std::u16string text = std::u16string(label) + kDriverVersion;
+      card::WideString text = card::WideString(label) + kDriverVersion;
       SetDlgItemTextW(dialog, kVersionControl, text.c_str());
       InvalidateRect(dialog, nullptr, TRUE);
       return TRUE;

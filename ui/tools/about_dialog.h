@@ -4,12 +4,13 @@
 #include <string>
 
 #include "win/dialog.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
 inline constexpr WORD kAboutTemplate = 102;
 inline constexpr int kVersionControl = 2068;
-inline constexpr char16_t kDriverVersion[] = u"7.00.08";
+inline constexpr WCHAR kDriverVersion[] = WSTR("7.00.08");
 // Where the logo goes in the dialog's client area, in pixels.
 inline constexpr RECT kLogoArea{11, 14, 11 + 78, 14 + 54};
 
@@ -19,6 +20,6 @@ void ShowAbout(HWND owner);
 
 // The logo beside the driver's main file: everything of `driverPath` up to its last separator, then the
 // logo's file name. "" when the path has no folder.
-std::u16string LogoPath(const std::u16string& driverPath, const std::u16string& fileName);
+card::WideString LogoPath(const card::WideString& driverPath, const card::WideString& fileName);
 
 }  // namespace cardprops

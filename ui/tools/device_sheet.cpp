@@ -11,10 +11,12 @@
 #include "ui/process_state.h"
 #include "ui/sheet_pages.h"
 #include "ui/tools/device_sheet_state.h"
+#include "ui/tools/printer_reply.h"
 #include "win/driverui.h"
 #include "win/errors.h"
 #include "win/last_error.h"
 #include "win/user.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
@@ -38,9 +40,9 @@ card::CardSettings* DeviceRecordSettings() {
   return reinterpret_cast<card::CardSettings*>(privatePart);
 }
 
-std::u16string DeviceRecordPrinterName() {
+card::WideString DeviceRecordPrinterName() {
   PRINTER_INFO_2W* info = DeviceRecord();
-  return info == nullptr || info->pPrinterName == nullptr ? std::u16string() : std::u16string(info->pPrinterName);
+  return info == nullptr || info->pPrinterName == nullptr ? card::WideString() : card::WideString(info->pPrinterName);
 }
 
 WORD DeviceManualRibbon() {
@@ -66,19 +68,6 @@ void ReleasePage() {
   state.recordSize = 0;
 }
 
-// The answer without its ACK, when it is not empty and ends with one.
-bool AskPrinter(std::string_view command, std::string* text) {
-  BYTE answer[kAnswerBytes + 1] = {};
-  DWORD count = 0;
-  Request request = CommandRequest(command);
-  if (!RequestFromPrinter(request, answer, kAnswerBytes, &count)) return false;
-  count = std::min(count, kAnswerBytes);
-  if (count == 0 || answer[count - 1] != card::kAck) return false;
-  text->assign(reinterpret_cast<const char*>(answer), count - 1);
-  text->resize(std::strlen(text->c_str()));  // the answer ends at its first terminator
-  return true;
-}
-
 bool ReadRecord(HANDLE printer) {
   DeviceSheetState& state = DeviceState();
   DWORD needed = 0;
@@ -98,7 +87,7 @@ bool ReadRecord(HANDLE printer) {
 // The printer's name, the master block, and whether there is an encoder (in the copy in memory only; the
 // master keeps the stored value).
 void TakeRecord() {
-  std::u16string name = DeviceRecordPrinterName();
+  card::WideString name = DeviceRecordPrinterName();
   if (!name.empty()) SetDevicePrinterName(name);
   card::CardSettings* settings = DeviceRecordSettings();
   if (settings == nullptr) return;
@@ -107,22 +96,23 @@ void TakeRecord() {
     settings->encoder.present = 1;
     return;
   }
-  std::string answer;
-  settings->encoder.present = AskPrinter(card::cmd::kEncoderQuery, &answer) && !answer.empty() && answer[0] == '1';
+  std::string answer = AskChannel(card::cmd::kEncoderQuery, kAnswerBytes).Text();
+  settings->encoder.present = !answer.empty() && answer[0] == '1';
 }
 
 void TakeModel() {
   DeviceSheetState& state = DeviceState();
   state.modelText = LoadText(text::kDefaultModel);
   if (DeviceManualRibbon() != 0) return;
-  std::string model;
-  if (!AskPrinter(card::cmd::kModelQuery, &model) || model.empty()) return;
+  std::string model = AskChannel(card::cmd::kModelQuery, kAnswerBytes).Text();
+  model.resize(std::strlen(model.c_str()));  // the answer ends at its first terminator
+  if (model.empty()) return;
   model.resize(std::min<std::size_t>(model.size(), kModelChars - 1));
   std::memcpy(State().deviceModel, model.c_str(), model.size() + 1);
   // The printer answers in the ANSI code page; its characters are taken one for one.
   state.modelText.clear();
   for (std::size_t i = 0; i < model.size() && i < kModelTextChars; ++i) {
-    state.modelText.push_back(static_cast<char16_t>(static_cast<unsigned char>(model[i])));
+    state.modelText.push_back(static_cast<WCHAR>(static_cast<unsigned char>(model[i])));
   }
   card::CardSettings* settings = DeviceRecordSettings();
   if (settings != nullptr) settings->modelClass = card::ModelClassOf(model);

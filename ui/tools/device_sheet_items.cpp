@@ -4,6 +4,7 @@
 #include "ui/message_box.h"
 #include "ui/string_ids.h"
 #include "ui/tools/about_dialog.h"
+#include "ui/tools/device_info_dialog.h"
 #include "ui/tools/device_sheet_state.h"
 #include "ui/tools/encoder_dialogs.h"
 #include "ui/tools/pending_tool_dialog.h"
@@ -16,7 +17,7 @@ constexpr bool kWide = sizeof(void*) == 8;
 static_assert(sizeof(OPTITEM) == (kWide ? 88 : 52));
 static_assert(sizeof(OPTTYPE) == (kWide ? 48 : 32));
 static_assert(sizeof(OPTPARAM) == (kWide ? 48 : 24));
-static_assert(sizeof(COMPROPSHEETUI) == (kWide ? 120 : 64));
+static_assert(sizeof(COMPROPSHEETUI) == (kWide ? 128 : 64));
 static_assert(offsetof(OPTPARAM, pData) == (kWide ? 8 : 4));
 static_assert(offsetof(OPTPARAM, IconID) == (kWide ? 16 : 8));
 static_assert(offsetof(OPTPARAM, lParam) == (kWide ? 24 : 12));
@@ -41,9 +42,9 @@ const ButtonSpec kButtons[] = {
     {kDeviceItemEncoder, text::kEncoderSettings, kEncoderTemplate, EncoderDialogProc, kIconLibrary, true},
     {kDeviceItemTools, text::kTools, kToolsTemplate, PendingToolDialogProc, kIconLibrary, false},
     {kDeviceItemFirmware, text::kFirmwareDownload, kFirmwareTemplate, PendingToolDialogProc, kIconPrinter, true},
-    {kDeviceItemDeviceInfo, text::kDeviceInformation, kDeviceInfoTemplate, PendingToolDialogProc, kIconInformation,
+    {kDeviceItemDeviceInfo, text::kDeviceInformation, kDeviceInfoTemplate, DeviceInfoDialogProc, kIconInformation,
      true},
-    {kDeviceItemSingleFeed, text::kSingleFeed, kSingleFeedTemplate, PendingToolDialogProc, kIconPrinter, true},
+    {kDeviceItemSingleFeed, text::kSingleFeed, kSingleFeedTemplate, SingleFeedDialogProc, kIconPrinter, true},
     {kDeviceItemAbout, text::kAbout, kAboutTemplate, AboutDialogProc, kIconPrinter, false},
 };
 

@@ -8,6 +8,7 @@
 #include "common/card_settings.h"
 #include "win/compstui.h"
 #include "win/spooler.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
@@ -43,7 +44,7 @@ struct DeviceSheetState {
   BYTE* record = nullptr;  // PRINTER_INFO_2 as read at opening; the page's user data
   DWORD recordSize = 0;
   HANDLE printer = nullptr;  // the page's own handle
-  std::u16string modelText;  // what item 0 shows
+  card::WideString modelText;  // what item 0 shows
 };
 
 DeviceSheetState& DeviceState();
@@ -52,7 +53,7 @@ DeviceSheetState& DeviceState();
 PRINTER_INFO_2W* DeviceRecord();
 // The private part of the record's settings when the record carries all of it, else nullptr.
 card::CardSettings* DeviceRecordSettings();
-std::u16string DeviceRecordPrinterName();
+card::WideString DeviceRecordPrinterName();
 WORD DeviceManualRibbon();
 // The master encoder block: the one the dialogs start from and "Apply" stores.
 card::EncoderSettings& MasterEncoder();

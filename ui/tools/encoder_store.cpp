@@ -7,6 +7,7 @@
 #include "common/settings_defaults.h"
 #include "ui/settings/printer_records.h"
 #include "win/spooler.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 namespace {
@@ -36,9 +37,9 @@ card::EncoderSettings EncoderDefaults(HANDLE printer) {
   return card::FallbackEncoderSettings();
 }
 
-bool StoreEncoderBlock(const std::u16string& printerName, HANDLE writeOn, const card::EncoderSettings& block) {
+bool StoreEncoderBlock(const card::WideString& printerName, HANDLE writeOn, const card::EncoderSettings& block) {
   if (printerName.empty()) return false;
-  std::u16string name = printerName;
+  card::WideString name = printerName;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE printer = nullptr;
   if (!OpenPrinterW(name.data(), &printer, &defaults)) return false;

@@ -5,6 +5,7 @@
 
 #include "common/card_settings.h"
 #include "win/types.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
@@ -15,6 +16,6 @@ card::EncoderSettings EncoderDefaults(HANDLE printer);
 // Opens the printer by name with full access, reads its stored record and writes it back with `block` in
 // place of its encoder block, with SetPrinterW on `writeOn` (the opened printer when null). False, and
 // nothing written, when the name is empty, the printer does not open or its record has no room for the block.
-bool StoreEncoderBlock(const std::u16string& printerName, HANDLE writeOn, const card::EncoderSettings& block);
+bool StoreEncoderBlock(const card::WideString& printerName, HANDLE writeOn, const card::EncoderSettings& block);
 
 }  // namespace cardprops

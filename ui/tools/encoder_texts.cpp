@@ -1,18 +1,19 @@
 #include "ui/tools/encoder_texts.h"
 
 #include <cstring>
+#include "common/wide_string.h"
 
 namespace cardprops {
 
-std::u16string SentinelText(const char (&field)[card::kSentinelBytes]) {
-  std::u16string text;
+card::WideString SentinelText(const char (&field)[card::kSentinelBytes]) {
+  card::WideString text;
   for (std::size_t i = 0; i < kSentinelChars && field[i] != 0; ++i) {
-    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(field[i])));
+    text.push_back(static_cast<WCHAR>(static_cast<unsigned char>(field[i])));
   }
   return text;
 }
 
-bool StoreSentinel(std::u16string_view text, char (&field)[card::kSentinelBytes]) {
+bool StoreSentinel(card::WideStringView text, char (&field)[card::kSentinelBytes]) {
   if (text.size() > kSentinelChars) return false;
   char stored[card::kSentinelBytes] = {};
   for (std::size_t i = 0; i < text.size(); ++i) stored[i] = text[i] <= 0xFF ? static_cast<char>(text[i]) : '?';

@@ -4,15 +4,16 @@
 #include <string>
 
 #include "common/card_settings.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
 inline constexpr std::size_t kSentinelChars = card::kSentinelBytes - 1;
 
 // The field's text up to its terminator (never past the field).
-std::u16string SentinelText(const char (&field)[card::kSentinelBytes]);
+card::WideString SentinelText(const char (&field)[card::kSentinelBytes]);
 // Stores the text with its terminator. False, and the field unchanged, when it has more than nine
 // characters; characters beyond 8 bits become "?".
-bool StoreSentinel(std::u16string_view text, char (&field)[card::kSentinelBytes]);
+bool StoreSentinel(card::WideStringView text, char (&field)[card::kSentinelBytes]);
 
 }  // namespace cardprops

@@ -3,6 +3,12 @@
 
 #include "win/types.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
+#else
+
 using DLGPROC = INT_PTR(CALLBACK*)(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
 #define MAKEWPARAM(lo, hi) ((WPARAM)(DWORD)MAKELONG(lo, hi))
@@ -224,3 +230,4 @@ PLATFORM_API BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT lpRect);
 
 #define SW_HIDE 0
 #define SW_SHOW 5
+#endif  // _WIN32

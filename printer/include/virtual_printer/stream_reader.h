@@ -68,6 +68,13 @@ class StreamReader {
     int polarity = 1;
   };
 
+  // One step of Feed in a state: each takes what it can and says how many bytes that was (none when
+  // the byte is to be read again in the state it moved to).
+  std::size_t StepBetween(std::uint8_t byte);
+  std::size_t StepCommand(std::uint8_t byte, StreamSink& sink);
+  std::size_t StepAfterData(std::uint8_t byte, StreamSink& sink);
+  std::size_t StepFirmware(const std::uint8_t* data, std::size_t size, StreamSink& sink);
+
   void EndCommand(StreamSink& sink);
   void StartDye(StreamSink& sink);
   void StartMono(StreamSink& sink);

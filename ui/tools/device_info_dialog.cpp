@@ -1,0 +1,105 @@
+#include "ui/tools/device_info_dialog.h"
+
+#include <algorithm>
+
+#include "ui/dialog_conventions.h"
+#include "ui/message_box.h"
+#include "ui/settings/ribbon_info_dialog.h"
+#include "ui/string_ids.h"
+#include "ui/tools/device_sheet_state.h"
+#include "ui/tools/printer_reply.h"
+#include "win/user.h"
+
+namespace cardprops {
+namespace {
+
+enum : int {
+  kRibbonTypeText = 1332,
+  kRemainingText = 1333,
+  kModelText = 1334,
+  kSerialText = 1335,
+  kEncoderText = 1336,
+  kStationText = 1337,
+  kPanelsText = 1338,
+  kHeadText = 1339,
+};
+
+constexpr DWORD kInfoAnswerBytes = 1040;
+
+struct Station {
+  std::string_view code;
+  const char16_t* name;
+};
+constexpr Station kStations[] = {
+    {"0iB", u"Contact Encoder"},    {"0iC", u"Contact Encoder and HID iCLASS"},
+    {"0iD", u"Contact Encoder and MIFARE"}, {"0iE", u"Contact Station"},
+    {"0iF", u"HID iCLASS"},         {"0iH", u"MIFARE contactless"},
+};
+
+std::u16string Widen(std::string_view text) {
+  std::u16string wide;
+  for (char c : text) wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+  return wide;
+}
+
+void Show(HWND dialog, int id, const std::u16string& text) { SetDlgItemTextW(dialog, id, text.c_str()); }
+
+void Fill(HWND dialog) {
+  RibbonInfoTexts ribbon = AskRibbonInfo();
+  Show(dialog, kRibbonTypeText, ribbon.ribbonType);
+  Show(dialog, kRemainingText, ribbon.remaining);
+
+  std::string encoder = AskNamedPrinter("\x1b!V 20\r", kInfoAnswerBytes).Text();
+  Show(dialog, kEncoderText, !encoder.empty() && encoder[0] == '1' ? u"Yes" : u"No");
+
+  // The station comes from whatever the model question left, ACK or not.
+  Reply model = AskNamedPrinter("\x1bV\r", kInfoAnswerBytes);
+  Show(dialog, kModelText, Widen(model.Text()));
+  Show(dialog, kStationText, SmartCardStation(model.Accepted() ? model.Text() : model.bytes));
+
+  Show(dialog, kSerialText, Widen(AskNamedPrinter("\x1b%SERIE\r", kInfoAnswerBytes).Text()));
+  Show(dialog, kHeadText, Widen(AskNamedPrinter("\x1b!V 15\r", kInfoAnswerBytes).Text()));
+  Reply panels = AskNamedPrinter("\x1b!NL\r", kInfoAnswerBytes);
+  Show(dialog, kPanelsText, panels.Accepted() ? PanelCountText(panels.Text()) : u" ");
+}
+
+}  // namespace
+
+std::u16string SmartCardStation(std::string_view modelText) {
+  for (const Station& station : kStations) {
+    if (modelText.find(station.code) != std::string_view::npos) return station.name;
+  }
+  return u"No";
+}
+
+std::u16string PanelCountText(std::string_view answer) {
+  std::string_view text = answer.substr(0, answer.find(' '));
+  if (!text.empty() && text[0] == '!') text.remove_prefix(1);
+  // A count beyond 32 bits shows as the largest one, as an unsigned conversion gives it.
+  unsigned long long count = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    count = std::min<unsigned long long>(count * 10 + static_cast<unsigned long long>(c - '0'), 0xFFFFFFFFull);
+  }
+  std::string digits = std::to_string(count);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+INT_PTR CALLBACK DeviceInfoDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+  if (HandleDialogConventions(dialog, msg, wParam)) return TRUE;
+  switch (msg) {
+    case WM_INITDIALOG:
+      // A printer that cannot be asked shows nothing.
+      if (DeviceManualRibbon() == 0) Fill(dialog);
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kCloseButton && HIWORD(wParam) == BN_CLICKED) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
+    default: return FALSE;
+  }
+}
+
+}  // namespace cardprops
