@@ -1,3 +1,4 @@
+#include "common/wide_string.h"
 #include "ui/tools/printer_reply.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ Reply AskOpenedPrinter(HANDLE printer, std::string_view command, DWORD room) {
 }
 
 OpenedPrinter::OpenedPrinter() {
-  std::u16string name = DeviceRecordPrinterName();
+  card::WideString name = DeviceRecordPrinterName();
   if (name.empty()) return;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!OpenPrinterW(name.data(), &handle_, &defaults)) handle_ = nullptr;

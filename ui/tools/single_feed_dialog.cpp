@@ -1,4 +1,5 @@
 // "Single Feed Options": the printer's single-card feed support, read and switched.
+#include "common/wide_string.h"
 #include "ui/channel/raw_job_sender.h"
 #include "ui/message_box.h"
 #include "ui/string_ids.h"
@@ -32,7 +33,7 @@ void ShowStatus(HWND dialog) {
                                                   : text::kFeedUnknown;
   WCHAR label[128] = {};
   GetDlgItemTextW(dialog, kStatusText, label, 128);
-  std::u16string line = std::u16string(label) + LoadText(name);
+  card::WideString line = card::WideString(label) + LoadText(name);
   SetDlgItemTextW(dialog, kStatusText, line.c_str());
 }
 
