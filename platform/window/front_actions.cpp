@@ -12,8 +12,6 @@ namespace {
 
 using host::ControlView;
 
-using window::Plain;
-
 std::string Lower(const std::string& text) { return window::FoldCase(text); }
 
 bool Number(const std::string& text, int* value) {
@@ -91,13 +89,13 @@ namespace {
 
 // ---- dialogs ----
 
-const char* KindWord(const std::string& kind) {
+std::string KindWord(const std::string& kind) {
   if (kind == "defbutton") return "button";
   if (kind == "trackbar") return "slider";
   if (kind == "updown") return "up-down";
   if (kind == "combo") return "list";
   if (kind == "static") return "text";
-  return kind.c_str();
+  return kind;
 }
 
 // The control a person means: its number, else its own text, else its label.
@@ -145,7 +143,7 @@ bool Usable(const host::DialogSession& dialog, const std::string& ref, std::init
   std::string wanted;
   for (const char* kind : kinds) {
     fits = fits || c->kind == kind;
-    if (wanted.find(KindWord(kind)) == std::string::npos) wanted += (wanted.empty() ? "" : " or ") + std::string(KindWord(kind));
+    if (wanted.find(KindWord(kind)) == std::string::npos) wanted += (wanted.empty() ? "" : " or ") + KindWord(kind);
   }
   if (!fits) {
     *why = "control " + Name(*c) + " is a " + KindWord(c->kind) + ", not a " + wanted;
@@ -324,8 +322,11 @@ ActResult AnswerFile(const std::vector<std::string>& words, std::u16string* path
     *chosen = false;
     return Done("the file dialog was cancelled");
   }
-  const std::string file = verb == "file" ? Rest(words, 1) : Rest(words, 0);
-  if (file.empty()) return Refused("answer with file PATH, or cancel");
+  // A path alone answers too, as typed into the dialog's name field; anything else is not taken for a name.
+  const bool barePath = verb != "file" && words.size() == 1 && words[0].find_first_of("/\\") != std::string::npos;
+  if (verb != "file" && !barePath) return Refused("a file dialog takes file PATH, or cancel");
+  const std::string file = barePath ? words[0] : Rest(words, 1);
+  if (file.empty()) return Refused("file needs the path of the file");
   *path = host::Utf16(file);
   *chosen = true;
   return Done("chose " + Quote(file));

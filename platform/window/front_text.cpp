@@ -215,7 +215,7 @@ std::string FrontCommands(FrontKind kind) {
       return "ok | cancel | yes | no | abort | retry | ignore | try | continue   press that button\n"
              "(an empty line presses the default button)\n";
     case FrontKind::FileDialog:
-      return "file PATH             open that file\n"
+      return "file PATH             open that file (a path alone, with a /, answers too)\n"
              "cancel                close the dialog without a file\n";
   }
   return "";

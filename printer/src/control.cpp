@@ -41,7 +41,7 @@ std::string CardSummary(const PrintedCard& card) {
 
 constexpr const char* kFaultUsage =
     "usage: error CODE [after CARDS | at MNEMONIC [N] | in-image N after BYTES] [clears-after MS], CODE 1..99; "
-    "unplug [on|off | at MNEMONIC [N] | in-image N after BYTES]; garble at MNEMONIC [N] | in-image N after BYTES";
+    "unplug|stall [on|off | at MNEMONIC [N] | in-image N after BYTES]; garble at MNEMONIC [N] | in-image N after BYTES";
 
 // The words after "error" or "unplug": where the fault strikes and how it ends.
 bool ParseFault(bool unplug, bool garble, const std::vector<std::string>& words, FaultTrigger* trigger, long* cards,
@@ -102,17 +102,23 @@ std::string RunControl(VirtualPrinter& printer, const std::string& line, bool* o
     printer.PressButton();
     return "button pressed";
   }
-  if (verb == "error" || verb == "unplug" || verb == "garble") {
+  if (verb == "error" || verb == "unplug" || verb == "garble" || verb == "stall") {
     const bool unplug = verb == "unplug";
     if (unplug && words.size() == 1 && OnOff(words[0], &flag)) {
       printer.SetUnplugged(flag);
       return flag ? "the port is gone" : "the port is back; the printer starts afresh";
     }
+    if (verb == "stall" && words.size() == 1 && OnOff(words[0], &flag)) {
+      printer.SetStalled(flag);
+      return flag ? "the port takes nothing" : "the port takes data again";
+    }
     FaultTrigger trigger;
     long cards = -1;
     std::string why;
-    if (!ParseFault(unplug, verb == "garble", words, &trigger, &cards, &why)) return Refuse(ok, why);
-    if (trigger.garble && trigger.mnemonic.empty() && trigger.image == 0) return Refuse(ok, why);
+    if (!ParseFault(unplug || verb == "stall", verb == "garble", words, &trigger, &cards, &why)) return Refuse(ok, why);
+    trigger.unplug = unplug;
+    trigger.stall = verb == "stall";
+    if ((trigger.garble || trigger.stall) && trigger.mnemonic.empty() && trigger.image == 0) return Refuse(ok, why);
     if (cards >= 0) {
       printer.RaiseErrorAfterCards(trigger.code, cards);
       return "error " + std::to_string(trigger.code) + " after " + std::to_string(cards) + " cards";
@@ -190,7 +196,7 @@ std::string RunControl(VirtualPrinter& printer, const std::string& line, bool* o
   }
   if (verb == "help") {
     return "ping | button | error CODE [after CARDS | at MNEMONIC [N] | in-image N after BYTES] [clears-after MS] | "
-           "unplug [on|off | at MNEMONIC [N] | in-image N after BYTES] | garble at MNEMONIC [N] | armed | disarm | "
+           "unplug|stall [on|off | at MNEMONIC [N] | in-image N after BYTES] | garble at MNEMONIC [N] | armed | disarm | "
            "silent|garbled|status-unreadable|strict on|off | short-writes BYTES | status-bits BITS | "
            "garble-every N | answer-delay MS | set KEY VALUE | get KEY | state | cards | card | transcript [N] | "
            "anomalies [N]";

@@ -17,14 +17,30 @@ std::string TwoDigits(int code) {
 
 }  // namespace
 
+FaultTrigger ErrorAtCommand(int code, const std::string& mnemonic, long occurrence, long clearsAfterMs) {
+  FaultTrigger t;
+  t.code = code;
+  t.mnemonic = mnemonic;
+  t.occurrence = occurrence;
+  t.clearsAfterMs = clearsAfterMs;
+  return t;
+}
+
+FaultTrigger ErrorInImage(int code, long image, long afterBytes, long clearsAfterMs) {
+  FaultTrigger t = ErrorAtCommand(code, "", 1, clearsAfterMs);
+  t.image = image;
+  t.afterBytes = afterBytes;
+  return t;
+}
+
 std::string TriggerText(const FaultTrigger& t) {
-  std::string text = t.unplug ? "unplug" : t.garble ? "garble" : "error " + std::to_string(t.code);
+  std::string text = t.unplug ? "unplug" : t.garble ? "garble" : t.stall ? "stall" : "error " + std::to_string(t.code);
   if (t.image > 0) {
     text += " in-image " + std::to_string(t.image) + " after " + std::to_string(t.afterBytes);
   } else if (!t.mnemonic.empty()) {
     text += " at " + t.mnemonic + " " + std::to_string(t.occurrence);
   }
-  if (!t.unplug && !t.garble && t.clearsAfterMs >= 0) text += " clears-after " + std::to_string(t.clearsAfterMs);
+  if (t.code != 0 && t.clearsAfterMs >= 0) text += " clears-after " + std::to_string(t.clearsAfterMs);
   return text;
 }
 
@@ -39,10 +55,17 @@ void PrinterEngine::Tick(double nowMs) {
     Log("(error " + TwoDigits(faults_.error) + " cleared by itself)");
     faults_.error = 0;
     clearsAt_ = -1;
+    clearsAfterMs_ = -1;
     strictError_ = false;
     dirty_ = true;
     StandNext();
     if (faults_.error == 0) RunHeldAgain();
+  }
+}
+
+void PrinterEngine::Asked() {
+  if (faults_.error != 0 && clearsAfterMs_ >= 0 && clearsAt_ < 0) {
+    clearsAt_ = now_ + static_cast<double>(clearsAfterMs_);
   }
 }
 
@@ -70,7 +93,14 @@ void PrinterEngine::SetUnplugged(bool on) {
   faults_.error = 0;
   behind_.clear();
   clearsAt_ = -1;
+  clearsAfterMs_ = -1;
   strictError_ = false;
+}
+
+void PrinterEngine::SetStalled(bool on) {
+  if (stalled_ == on) return;
+  stalled_ = on;
+  Log(on ? "(port stalled: nothing more is taken)" : "(port takes data again)");
 }
 
 void PrinterEngine::Arm(const FaultTrigger& trigger) {
@@ -99,6 +129,11 @@ void PrinterEngine::Strike(const FaultTrigger& trigger, const std::string& where
     SetUnplugged(true);
     return;
   }
+  if (trigger.stall) {
+    Note("the port stalls " + where);
+    SetStalled(true);
+    return;
+  }
   if (trigger.garble) {
     Note("the next answer is garbled (" + where + ")");
     garbleNext_ = true;
@@ -116,7 +151,7 @@ bool PrinterEngine::StrikesAtCommand(const std::string& mnemonic, const std::str
     const FaultTrigger trigger = it->trigger;
     triggers_.erase(it);
     Strike(trigger, "at " + mnemonic);
-    if (trigger.garble) return false;  // the line is at fault, not the command
+    if (trigger.garble || trigger.stall) return false;  // the line is at fault, not the command
     // Like an error the command itself raised: it is held and runs again once the error is cleared.
     if (!trigger.unplug && held_.empty()) held_ = text;
     return true;

@@ -32,7 +32,7 @@ std::size_t PrinterEngine::Accept(const std::uint8_t* data, std::size_t size) {
   if (faults_.shortWrites != 0 && take > faults_.shortWrites) take = faults_.shortWrites;
   std::size_t done = 0;
   // Fed in steps only while a fault waits for a point inside an image; a port that goes takes no more.
-  while (done < take && !faults_.unplugged) {
+  while (done < take && !faults_.unplugged && !stalled_) {
     const std::size_t step = ImageStep(take - done);
     reader_.Feed(data + done, step, *this);
     done += step;
@@ -78,6 +78,7 @@ void PrinterEngine::PressButton() {
   faults_ = line;
   behind_.clear();
   clearsAt_ = -1;
+  clearsAfterMs_ = -1;
   strictError_ = false;
   dirty_ = true;
   RunHeldAgain();
@@ -96,7 +97,8 @@ void PrinterEngine::RaiseError(int code, long clearsAfterMs) {
   if (code <= 0) return;
   if (faults_.error == 0) {
     faults_.error = code;
-    clearsAt_ = clearsAfterMs >= 0 ? now_ + static_cast<double>(clearsAfterMs) : -1;
+    clearsAt_ = -1;
+    clearsAfterMs_ = clearsAfterMs;
     dirty_ = true;
   } else if (code != faults_.error &&
              std::none_of(behind_.begin(), behind_.end(), [code](const Behind& b) { return b.code == code; })) {
@@ -105,12 +107,15 @@ void PrinterEngine::RaiseError(int code, long clearsAfterMs) {
     return;
   }
   Note("error " + TwoDigits(faults_.error) + " stands" +
-       (clearsAt_ >= 0 && faults_.error == code ? " (clears by itself)" : ""));
+       (clearsAfterMs_ >= 0 && faults_.error == code ? " (clears by itself)" : ""));
 }
 
 void PrinterEngine::ReplaceState(const PrinterState& state, const Faults& faults) {
   strictError_ = strictError_ && faults.error == faults_.error;
-  if (faults.error != faults_.error) clearsAt_ = -1;
+  if (faults.error != faults_.error) {
+    clearsAt_ = -1;
+    clearsAfterMs_ = -1;
+  }
   state_ = state;
   faults_ = faults;
   dirty_ = true;
@@ -214,6 +219,7 @@ void PrinterEngine::Queue(const std::string& bytes) {
 
 void PrinterEngine::ErrorStatus(const std::vector<std::string>& args, const std::string&) {
   if (args.size() != 1 || args[0] != "2") Anomaly("E expects the argument 2", 40);
+  Asked();
   std::string answer;
   if (faults_.error != 0) {
     answer = std::string(1, kNak) + TwoDigits(faults_.error) + kEot;

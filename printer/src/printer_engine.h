@@ -33,8 +33,13 @@ class PrinterEngine : public StreamSink {
   // The printer's clock (ms): errors that clear by themselves and delayed answers come due.
   void Tick(double nowMs);
   bool Unplugged() const { return faults_.unplugged; }
+  // The port status or the status request was asked: a self-clearing error's time starts.
+  void Asked();
   // Plugs the port in again: the printer comes back as after a power cycle.
   void SetUnplugged(bool on);
+  // A stalled port takes nothing, and keeps everything it has read.
+  bool Stalled() const { return stalled_; }
+  void SetStalled(bool on);
 
   // Front panel and test hooks.
   void PressButton();
@@ -199,6 +204,7 @@ class PrinterEngine : public StreamSink {
   std::vector<ArmedTrigger> triggers_;
   std::deque<Behind> behind_;
   double clearsAt_ = -1;  // when the standing error clears by itself
+  long clearsAfterMs_ = -1;  // its time, counted from when the printer was first asked about it
   struct Delayed {
     double due;
     std::string bytes;
@@ -206,7 +212,8 @@ class PrinterEngine : public StreamSink {
   std::deque<Delayed> delayed_;
   double now_ = 0;
   unsigned long answersGiven_ = 0;
-  bool garbleNext_ = false;  // an armed garble struck: the next answer is garbage
+  bool garbleNext_ = false;
+  bool stalled_ = false;  // an armed garble struck: the next answer is garbage
   bool replaying_ = false;  // a held command runs again: armed faults have counted it already
 
   std::map<std::string, long> head_;

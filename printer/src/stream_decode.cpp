@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "virtual_printer/decode.h"
 #include "virtual_printer/printer.h"
@@ -33,8 +34,11 @@ bool DecodeStreamToDirectory(const StreamSource& source, const std::string& outD
   options.persist = false;
   options.cardsKept = 1;
   VirtualPrinter printer(options);
-  std::string refused;
-  printer.SetField("panel-pictures", "on", &refused);  // a decoding is read panel by panel
+  // A decoding is read panel by panel, and a long batch must not run the ribbon out.
+  PrinterState state = printer.State();
+  state.panelPictures = true;
+  state.ribbonRemaining = std::numeric_limits<long>::max();
+  printer.SetState(state);
   std::vector<std::uint8_t> piece(1 << 16);
   for (bool stuck = false; !stuck;) {
     const std::size_t size = source(piece.data(), piece.size());

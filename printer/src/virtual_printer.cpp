@@ -136,7 +136,10 @@ bool VirtualPrinter::Read(std::uint8_t* buffer, std::size_t capacity, std::size_
 
 bool VirtualPrinter::Status(std::uint8_t* status) {
   bool ok = false;
-  Stepped([&] { ok = engine_->StatusByte(status); });
+  Stepped([&] {
+    engine_->Asked();
+    ok = engine_->StatusByte(status);
+  });
   return ok;
 }
 
@@ -201,6 +204,15 @@ std::vector<int> VirtualPrinter::ErrorsBehind() const {
 
 void VirtualPrinter::SetUnplugged(bool on) {
   Stepped([&] { engine_->SetUnplugged(on); });
+}
+
+void VirtualPrinter::SetStalled(bool on) {
+  Stepped([&] { engine_->SetStalled(on); });
+}
+
+bool VirtualPrinter::Stalled() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return engine_->Stalled();
 }
 
 void VirtualPrinter::RaiseErrorAfterCards(int code, long cards) {

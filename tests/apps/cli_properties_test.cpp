@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli_runner.h"
+#include "tests/window/bitmap_files.h"
 
 namespace cardprint_test {
 namespace {
@@ -201,6 +202,26 @@ TEST_F(CliProperties, ExampleScriptStoresItsOverlayAreaAndSavesPictures) {
   EXPECT_NE(r.out.find("8 pictures in " + pictures.string()), std::string::npos) << r.out;
   EXPECT_TRUE(std::filesystem::exists(pictures / "001-sheet-quilo-tessel-card-printer.png"));
   EXPECT_TRUE(std::filesystem::exists(pictures / "007-dialog-front-overlay-varnish.png"));
+}
+
+TEST_F(CliProperties, FileDialogAsksForThePathAndTheDialogTakesIt) {
+  windowtest::Picture area{1024, 640, std::vector<ULONG>(1024 * 640, 0xFFFFFF)};
+  for (LONG y = 100; y < 300; ++y)
+    for (LONG x = 100; x < 400; ++x) area.dots[static_cast<std::size_t>(y * 1024 + x)] = 0;
+  const std::filesystem::path bitmap = cli.dir() / "area.bmp";
+  windowtest::SaveFile(bitmap.string(), windowtest::BitmapFileOf(area, 1, false));
+  const RunResult r = cli.Run({"properties", "document", "--do", "push Front Overlay Varnish", "--do",
+                               "pick 1231 Bitmap - based overlay varnish", "--do", "cancel", "--do",
+                               "pick 1231 Bitmap - based overlay varnish", "--do", "file " + bitmap.string(), "--do",
+                               "click Close", "--do", "ok", "--apply"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // Cancelled first, then answered with the path: the dialog shows what it took.
+  EXPECT_NE(r.out.find("> cancel\nthe file dialog was cancelled\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("> file " + bitmap.string() + "\nchose \"" + bitmap.string() + "\"\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("1255  edit \"Bitmap-based overlay varnish\": \"" + bitmap.string() + "\""), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("frontOverlay.type: 0 -> 4\n"), std::string::npos) << r.out;
 }
 
 TEST_F(CliProperties, ScriptThatEndsWithTheSheetOpenCancelsIt) {

@@ -81,6 +81,19 @@ TEST(DecodeDirectory, StreamReadInPiecesGivesWhatTheWholeStreamGives) {
   }
 }
 
+// The printer of a decoding never runs out of cards or ribbon, however long the batch (a fresh printer's
+// ribbon holds 200 prints).
+TEST(DecodeDirectory, BatchLongerThanARibbonDecodesWhole) {
+  std::string stream = Cmd("MASTER") + Cmd("JOB 0") + vptest::BlackBlock(12, vptest::Mono12(vptest::MonoBytes([](int x, int) {
+                         return x < 8;
+                       })));
+  for (int card = 0; card < 205; ++card) stream += Cmd("I 10") + Cmd("MO");
+  vptest::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(vprinter::DecodeStreamToDirectory(Stream(stream), dir / "out", &error)) << error;
+  EXPECT_TRUE(std::filesystem::exists(dir / "out/cards/0205/front-black.png"));
+}
+
 TEST(DecodeDirectory, UnwritableDirectoryIsAnError) {
   vptest::TempDir dir;
   std::ofstream(dir / "file") << "x";

@@ -243,21 +243,6 @@ class StrikingFaults : public ::testing::Test {
     options.now = [this] { return now_; };
     printer_ = std::make_unique<vprinter::VirtualPrinter>(options);
   }
-  vprinter::FaultTrigger At(int code, const std::string& mnemonic, long occurrence = 1, long clearsAfterMs = -1) {
-    vprinter::FaultTrigger t;
-    t.code = code;
-    t.mnemonic = mnemonic;
-    t.occurrence = occurrence;
-    t.clearsAfterMs = clearsAfterMs;
-    return t;
-  }
-  vprinter::FaultTrigger InImage(int code, long image, long afterBytes) {
-    vprinter::FaultTrigger t;
-    t.code = code;
-    t.image = image;
-    t.afterBytes = afterBytes;
-    return t;
-  }
   std::string E2() { return printer_->Send(Cmd("E 2")); }
 
   double now_ = 0;
@@ -267,7 +252,7 @@ class StrikingFaults : public ::testing::Test {
 };
 
 TEST_F(StrikingFaults, ErrorAtTheNthCommandHoldsItUntilTheButton) {
-  printer_->Arm(At(1, "IS", 2));  // the ribbon breaks at the second panel
+  printer_->Arm(vprinter::ErrorAtCommand(1, "IS", 2));  // the ribbon breaks at the second panel
   printer_->Send(yellow_ + Cmd("IS 0") + magenta_);
   EXPECT_EQ(E2(), "\x06");
   printer_->Send(Cmd("IS 1"));
@@ -282,7 +267,7 @@ TEST_F(StrikingFaults, ErrorAtTheNthCommandHoldsItUntilTheButton) {
 }
 
 TEST_F(StrikingFaults, ErrorInsideAnImageBlockStandsAfterItsBytesAndTheBlockStillLoads) {
-  printer_->Arm(InImage(3, 2, 5000));  // a jam inside the second image, after 5000 data bytes
+  printer_->Arm(vprinter::ErrorInImage(3, 2, 5000));  // a jam inside the second image, after 5000 data bytes
   printer_->Send(yellow_ + Cmd("IS 0") + magenta_.substr(0, 4000));
   EXPECT_EQ(printer_->StandingError(), 0);
   printer_->Send(magenta_.substr(4000));
@@ -314,10 +299,12 @@ TEST_F(StrikingFaults, SelfClearingErrorGoesAfterItsTimeAndTheNextOneComesUp) {
 }
 
 TEST_F(StrikingFaults, SelfClearingErrorRunsTheHeldCommandAgain) {
-  printer_->Arm(At(51, "MO", 1, 2000));
+  printer_->Arm(vprinter::ErrorAtCommand(51, "MO", 1, 2000));
   printer_->Send(yellow_ + Cmd("IS 0") + Cmd("MO"));
   EXPECT_EQ(printer_->CardsOut(), 0u);
-  now_ = 2500;
+  now_ = 2500;  // its time runs from when it is first told
+  EXPECT_EQ(E2(), "\x15" "51\x04");
+  now_ = 4500;
   EXPECT_EQ(E2(), "\x06");
   EXPECT_EQ(printer_->CardsOut(), 1u);
 }

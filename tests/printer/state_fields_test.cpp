@@ -29,7 +29,7 @@ TEST(StateFields, BadValuesAreRefusedAndChangeNothing) {
   };
   const std::string kFaultUsage =
       "usage: error CODE [after CARDS | at MNEMONIC [N] | in-image N after BYTES] [clears-after MS], CODE 1..99; "
-      "unplug [on|off | at MNEMONIC [N] | in-image N after BYTES]; garble at MNEMONIC [N] | in-image N after BYTES";
+      "unplug|stall [on|off | at MNEMONIC [N] | in-image N after BYTES]; garble at MNEMONIC [N] | in-image N after BYTES";
   const std::vector<Case> cases = {{"ribbon-code", "x"},    {"ribbon-code", "70000"}, {"hopper", "-2"},
                                    {"encoder", "maybe"},    {"model", "a\nb"},        {"error", "100"},
                                    {"density2", "100"},     {"no-such-field", "1"},   {"read-track1", std::string(200, 'A')}};
@@ -59,7 +59,7 @@ TEST(StateFields, ControlLanguage) {
   };
   const std::string kFaultUsage =
       "usage: error CODE [after CARDS | at MNEMONIC [N] | in-image N after BYTES] [clears-after MS], CODE 1..99; "
-      "unplug [on|off | at MNEMONIC [N] | in-image N after BYTES]; garble at MNEMONIC [N] | in-image N after BYTES";
+      "unplug|stall [on|off | at MNEMONIC [N] | in-image N after BYTES]; garble at MNEMONIC [N] | in-image N after BYTES";
   const std::vector<Case> cases = {
       {"ping", true, "pong"},
       {"set ribbon-code 17", true, "ribbon-code=17"},
@@ -82,6 +82,8 @@ TEST(StateFields, ControlLanguage) {
       {"error 4 after 2 clears-after 10", false, kFaultUsage},
       {"unplug after 2", false, kFaultUsage},
       {"garble", false, kFaultUsage},
+      {"stall in-image 1 after 10", true, "armed: stall in-image 1 after 10"},
+      {"stall off", true, "the port takes data again"},
       {"error 51 clears-after 3000", true, "error 51 stands for 3000 ms"},
       {"garble-every 3", true, "garble-every 3"},
       {"status-bits 64", true, "status-bits 64"},

@@ -179,7 +179,12 @@ void ReferencePrepare(Side& s, const card::ColorCorrection& cc) {
       for (int c = 0; c < 3; ++c) s.Dot(x, y)[c] = static_cast<BYTE>(render::Quantize16(s.Dot(x, y)[c]));
 }
 
-TEST(PrepareColorSide, EqualsTheDotByDotMethodWithTheSameDraws) {
+// Both forms of the sharpening, vector (SSE2) and portable, against the dot by dot method.
+class PrepareBothForms : public ::testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(Forms, PrepareBothForms, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Vector" : "Portable"; });
+
+TEST_P(PrepareBothForms, EqualsTheDotByDotMethodWithTheSameDraws) {
   std::mt19937 rng(9);
   for (int round = 0; round < 2; ++round) {
     Side fast(160, 48, 0), reference(160, 48, 0);
@@ -187,7 +192,7 @@ TEST(PrepareColorSide, EqualsTheDotByDotMethodWithTheSameDraws) {
     card::ColorCorrection cc{};
     if (round == 1) cc = {0, 20, -30, 5, 0, 40, -60, 0};
     render::SetRandomState(777);
-    ASSERT_TRUE(render::PrepareColorSide(fast.side, cc));
+    ASSERT_TRUE(render::PrepareColorSide(fast.side, cc, GetParam()));
     const std::uint32_t after = render::RandomState();
     render::SetRandomState(777);
     ReferencePrepare(reference, cc);
@@ -200,7 +205,7 @@ TEST(PrepareColorSide, EqualsTheDotByDotMethodWithTheSameDraws) {
 // to sharpen, rows longer than a batch of random values, stretches that mix bytes that draw with
 // bytes that do not (clear white and black next to mid-tones), rows with padding, and a random
 // sequence that is about to need its next batch.
-TEST(PrepareColorSide, EqualsTheDotByDotMethodOnEveryShape) {
+TEST_P(PrepareBothForms, EqualsTheDotByDotMethodOnEveryShape) {
   struct Case {
     int width, height;
     int picture;  // 0 random, 1 blocks of white and black among random, 2 nearly flat
@@ -226,7 +231,7 @@ TEST(PrepareColorSide, EqualsTheDotByDotMethodOnEveryShape) {
       const card::ColorCorrection cc{10, -20, 0, 30, -5, 0, 0, 0};
       render::SetRandomState(99);
       for (int i = 0; i < c.drawnBefore; ++i) render::NextRandom15();
-      ASSERT_TRUE(render::PrepareColorSide({fast.data(), delta, c.width, c.height}, cc));
+      ASSERT_TRUE(render::PrepareColorSide({fast.data(), delta, c.width, c.height}, cc, GetParam()));
       const std::uint32_t after = render::RandomState();
       render::SetRandomState(99);
       for (int i = 0; i < c.drawnBefore; ++i) render::NextRandom15();

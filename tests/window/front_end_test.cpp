@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "host/front_end.h"
@@ -11,6 +13,8 @@
 #include "tests/window/test_dialog_proc.h"
 #include "win/commdlg.h"
 #include "win/dialog.h"
+#include "win/sync.h"
+#include "win/threads.h"
 #include "win/user.h"
 
 using windowtest::Log;
@@ -175,7 +179,7 @@ TEST_F(FrontEndTest, MessageBoxesAreAnsweredByTheirButtonsAndEndAsCancelWithoutC
 }
 
 TEST_F(FrontEndTest, FileDialogTakesAPathOrCancel) {
-  Forgiving script({"file /cards/logo.bmp", "cancel", "/cards/other.bmp"});
+  Forgiving script({"file /cards/logo.bmp", "cancel", "click Open", "file", "/cards/other.bmp"});
   Install(&script);
   WCHAR buffer[260] = u"start.bmp";
   OPENFILENAMEW ofn{};
@@ -189,7 +193,10 @@ TEST_F(FrontEndTest, FileDialogTakesAPathOrCancel) {
   EXPECT_TRUE(Says("file dialog \"Overlay Bitmap\"\n  files: Bitmap Files (*.bmp) (*.bmp)\n  file name: \"start.bmp\"\n"))
       << transcript_.text;
   EXPECT_FALSE(GetOpenFileNameW(&ofn));
+  // A command meant for a dialog is not taken for a file name; a path alone is.
   EXPECT_TRUE(GetOpenFileNameW(&ofn));
+  EXPECT_TRUE(Says("> click Open\nrefused: a file dialog takes file PATH, or cancel\n")) << transcript_.text;
+  EXPECT_TRUE(Says("> file\nrefused: file needs the path of the file\n")) << transcript_.text;
   EXPECT_EQ(std::u16string(buffer), u"/cards/other.bmp");
   EXPECT_FALSE(GetOpenFileNameW(&ofn));  // no commands left: cancelled
 }
@@ -226,6 +233,46 @@ TEST_F(FrontEndTest, BoxOfAnotherThreadTakesTheNextCommandWhileTheDialogWaits) {
   EXPECT_EQ(otherThreadAnswer, IDRETRY);
   EXPECT_TRUE(Says("> click OK\nmessage box \"Printer\"\n  Cover open\n")) << transcript_.text;
   EXPECT_FALSE(front_->Refused()) << transcript_.text;
+}
+
+namespace {
+
+// A person who does not answer: waits until the box in front of them is taken away.
+class Silent : public host::CommandSource {
+ public:
+  bool Next(const host::FrontView& front, std::string* command) override {
+    asked = true;
+    while (front.kind == host::FrontKind::MessageBox && !host::BoxRemoved()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    command->clear();
+    return true;
+  }
+  std::atomic<bool> asked{false};
+};
+
+DWORD WINAPI ShowsABox(LPVOID) {
+  MessageBoxW(nullptr, u"The printer is Out of Cards.", u"Printer", MB_OK);
+  return 2;
+}
+
+}  // namespace
+
+TEST_F(FrontEndTest, BoxTakenAwayByAnotherThreadIsToldApartFromOneAnswered) {
+  Silent person;
+  Install(&person);
+  HANDLE thread = CreateThread(nullptr, 0, ShowsABox, nullptr, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  while (!person.asked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(TerminateThread(thread, 0));
+  ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  DWORD code = 99;
+  GetExitCodeThread(thread, &code);
+  EXPECT_EQ(code, 0u);  // ended from outside, not by an answer
+  CloseHandle(thread);
+  EXPECT_TRUE(Says("message box \"Printer\"\n  The printer is Out of Cards.\n")) << transcript_.text;
+  EXPECT_TRUE(Says("the message box was taken away before it was answered\n")) << transcript_.text;
+  EXPECT_FALSE(Says("pressed OK")) << transcript_.text;
 }
 
 TEST(CommandWords, QuotesKeepBlanks) {

@@ -2,13 +2,24 @@
 
 #include <algorithm>
 
+#include "common/ribbon_catalogue.h"
 #include "common/tone_curves.h"
 
 namespace cardprops {
 namespace {
 
+bool PrintsColour(const card::SideSequence& side) {
+  for (const card::PanelStep& step : side.steps) {
+    if (step.kind == card::PanelStepKind::kColorSet) return true;
+  }
+  return false;
+}
+
 bool PrintsColourOnBothSides(const card::CardSettings& s) {
-  return s.printBothSides != 0 && s.panelPlan == (s.ribbonType == card::kRibbonYMCKOK ? 2 : 1);
+  if (s.printBothSides == 0) return false;
+  const card::PanelPlan& plan =
+      card::PanelPlanOf(card::RibbonRowOf(s.ribbonType, s.monoRibbonKind), true, s.panelPlan);
+  return PrintsColour(plan.front) && PrintsColour(plan.back);
 }
 
 BYTE Adjusted(int v, int intensity, int contrast) {

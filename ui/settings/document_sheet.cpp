@@ -75,6 +75,58 @@ bool ChooseRecord(DOCUMENTPROPERTYHEADER* header, bool haveStored) {
   return true;
 }
 
+// The installed ribbon and encoder as the printer tells them, or as a manual ribbon choice implies,
+// into the record and the shared settings. True when the record changed.
+bool TakeRibbonAndEncoder(const card::WideString& printerName, bool manual, card::CardSettings& s,
+                          card::CardSettings& shared) {
+  DocumentSheetState& state = SheetState();
+  RibbonAnswers answers;
+  state.ribbonName = WSTR("None");
+  if (manual) {
+    answers.encoderPresent = true;
+  } else {
+    QueryRibbonAndEncoder(printerName, &answers);
+    state.ribbonName = answers.ribbonName;
+  }
+
+  bool changed = false;
+  if (answers.answered && answers.detectedRibbon != s.ribbonType && !manual) {
+    ShowRibbonChanged(answers.detectedRibbon);
+    s.ribbonType = answers.detectedRibbon;
+    shared.ribbonType = answers.detectedRibbon;
+    changed = true;
+  }
+  const WORD encoder = answers.encoderPresent ? 1 : 0;
+  if (manual) {
+    changed = changed || s.encoder.present == 0;
+    s.encoder.present = 1;
+    shared.encoder.present = 1;
+  } else if (answers.answered && encoder != s.encoder.present) {
+    s.encoder.present = encoder;
+    shared.encoder.present = encoder;
+    changed = true;
+  }
+  return changed;
+}
+
+// The printer's model and its class; with a manual ribbon the model is never asked and the choice
+// decides the ribbon type.
+void TakeModel(const card::WideString& printerName, bool manual, card::CardSettings& s, card::CardSettings& shared) {
+  DocumentSheetState& state = SheetState();
+  if (manual) {
+    s.ribbonType = card::RibbonTypeOfManual(s.manualRibbon);
+    shared.ribbonType = s.ribbonType;
+    return;
+  }
+  state.model = "Quilo Tessel Printer";
+  bool opened = false;
+  QueryModel(printerName, &state.model, &opened);
+  if (opened) {
+    s.modelClass = card::ModelClassOf(state.model);
+    shared.modelClass = s.modelClass;
+  }
+}
+
 LONG Initialise(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header) {
   ReleaseSheet();
   DocumentSheetState& state = SheetState();
@@ -103,49 +155,12 @@ LONG Initialise(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header) {
   // those are filled, and its own when the sheet edits the stored record before any settings call filled them.
   const bool manual = s.manualRibbon != 0;
 
-  card::WideString printerName = header->pszPrinterName == nullptr ? WSTR("") : header->pszPrinterName;
-  RibbonAnswers answers;
-  state.ribbonName = WSTR("None");
-  if (manual) {
-    answers.encoderPresent = true;
-  } else {
-    QueryRibbonAndEncoder(printerName, &answers);
-    state.ribbonName = answers.ribbonName;
-  }
-
-  bool changed = false;
-  if (answers.answered && answers.detectedRibbon != s.ribbonType && !manual) {
-    ShowRibbonChanged(answers.detectedRibbon);
-    s.ribbonType = answers.detectedRibbon;
-    shared.ribbonType = answers.detectedRibbon;
-    changed = true;
-  }
-  WORD encoder = answers.encoderPresent ? 1 : 0;
-  if (manual) {
-    changed = changed || s.encoder.present == 0;
-    s.encoder.present = 1;
-    shared.encoder.present = 1;
-  } else if (answers.answered && encoder != s.encoder.present) {
-    s.encoder.present = encoder;
-    shared.encoder.present = encoder;
-    changed = true;
-  }
+  const card::WideString printerName = header->pszPrinterName == nullptr ? WSTR("") : header->pszPrinterName;
+  const bool changed = TakeRibbonAndEncoder(printerName, manual, s, shared);
   if (state.currentIsStored && changed) {
     WriteStoredRecord(header->hPrinter, *state.stored, state.working);
   }
-
-  if (!manual) {
-    state.model = "Quilo Tessel Printer";
-    bool opened = false;
-    QueryModel(printerName, &state.model, &opened);
-    if (opened) {
-      s.modelClass = card::ModelClassOf(state.model);
-      shared.modelClass = s.modelClass;
-    }
-  } else {
-    s.ribbonType = card::RibbonTypeOfManual(s.manualRibbon);
-    shared.ribbonType = s.ribbonType;
-  }
+  TakeModel(printerName, manual, s, shared);
 
   state.undo.assign(reinterpret_cast<const BYTE*>(state.current),
                     reinterpret_cast<const BYTE*>(state.current) + state.currentSize);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "win/dialog.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 

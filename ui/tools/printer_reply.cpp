@@ -8,6 +8,7 @@
 #include "ui/channel/printer_channel.h"
 #include "ui/tools/device_sheet_state.h"
 #include "win/spooler.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 namespace {

@@ -7,6 +7,7 @@
 #include "ui/tools/device_sheet_state.h"
 #include "ui/tools/printer_reply.h"
 #include "win/user.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 namespace {

@@ -583,7 +583,7 @@ struct DRVENABLEDATA {
 #define INDEX_DrvPlgBlt 70L
 #define INDEX_DrvAlphaBlend 71L
 #define INDEX_DrvTransparentBlt 74L
-#define INDEX_LAST 89L
+#define INDEX_LAST 93L  // the count the platform declares for the versions built for
 
 // Table entries to and from the typed functions; the detour through void (*)() keeps compilers from
 // warning about the deliberate cast between function types.

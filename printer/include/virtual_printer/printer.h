@@ -62,6 +62,8 @@ class VirtualPrinter : public Link {
   std::vector<FaultTrigger> Armed() const;
   std::vector<int> ErrorsBehind() const;           // raised while another stood, in the order they come up
   void SetUnplugged(bool on);                      // off again: the printer starts afresh
+  void SetStalled(bool on);                        // the port takes nothing while on
+  bool Stalled() const;
   void SetSilent(bool on);
   void SetGarbled(bool on);
   void SetStatusUnreadable(bool on);

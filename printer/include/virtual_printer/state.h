@@ -56,15 +56,19 @@ struct Faults {
 // A fault armed to strike at a chosen point of the stream. Kept by the running printer only (not in the
 // state file); the button leaves it armed, striking disarms it.
 struct FaultTrigger {
-  int code = 0;             // the error raised, 1..99 (0 with unplug or garble)
+  int code = 0;             // the error raised, 1..99 (0 with unplug, garble or stall)
   bool unplug = false;      // the port disappears instead
   bool garble = false;      // or the next answer is garbled (the command itself runs)
+  bool stall = false;       // or the port takes nothing more until the stall is ended (a busy printer)
   std::string mnemonic;     // at the occurrence-th command with this mnemonic from now ("IS", "MO", "&E*") ...
   long occurrence = 1;
   long image = 0;           // ... or, when above 0, inside the image-th image block from now,
   long afterBytes = 0;      //     once that many of its data bytes are read
   long clearsAfterMs = -1;  // the error clears by itself this long after it stood (-1: only the button)
 };
+// An error at the occurrence-th command with the mnemonic, or inside the image-th image block after afterBytes.
+FaultTrigger ErrorAtCommand(int code, const std::string& mnemonic, long occurrence = 1, long clearsAfterMs = -1);
+FaultTrigger ErrorInImage(int code, long image, long afterBytes, long clearsAfterMs = -1);
 // "error 51 at IS 2 clears-after 5000", "unplug in-image 3 after 4000": the control language's form.
 std::string TriggerText(const FaultTrigger& trigger);
 
