@@ -17,8 +17,6 @@ inline constexpr char kEot = '\x04';
 
 // ESC, mnemonic, " arg" for each argument, CR.
 std::string FormatCommand(std::string_view mnemonic, std::initializer_list<long> arguments = {});
-// A head setting field is printed as its unsigned 16-bit value (65535, never -1).
-std::string FormatWordCommand(std::string_view mnemonicAndFixedArguments, WORD value);
 
 namespace cmd {
 

@@ -69,12 +69,17 @@ DWORD ProduceFiller(PortRecord* record, BYTE* buffer) {
   return n;
 }
 
+namespace {
+
+// True on Windows 2000, where the flush resets the printer with "\eR\r" instead of the soft-reset control.
 bool IsWindows2000() {
   OSVERSIONINFOW info{};
   info.dwOSVersionInfoSize = sizeof info;
   return GetVersionExW(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT &&
          (info.dwMajorVersion << 8 | info.dwMinorVersion) == _WIN32_WINNT_WIN2K;
 }
+
+}  // namespace
 
 bool JobLeftOpen(const PortRecord* record) {
   return record->stream.dataMode != kCommandMode || record->restLength != 0 || record->cardOpen;

@@ -19,7 +19,4 @@ void CancelFlush(PortRecord* record);
 // ended short leaves behind, which the next stream must not print into.
 bool JobLeftOpen(const PortRecord* record);
 
-// True on Windows 2000, where the flush resets the printer with "\eR\r" instead of the soft-reset control.
-bool IsWindows2000();
-
 }  // namespace cardmonitor

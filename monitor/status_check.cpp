@@ -46,12 +46,7 @@ const ClassCheck& CheckOf(DWORD commandClass) {
   return kNoClassCheck;
 }
 
-}  // namespace
-
-DWORD ClassWaitMs(DWORD commandClass) { return CheckOf(commandClass).waitMs; }
-
-bool ClassAsksPortStatus(DWORD commandClass) { return CheckOf(commandClass).asksPortStatus; }
-
+// Writes "\eE 2\r" and reads the answer: false when the request could not be written.
 bool AskErrorStatus(PortRecord* record, BYTE* answer, DWORD size, DWORD* read) {
   *read = 0;
   if (!WriteLowerAll(record, card::cmd::kStatusQuery)) return false;
@@ -60,10 +55,12 @@ bool AskErrorStatus(PortRecord* record, BYTE* answer, DWORD size, DWORD* read) {
   return true;
 }
 
+}  // namespace
+
 bool StatusCheck(PortRecord* record) {
-  DWORD commandClass = record->stream.lastClass;
-  Sleep(ClassWaitMs(commandClass));
-  bool askPortStatus = ClassAsksPortStatus(commandClass);
+  const ClassCheck& check = CheckOf(record->stream.lastClass);
+  Sleep(check.waitMs);
+  const bool askPortStatus = check.asksPortStatus;
 
   int answersMissed = 0;
   int writesFailed = 0;

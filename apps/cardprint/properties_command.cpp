@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "commands.h"
 #include "host/front_end.h"
@@ -49,6 +50,31 @@ bool Pressed(const std::vector<std::string>& commands) {
   });
 }
 
+std::set<DWORD> JobIds() {
+  std::set<DWORD> ids;
+  for (const host::JobEntry& job : host::ListJobs()) ids.insert(job.id);
+  return ids;
+}
+
+// Jobs the dialogs sent (hologram test cards, tool commands) are printed before the spooler stops with the
+// program; one cut short by the stop would wait in the queue for the next run instead.
+void WaitForJobsSent(const std::set<DWORD>& before) {
+  constexpr unsigned kLeaveWaitMs = 120000;
+  std::vector<host::JobEntry> sent;
+  for (const host::JobEntry& job : host::ListJobs()) {
+    if (before.count(job.id) == 0 && job.state != "printed") sent.push_back(job);
+  }
+  if (sent.empty()) return;
+  std::printf("waiting for the %zu job%s the dialogs sent to leave the printer\n", sent.size(),
+              sent.size() == 1 ? "" : "s");
+  for (const host::JobEntry& job : sent) {
+    if (!host::WaitForJob(job.id, kLeaveWaitMs)) {
+      std::printf("job %lu \"%s\" on \"%s\" has not left the printer; it stays in the queue (cardprint jobs)\n",
+                  static_cast<unsigned long>(job.id), job.document.c_str(), job.printer.c_str());
+    }
+  }
+}
+
 }  // namespace
 
 int RunProperties(const CommonOptions& common, const SheetOptions& options) {
@@ -83,11 +109,13 @@ int RunProperties(const CommonOptions& common, const SheetOptions& options) {
   if (pictures) front.AddOutput(pictures.get());
   if (interactive) std::printf("type help for the commands, quit (or Ctrl-D) to cancel and leave\n");
 
+  const std::set<DWORD> jobsBefore = JobIds();
   host::User* previous = host::InstallUser(&front);
   host::PrinterSheetRun run;
   const bool ok = host::ShowPrinterSheet(printer.name(), options.device ? host::SheetKind::Device : host::SheetKind::Document,
                                          options.apply, &run, &error);
   host::InstallUser(previous);
+  WaitForJobsSent(jobsBefore);
 
   if (pictures) {
     std::printf("%zu picture%s in %s\n", pictures->Saved().size(), pictures->Saved().size() == 1 ? "" : "s",

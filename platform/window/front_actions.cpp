@@ -12,8 +12,6 @@ namespace {
 
 using host::ControlView;
 
-using window::Plain;
-
 std::string Lower(const std::string& text) { return window::FoldCase(text); }
 
 bool Number(const std::string& text, int* value) {
@@ -91,13 +89,13 @@ namespace {
 
 // ---- dialogs ----
 
-const char* KindWord(const std::string& kind) {
+std::string KindWord(const std::string& kind) {
   if (kind == "defbutton") return "button";
   if (kind == "trackbar") return "slider";
   if (kind == "updown") return "up-down";
   if (kind == "combo") return "list";
   if (kind == "static") return "text";
-  return kind.c_str();
+  return kind;
 }
 
 // The control a person means: its number, else its own text, else its label.
@@ -145,7 +143,7 @@ bool Usable(const host::DialogSession& dialog, const std::string& ref, std::init
   std::string wanted;
   for (const char* kind : kinds) {
     fits = fits || c->kind == kind;
-    if (wanted.find(KindWord(kind)) == std::string::npos) wanted += (wanted.empty() ? "" : " or ") + std::string(KindWord(kind));
+    if (wanted.find(KindWord(kind)) == std::string::npos) wanted += (wanted.empty() ? "" : " or ") + KindWord(kind);
   }
   if (!fits) {
     *why = "control " + Name(*c) + " is a " + KindWord(c->kind) + ", not a " + wanted;

@@ -2,10 +2,16 @@
 // with the commands of one source until it ends; nested dialogs stack above their parent.
 #include "host/front_end.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "host/text.h"
 #include "platform/window/front_actions.h"
+#include "platform/window/shown_text.h"
 #include "win/htmlhelp.h"
 #include "win/user.h"
 
@@ -93,6 +99,16 @@ void FrontEnd::Show(Frame& frame, bool always) {
   for (FrontOutput* output : outputs_) output->Show(view);
 }
 
+bool FrontEnd::NextCommand(const Frame& frame, std::string* line) {
+  // One thread asks the source at a time; a box waiting for its turn can still be taken away.
+  std::unique_lock<std::recursive_mutex> turn(sourceMutex_, std::defer_lock);
+  while (!turn.try_lock()) {
+    if (frame.kind == FrontKind::MessageBox && BoxRemoved()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return source_->Next(frame.View(), line);
+}
+
 void FrontEnd::Work(Frame& frame) {
   frame.owner = this;
   frame.parent = innermost != nullptr && innermost->owner == this ? innermost : nullptr;
@@ -104,17 +120,16 @@ void FrontEnd::Work(Frame& frame) {
   while (!frame.Done()) {
     std::string line;
     if (frame.kind == FrontKind::MessageBox && BoxRemoved()) break;
-    if (!quitting_) {
-      std::lock_guard<std::recursive_mutex> lock(sourceMutex_);
-      if (!source_->Next(frame.View(), &line)) quitting_ = true;
-    }
+    if (!quitting_ && !NextCommand(frame, &line)) quitting_ = true;
     if (frame.kind == FrontKind::MessageBox && BoxRemoved()) {
       // The box went while the person answered: what they typed was for a box no longer there.
       Say("the message box was taken away before it was answered");
       break;
     }
     std::vector<std::string> words = CommandWords(line);
-    if (!quitting_ && !words.empty() && (words[0] == "quit" || words[0] == "exit") && words.size() == 1) {
+    const std::string only = words.size() == 1 ? window::FoldCase(words[0]) : "";
+    if (!quitting_ && (only == "quit" || only == "exit")) {
+      if (source_->Echo()) Say("> " + line);
       quitting_ = true;
     }
     if (quitting_) {
@@ -139,11 +154,11 @@ void FrontEnd::Work(Frame& frame) {
       continue;
     }
     if (source_->Echo()) Say("> " + line);
-    if (!words.empty() && words.size() == 1 && (words[0] == "help" || words[0] == "?")) {
+    if (only == "help" || only == "?") {
       Say(FrontCommands(frame.kind) + "show                  show it again\nquit                  end everything open, as Cancel");
       continue;
     }
-    if (!words.empty() && words.size() == 1 && words[0] == "show") {
+    if (only == "show") {
       Show(frame, true);
       continue;
     }
@@ -235,12 +250,27 @@ bool TerminalSource::Next(const FrontView& front, std::string* command) {
                                                             : "file";
   std::fprintf(out_, "%s> ", where);
   std::fflush(out_);
+  // Read by polling, so a message box taken away by another thread stops waiting for its answer.
   std::string line;
-  int c = 0;
-  while ((c = std::fgetc(in_)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
-  if (c == EOF && line.empty()) {
-    std::fprintf(out_, "\n");
-    return false;
+  const int fd = fileno(in_);
+  for (;;) {
+    if (front.kind == FrontKind::MessageBox && BoxRemoved()) {
+      std::fprintf(out_, "\n");
+      command->clear();
+      return true;
+    }
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, 100);
+    if (ready < 0) return false;
+    if (ready == 0) continue;
+    char c = 0;
+    if (::read(fd, &c, 1) <= 0) {
+      if (!line.empty()) break;
+      std::fprintf(out_, "\n");
+      return false;
+    }
+    if (c == '\n') break;
+    if (c != '\r') line.push_back(c);
   }
   *command = line;
   return true;

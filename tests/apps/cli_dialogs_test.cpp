@@ -1,6 +1,7 @@
 // The document sheet's dialogs worked from the command line, and what the next print takes from them on
 // the virtual printer: colour correction in the panels, the overlay area, the head values of the job
-// header; the ribbon information as the printer gives it; a ribbon chosen by hand kept as chosen.
+// header; the ribbon information as the printer gives it; a ribbon chosen by hand kept as chosen; the
+// hologram test cards.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "cli_runner.h"
+#include "picture_loading.h"
 
 namespace cardprint_test {
 namespace {
@@ -114,6 +116,93 @@ TEST_F(CliDialogs, RibbonChosenByHandIsNotReplacedByThePrinters) {
   EXPECT_NE(shown.find("ribbonType = 0\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("panelPlan = 1\n"), std::string::npos) << shown;
 }
+
+// Hologram test cards of each type on a printer with a hologram ribbon: the printer's picture of the
+// panel shows where the varnish went.
+struct HologramCase {
+  const char* name;
+  std::vector<std::string> area;  // commands in the area dialog
+  bool box, belowLeft, belowRight;  // varnish in the box 100..500 x 50..300, below it, at the bottom right
+};
+void PrintTo(const HologramCase& c, std::ostream* os) { *os << c.name; }
+
+class CliHologram : public ::testing::TestWithParam<HologramCase> {
+ protected:
+  CliFixture cli;
+};
+
+// Share of dark dots in a box of the picture.
+double DarkShare(const std::filesystem::path& png, int left, int top, int right, int bottom) {
+  cardprint::RgbPicture picture;
+  std::string error;
+  if (!cardprint::LoadPicture(png, &picture, &error)) return -1;
+  int dark = 0, all = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x, ++all) {
+      const std::uint8_t* p = &picture.rgb[(static_cast<std::size_t>(y) * picture.width + x) * 3];
+      dark += p[0] + p[1] + p[2] < 3 * 128 ? 1 : 0;
+    }
+  }
+  return static_cast<double>(dark) / all;
+}
+
+TEST_P(CliHologram, TestCardIsVarnishedWhereTheAreaSays) {
+  const HologramCase& c = GetParam();
+  ASSERT_EQ(cli.Run({"printer", "set", "ribbon-code=19"}).status, 0);
+  ASSERT_EQ(cli.Run({"printer", "set", "panel-pictures=on"}).status, 0);
+  // White on the left half, black on the right: the varnish goes where the bitmap is black, as ink would.
+  std::string bitmap = "BM";
+  auto put32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) bitmap.push_back(static_cast<char>(v >> (8 * i))); };
+  auto put16 = [&](std::uint16_t v) { for (int i = 0; i < 2; ++i) bitmap.push_back(static_cast<char>(v >> (8 * i))); };
+  put32(14 + 40 + 8 + 4 * 2);
+  put32(0);
+  put32(14 + 40 + 8);
+  put32(40);
+  put32(2);  // two dots across, two rows
+  put32(2);
+  put16(1);
+  put16(1);
+  for (int i = 0; i < 6; ++i) put32(0);
+  put32(0x00FFFFFF);  // colour table: the dialog takes index 0 as black, 1 as white whatever it says
+  put32(0);
+  for (int row = 0; row < 2; ++row) put32(0x80);  // first dot index 1 (white), second index 0 (black)
+  const std::filesystem::path file = cli.Write("halves.bmp", bitmap);
+  std::vector<std::string> args = {"properties", "document", "--do", "ok", "--do", "push Hologram Varnish", "--do",
+                                   "check Enable", "--do", "click 1290"};
+  for (std::string command : c.area) {
+    if (command == "file") command = "file " + file.string();
+    args.insert(args.end(), {"--do", command});
+  }
+  for (const char* command : {"click Close", "type Copies 1", "click Print Hologram Overlay Varnish", "click Close", "ok"})
+    args.insert(args.end(), {"--do", command});
+  const RunResult r = cli.Run(args);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("waiting for the 1 job the dialogs sent to leave the printer"), std::string::npos) << r.out;
+  const std::filesystem::path panel = cli.root() / "virtual-printer" / "cards" / "0001" / "front-hologram.png";
+  ASSERT_TRUE(std::filesystem::exists(panel)) << r.out;
+  const double box = DarkShare(panel, 110, 60, 490, 290);
+  const double belowLeft = DarkShare(panel, 110, 320, 490, 630);
+  const double belowRight = DarkShare(panel, 530, 320, 1010, 630);
+  EXPECT_EQ(box, c.box ? 1.0 : 0.0);
+  EXPECT_EQ(belowLeft, c.belowLeft ? 1.0 : 0.0);
+  EXPECT_EQ(belowRight, c.belowRight ? 1.0 : 0.0);
+}
+
+const std::vector<std::string> kBox = {"type 1277 500", "type 1278 300", "type 1275 100", "type 1276 50"};
+
+std::vector<std::string> Pick(const std::string& type, const std::vector<std::string>& then) {
+  std::vector<std::string> commands = {"pick 1261 " + type};
+  commands.insert(commands.end(), then.begin(), then.end());
+  return commands;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, CliHologram,
+    ::testing::Values(HologramCase{"full", {}, true, true, true},
+                      HologramCase{"area", Pick("Selected area hologram overlay varnish", kBox), true, false, false},
+                      HologramCase{"blank", Pick("Selected area blank", kBox), false, true, true},
+                      HologramCase{"bitmap", Pick("Bitmap-based hologram overlay varnish", {"file"}), false, false,
+                                   true}));
 
 }  // namespace
 }  // namespace cardprint_test

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "host/front_end.h"
@@ -11,6 +13,8 @@
 #include "tests/window/test_dialog_proc.h"
 #include "win/commdlg.h"
 #include "win/dialog.h"
+#include "win/sync.h"
+#include "win/threads.h"
 #include "win/user.h"
 
 using windowtest::Log;
@@ -229,6 +233,46 @@ TEST_F(FrontEndTest, BoxOfAnotherThreadTakesTheNextCommandWhileTheDialogWaits) {
   EXPECT_EQ(otherThreadAnswer, IDRETRY);
   EXPECT_TRUE(Says("> click OK\nmessage box \"Printer\"\n  Cover open\n")) << transcript_.text;
   EXPECT_FALSE(front_->Refused()) << transcript_.text;
+}
+
+namespace {
+
+// A person who does not answer: waits until the box in front of them is taken away.
+class Silent : public host::CommandSource {
+ public:
+  bool Next(const host::FrontView& front, std::string* command) override {
+    asked = true;
+    while (front.kind == host::FrontKind::MessageBox && !host::BoxRemoved()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    command->clear();
+    return true;
+  }
+  std::atomic<bool> asked{false};
+};
+
+DWORD WINAPI ShowsABox(LPVOID) {
+  MessageBoxW(nullptr, u"The printer is Out of Cards.", u"Printer", MB_OK);
+  return 2;
+}
+
+}  // namespace
+
+TEST_F(FrontEndTest, BoxTakenAwayByAnotherThreadIsToldApartFromOneAnswered) {
+  Silent person;
+  Install(&person);
+  HANDLE thread = CreateThread(nullptr, 0, ShowsABox, nullptr, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  while (!person.asked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(TerminateThread(thread, 0));
+  ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  DWORD code = 99;
+  GetExitCodeThread(thread, &code);
+  EXPECT_EQ(code, 0u);  // ended from outside, not by an answer
+  CloseHandle(thread);
+  EXPECT_TRUE(Says("message box \"Printer\"\n  The printer is Out of Cards.\n")) << transcript_.text;
+  EXPECT_TRUE(Says("the message box was taken away before it was answered\n")) << transcript_.text;
+  EXPECT_FALSE(Says("pressed OK")) << transcript_.text;
 }
 
 TEST(CommandWords, QuotesKeepBlanks) {

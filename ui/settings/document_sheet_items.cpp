@@ -145,7 +145,7 @@ void RebuildPanelPlans(SheetPage* page) {
     SheetState().planTexts[i] = text.substr(0, 31);
     Param(&page->plans[i], SheetState().planTexts[i].c_str(), IDI_CPSUI_DUPLEX_HORZ);
   }
-  if (s.panelPlan > count - 1) s.panelPlan = 0;
+  card::LimitPanelPlan(s);
   Type(&page->types[kItemFrontAndBack], TVOT_LISTBOX, count, page->plans);
   page->items[kItemFrontAndBack].Sel = s.panelPlan;
   page->items[kItemFrontAndBack].Flags |= OPTIF_CHANGED;

@@ -9,6 +9,7 @@
 #include "ui/tools/device_sheet_state.h"
 #include "ui/tools/printer_reply.h"
 #include "win/user.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 namespace {
@@ -28,21 +29,21 @@ constexpr DWORD kInfoAnswerBytes = 1040;
 
 struct Station {
   std::string_view code;
-  const char16_t* name;
+  const WCHAR* name;
 };
 constexpr Station kStations[] = {
-    {"0iB", u"Contact Encoder"},    {"0iC", u"Contact Encoder and HID iCLASS"},
-    {"0iD", u"Contact Encoder and MIFARE"}, {"0iE", u"Contact Station"},
-    {"0iF", u"HID iCLASS"},         {"0iH", u"MIFARE contactless"},
+    {"0iB", WSTR("Contact Encoder")},    {"0iC", WSTR("Contact Encoder and HID iCLASS")},
+    {"0iD", WSTR("Contact Encoder and MIFARE")}, {"0iE", WSTR("Contact Station")},
+    {"0iF", WSTR("HID iCLASS")},         {"0iH", WSTR("MIFARE contactless")},
 };
 
-std::u16string Widen(std::string_view text) {
-  std::u16string wide;
-  for (char c : text) wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+card::WideString Widen(std::string_view text) {
+  card::WideString wide;
+  for (char c : text) wide.push_back(static_cast<WCHAR>(static_cast<unsigned char>(c)));
   return wide;
 }
 
-void Show(HWND dialog, int id, const std::u16string& text) { SetDlgItemTextW(dialog, id, text.c_str()); }
+void Show(HWND dialog, int id, const card::WideString& text) { SetDlgItemTextW(dialog, id, text.c_str()); }
 
 void Fill(HWND dialog) {
   RibbonInfoTexts ribbon = AskRibbonInfo();
@@ -50,7 +51,7 @@ void Fill(HWND dialog) {
   Show(dialog, kRemainingText, ribbon.remaining);
 
   std::string encoder = AskNamedPrinter("\x1b!V 20\r", kInfoAnswerBytes).Text();
-  Show(dialog, kEncoderText, !encoder.empty() && encoder[0] == '1' ? u"Yes" : u"No");
+  Show(dialog, kEncoderText, !encoder.empty() && encoder[0] == '1' ? WSTR("Yes") : WSTR("No"));
 
   // The station comes from whatever the model question left, ACK or not.
   Reply model = AskNamedPrinter("\x1bV\r", kInfoAnswerBytes);
@@ -60,19 +61,19 @@ void Fill(HWND dialog) {
   Show(dialog, kSerialText, Widen(AskNamedPrinter("\x1b%SERIE\r", kInfoAnswerBytes).Text()));
   Show(dialog, kHeadText, Widen(AskNamedPrinter("\x1b!V 15\r", kInfoAnswerBytes).Text()));
   Reply panels = AskNamedPrinter("\x1b!NL\r", kInfoAnswerBytes);
-  Show(dialog, kPanelsText, panels.Accepted() ? PanelCountText(panels.Text()) : u" ");
+  Show(dialog, kPanelsText, panels.Accepted() ? PanelCountText(panels.Text()) : WSTR(" "));
 }
 
 }  // namespace
 
-std::u16string SmartCardStation(std::string_view modelText) {
+card::WideString SmartCardStation(std::string_view modelText) {
   for (const Station& station : kStations) {
     if (modelText.find(station.code) != std::string_view::npos) return station.name;
   }
-  return u"No";
+  return WSTR("No");
 }
 
-std::u16string PanelCountText(std::string_view answer) {
+card::WideString PanelCountText(std::string_view answer) {
   std::string_view text = answer.substr(0, answer.find(' '));
   if (!text.empty() && text[0] == '!') text.remove_prefix(1);
   // A count beyond 32 bits shows as the largest one, as an unsigned conversion gives it.
@@ -82,7 +83,7 @@ std::u16string PanelCountText(std::string_view answer) {
     count = std::min<unsigned long long>(count * 10 + static_cast<unsigned long long>(c - '0'), 0xFFFFFFFFull);
   }
   std::string digits = std::to_string(count);
-  return std::u16string(digits.begin(), digits.end());
+  return card::WideString(digits.begin(), digits.end());
 }
 
 INT_PTR CALLBACK DeviceInfoDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "win/dialog.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
@@ -13,9 +14,9 @@ INT_PTR CALLBACK DeviceInfoDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPAR
 INT_PTR CALLBACK SingleFeedDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // The smart-card station the model text names ("No" when none); the first code of the table found decides.
-std::u16string SmartCardStation(std::string_view modelText);
+card::WideString SmartCardStation(std::string_view modelText);
 // The panel count of an accepted "\e!NL\r" answer (ACK removed): cut at the first blank, a leading "!"
 // skipped, the digits at the start read as an unsigned number.
-std::u16string PanelCountText(std::string_view answer);
+card::WideString PanelCountText(std::string_view answer);
 
 }  // namespace cardprops

@@ -7,6 +7,7 @@
 #include "ui/channel/printer_channel.h"
 #include "ui/tools/device_sheet_state.h"
 #include "win/spooler.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 namespace {
@@ -50,7 +51,7 @@ Reply AskOpenedPrinter(HANDLE printer, std::string_view command, DWORD room) {
 }
 
 OpenedPrinter::OpenedPrinter() {
-  std::u16string name = DeviceRecordPrinterName();
+  card::WideString name = DeviceRecordPrinterName();
   if (name.empty()) return;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!OpenPrinterW(name.data(), &handle_, &defaults)) handle_ = nullptr;

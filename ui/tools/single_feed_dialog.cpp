@@ -6,6 +6,7 @@
 #include "ui/tools/device_sheet_state.h"
 #include "ui/tools/printer_reply.h"
 #include "win/user.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 namespace {
@@ -32,7 +33,7 @@ void ShowStatus(HWND dialog) {
                                                   : text::kFeedUnknown;
   WCHAR label[128] = {};
   GetDlgItemTextW(dialog, kStatusText, label, 128);
-  std::u16string line = std::u16string(label) + LoadText(name);
+  card::WideString line = card::WideString(label) + LoadText(name);
   SetDlgItemTextW(dialog, kStatusText, line.c_str());
 }
 

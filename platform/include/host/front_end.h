@@ -160,6 +160,7 @@ class PLATFORM_API FrontEnd : public User {
 
  private:
   void Work(Frame& frame);
+  bool NextCommand(const Frame& frame, std::string* line);
   void Say(const std::string& line);
   void Show(Frame& frame, bool always);
 
