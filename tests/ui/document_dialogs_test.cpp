@@ -2,6 +2,7 @@
 // correction, ribbon information, overlay varnish areas and head settings.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/ui/ui_fixture.h"
 #include "tests/window/bitmap_files.h"
@@ -429,6 +430,42 @@ TEST_F(DocumentDialogTest, ScratchOffMovesNoHeadSliderAndDefaultsComeBuiltIn) {
                               h.magentaIntensity, h.cyanIntensity,     h.dyeBlackIntensity, h.yellowContrast,
                               h.magentaContrast,  h.cyanContrast,      h.dyeBlackContrast};
   EXPECT_EQ(values, (std::array<WORD, 11>{3, 3, 5, 4, 7, 7, 5, 5, 5, 5, 5}));
+}
+
+TEST_F(DocumentDialogTest, RestoreDefaultsTakesTheDataFileOnlyWhenItIsWhole) {
+  // The data file with head values of its own, whole and cut short.
+  std::string path = host::Utf8(DataFilePath());
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  in.close();
+  ASSERT_EQ(bytes.size(), sizeof(card::CardSettings));
+  card::CardSettings fromFile{};
+  std::memcpy(&fromFile, bytes.data(), sizeof fromFile);
+  fromFile.head = card::HeadSettings{9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 10};
+  fromFile.colorCorrection.greenContrast = -40;
+  std::string whole(reinterpret_cast<const char*>(&fromFile), sizeof fromFile);
+  struct Case {
+    std::string file;
+    WORD overlayContrast, dyeBlackContrast;
+    SHORT greenContrast;
+  } cases[] = {{whole, 9, 10, -40}, {whole.substr(0, 2000), 3, 5, 0}};
+  for (const Case& c : cases) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.file;
+    Printer("2");
+    card::CardDevmode record = Record(card::kRibbonYMCKO);
+    record.settings.head = card::HeadSettings{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    record.settings.colorCorrection.greenContrast = 77;
+    user_.PushDialog([](host::DialogSession& d) { d.Click(1604); });
+    user_.PushDialog([](host::DialogSession& d) { d.Click(1604); });
+    ShowSheet(card::AsDevmode(&record.dm), card::AsDevmode(&out_.dm), [&](host::SheetSession& sheet) {
+      EXPECT_TRUE(sheet.Push(kHeadSettings));
+      EXPECT_TRUE(sheet.Push(kColorAdjustment));
+      sheet.Ok();
+    });
+    EXPECT_EQ(out_.settings.head.overlayContrast, c.overlayContrast) << c.file.size();
+    EXPECT_EQ(out_.settings.head.dyeBlackContrast, c.dyeBlackContrast) << c.file.size();
+    EXPECT_EQ(out_.settings.colorCorrection.greenContrast, c.greenContrast) << c.file.size();
+  }
 }
 
 TEST_F(DocumentDialogTest, UndoTakesADialogsChangeBack) {
