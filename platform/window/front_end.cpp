@@ -11,6 +11,7 @@
 
 #include "host/text.h"
 #include "platform/window/front_actions.h"
+#include "platform/window/shown_text.h"
 #include "win/htmlhelp.h"
 #include "win/user.h"
 
@@ -126,7 +127,9 @@ void FrontEnd::Work(Frame& frame) {
       break;
     }
     std::vector<std::string> words = CommandWords(line);
-    if (!quitting_ && !words.empty() && (words[0] == "quit" || words[0] == "exit") && words.size() == 1) {
+    const std::string only = words.size() == 1 ? window::FoldCase(words[0]) : "";
+    if (!quitting_ && (only == "quit" || only == "exit")) {
+      if (source_->Echo()) Say("> " + line);
       quitting_ = true;
     }
     if (quitting_) {
@@ -151,11 +154,11 @@ void FrontEnd::Work(Frame& frame) {
       continue;
     }
     if (source_->Echo()) Say("> " + line);
-    if (!words.empty() && words.size() == 1 && (words[0] == "help" || words[0] == "?")) {
+    if (only == "help" || only == "?") {
       Say(FrontCommands(frame.kind) + "show                  show it again\nquit                  end everything open, as Cancel");
       continue;
     }
-    if (!words.empty() && words.size() == 1 && words[0] == "show") {
+    if (only == "show") {
       Show(frame, true);
       continue;
     }

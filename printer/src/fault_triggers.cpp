@@ -145,18 +145,25 @@ void PrinterEngine::Strike(const FaultTrigger& trigger, const std::string& where
 
 bool PrinterEngine::StrikesAtCommand(const std::string& mnemonic, const std::string& text) {
   if (replaying_) return false;
-  for (auto it = triggers_.begin(); it != triggers_.end(); ++it) {
-    if (it->trigger.image > 0 || it->trigger.mnemonic != mnemonic) continue;
-    if (++it->seen < it->trigger.occurrence) continue;
-    const FaultTrigger trigger = it->trigger;
-    triggers_.erase(it);
-    Strike(trigger, "at " + mnemonic);
-    if (trigger.garble || trigger.stall) return false;  // the line is at fault, not the command
-    // Like an error the command itself raised: it is held and runs again once the error is cleared.
-    if (!trigger.unplug && held_.empty()) held_ = text;
-    return true;
+  // Every fault armed at this point strikes: the first error stands, the others wait behind it.
+  std::vector<FaultTrigger> due;
+  for (auto it = triggers_.begin(); it != triggers_.end();) {
+    if (it->trigger.image <= 0 && it->trigger.mnemonic == mnemonic && ++it->seen >= it->trigger.occurrence) {
+      due.push_back(it->trigger);
+      it = triggers_.erase(it);
+    } else {
+      ++it;
+    }
   }
-  return false;
+  bool stopped = false;
+  for (const FaultTrigger& trigger : due) {
+    Strike(trigger, "at " + mnemonic);
+    if (trigger.garble || trigger.stall) continue;  // the line is at fault, not the command
+    stopped = true;
+  }
+  // Like an error the command itself raised: it is held and runs again once the error is cleared.
+  if (stopped && !faults_.unplugged && held_.empty()) held_ = text;
+  return stopped;
 }
 
 std::size_t PrinterEngine::ImageStep(std::size_t wanted) {

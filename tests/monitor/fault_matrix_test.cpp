@@ -326,6 +326,30 @@ TEST_F(FaultMatrix, PrinterSwitchedOffDuringTheMessageCancelsWithoutAResetAndIts
   NextJobPrintsACorrectCard();
 }
 
+// The cover is closed by itself, but the hopper is empty too: the message stays until the cards are
+// loaded and the button pressed, and the card goes on where it stopped.
+TEST_F(FaultMatrix, TwoErrorsAtOnceHoldTheMessageUntilBothAreGone) {
+  host::SetClockScale(100);
+  device_->Arm(vprinter::ErrorAtCommand(51, "IS", 2, 20000));
+  device_->Arm(vprinter::ErrorAtCommand(4, "IS", 2));
+  const DWORD job = Print(CardStream());
+  ASSERT_TRUE(user_.user().WaitForBoxes(1, 30000));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (device_->StandingError() != 4 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  ASSERT_EQ(device_->StandingError(), 4);
+  EXPECT_TRUE(user_.user().Boxes()[0].open);
+  device_->PressButton();
+  ASSERT_TRUE(host::WaitForJob(job, 60000));
+  ASSERT_EQ(user_.user().BoxCount(), 1u);
+  EXPECT_NE(user_.user().Boxes()[0].box.text.find(u"Cover Open"), std::u16string::npos);
+  EXPECT_TRUE(user_.user().Boxes()[0].removed);
+  const Outcome o = CardsSince(0);
+  EXPECT_EQ(o.complete, 1u);
+  EXPECT_EQ(o.rejected, 0u);
+  EXPECT_EQ(Resets(0), 0u);
+  NextJobPrintsACorrectCard();
+}
+
 TEST_F(FaultMatrix, PortGoneAtACommandGivesTheJobUpAndTheNextOnePrints) {
   vprinter::FaultTrigger t;
   t.unplug = true;
