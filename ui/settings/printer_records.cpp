@@ -133,7 +133,7 @@ card::CardSettings* FullPrivatePart(DEVMODEW* record) {
 card::CardDevmode CompleteRecord(const DEVMODEW& record, const card::CardSettings& fallback) {
   card::CardDevmode complete{};
   complete.dm = card::DefaultPublicDevmode();
-  std::memcpy(&complete.dm, &record, std::min<std::size_t>(record.dmSize, sizeof(DEVMODEW)));
+  std::memcpy(&complete.dm, &record, std::min<std::size_t>(record.dmSize, sizeof complete.dm));
   complete.dm.dmSize = card::kPublicSize;
   complete.dm.dmDriverExtra = card::kPrivateSize;
   card::CardSettings* own = FullPrivatePart(const_cast<DEVMODEW*>(&record));
