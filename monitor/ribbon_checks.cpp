@@ -17,14 +17,14 @@ std::string_view AnswerText(const BYTE* answer, DWORD length) {
   return std::string_view(reinterpret_cast<const char*>(answer), length);
 }
 
-}  // namespace
-
+// Ribbon codes without a remaining count (no remaining question, no "\e!FF 0\r" at a cancel).
 bool IsUncountedRibbon(long code) {
   return code == 0 || code == 1 || (code >= 7 && code <= 13) || (code >= 18 && code <= 21);
 }
 
 bool IsLowRibbonAlertCount(long remaining) { return remaining == 20 || remaining == 10 || remaining == 5; }
 
+// The number formed by the leading decimal digits (0 when there are none).
 long LeadingNumber(std::string_view text) {
   long value = 0;
   for (char c : text) {
@@ -34,6 +34,19 @@ long LeadingNumber(std::string_view text) {
   }
   return value;
 }
+
+// Start parameter: the address of the record's lowRibbonAlert field.
+DWORD WINAPI LowRibbonAlertThread(LPVOID parameter) {
+  auto* field = static_cast<HANDLE*>(parameter);
+  ShowMonitorMessage(kMessageLowRibbon, kCaptionPrinterInformation,
+                     MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST);
+  // Closed by the user: nobody needs to end us any more.
+  HANDLE self = ExchangeHandle(field, nullptr);
+  if (self != nullptr) CloseHandle(self);
+  return 0;
+}
+
+}  // namespace
 
 bool RibbonCheck(PortRecord* record) {
   BYTE answer[32] = {};
@@ -82,16 +95,6 @@ bool RemainingRibbonCheck(PortRecord* record) {
   ExchangeHandle(&record->lowRibbonAlert, thread);
   ResumeThread(thread);
   return true;
-}
-
-DWORD WINAPI LowRibbonAlertThread(LPVOID parameter) {
-  auto* field = static_cast<HANDLE*>(parameter);
-  ShowMonitorMessage(kMessageLowRibbon, kCaptionPrinterInformation,
-                     MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST);
-  // Closed by the user: nobody needs to end us any more.
-  HANDLE self = ExchangeHandle(field, nullptr);
-  if (self != nullptr) CloseHandle(self);
-  return 0;
 }
 
 void EndLowRibbonAlert(PortRecord* record) {

@@ -68,8 +68,7 @@ void TellCannotCreate(const card::WideString& path, DWORD error) {
   ShowMonitorText(text, kCaptionPrinterError, MB_ICONWARNING | MB_TOPMOST);
 }
 
-}  // namespace
-
+// "Ribbon=%ld\rModel=%s\r" with the model cut to 31 characters; no terminating zero, no LF.
 std::string RibbonFileContents(long ribbonCode, std::string_view model) {
   if (model.size() > kMaxModelLength) model = model.substr(0, kMaxModelLength);
   char line[32];
@@ -81,6 +80,7 @@ std::string RibbonFileContents(long ribbonCode, std::string_view model) {
   return contents;
 }
 
+// CSIDL_COMMON_DOCUMENTS when the system's version string contains "6.", else CSIDL_COMMON_APPDATA.
 int RibbonFileFolder() {
   HKEY key = nullptr;
   int folder = CSIDL_COMMON_APPDATA;
@@ -98,6 +98,8 @@ int RibbonFileFolder() {
   }
   return folder;
 }
+
+}  // namespace
 
 card::WideString RibbonFilePath() {
   int folder = RibbonFileFolder();

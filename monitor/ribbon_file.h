@@ -12,10 +12,6 @@ namespace cardmonitor {
 inline constexpr WCHAR kRibbonFileName[] = WSTR("qxRibmod.ini");
 inline constexpr std::size_t kMaxModelLength = 31;
 
-// "Ribbon=%ld\rModel=%s\r" with the model cut to 31 characters; no terminating zero, no LF.
-std::string RibbonFileContents(long ribbonCode, std::string_view model);
-// CSIDL_COMMON_DOCUMENTS when the system's version string contains "6.", else CSIDL_COMMON_APPDATA.
-int RibbonFileFolder();
 // Full path of the file, or empty when the shell folder cannot be asked.
 card::WideString RibbonFilePath();
 

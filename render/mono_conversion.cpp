@@ -207,8 +207,7 @@ void DiffuseRow(const BYTE* row, int w, const Decisions& decide, const std::uint
   }
 }
 
-}  // namespace
-
+// Writes every bit of the black surface; uses the colour bytes as working storage.
 // Byte 0 of each dot is its grey value, byte 1 the error pushed toward white, byte 2 toward black;
 // every addition saturates at 255. Every addition to the error bytes is of a positive amount, so
 // saturating each one at 255 is the same as adding in a wider counter and saturating when it is read,
@@ -265,6 +264,8 @@ void ThresholdMono(const ColorPlane& color, int intensity, int contrast) {
     for (int x = 0; x < color.width; ++x, p += 3) p[0] = curve[Luma(p)] <= 6 ? 0 : 0xFF;
   }
 }
+
+}  // namespace
 
 void PackToBlack(const ColorPlane& color, const MonoSide& black) {
   for (int y = 0; y < color.height; ++y) {

@@ -50,6 +50,10 @@ std::vector<BYTE> ScaleToCard(const OneBitPicture& p) {
   return card;
 }
 
+namespace {
+
+// Encodes the varnish image of a card picture into outputBuffer (format 12, or 10 for
+// uncompressedData), with its closing CR. Mirrored sends the card turned by 180 degrees.
 bool EncodeVarnishImage(CardPdev& p, const std::vector<BYTE>& card, bool mirrored) {
   if (!p.outputBuffer || card.size() < static_cast<std::size_t>(kCardRowBytes) * kCardHeight) return false;
   const RleScratch scratch = AllocateRleScratch();
@@ -75,6 +79,8 @@ bool EncodeVarnishImage(CardPdev& p, const std::vector<BYTE>& card, bool mirrore
   p.outputLength = static_cast<LONG>(out.length);
   return true;
 }
+
+}  // namespace
 
 void OutputVarnishBitmap(CardPdev& p, const card::OverlayArea& area) {
   // The record's path may fill its field without a terminator.

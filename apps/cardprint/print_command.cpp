@@ -126,13 +126,16 @@ std::function<bool()> ButtonOf(const PrinterDevice& device) {
 }
 
 // Cards a served virtual printer has put out since it started; -1 when it does not say.
-long ServedCardsOut(const PrinterDevice& device) {
+// Cards that left a virtual printer since it was opened; -1 for any other device.
+long VirtualCardsOut(const PrinterDevice& device) {
   std::string reply;
-  if (device.socket.empty() || !ControlPrinter(device, "cards", &reply)) return -1;
+  if (!device.IsVirtual() || !ControlPrinter(device, "cards", &reply)) return -1;
   char* end = nullptr;
   const long count = std::strtol(reply.c_str(), &end, 10);
   return end != reply.c_str() ? count : -1;
 }
+
+long ServedCardsOut(const PrinterDevice& device) { return device.socket.empty() ? -1 : VirtualCardsOut(device); }
 
 // The job's status as the progress line tells it.
 std::string JobActivity(const PrinterConnection& printer, DWORD jobId, DWORD* pagesPrinted, DWORD* status) {
@@ -160,13 +163,15 @@ std::string JobActivity(const PrinterConnection& printer, DWORD jobId, DWORD* pa
 // returned. Both clocks must agree on "a while", so a sped-up platform clock does not mistake slow
 // drawing for a stall.
 // *deleted tells whether the job was seen being deleted (by an answer to a box, or from the queue).
-bool WaitForJobToLeave(const PrinterConnection& printer, DWORD jobId, int cards, int sidesPerCard, bool progress,
-                       BoxAnswerer& answerer, bool* deleted) {
+bool WaitForJobToLeave(const PrinterConnection& printer, const PrinterDevice& device, DWORD jobId, int cards,
+                       int sidesPerCard, bool progress, BoxAnswerer& answerer, bool* deleted) {
   constexpr double kStallPlatformMs = 120000;
   constexpr auto kStallReal = std::chrono::seconds(5);
   std::string lastLine, lastActivity;
   int boxesSeen = answerer.BoxesShown();
   DWORD lastPages = 0;
+  // The spooler counts no printed pages; a virtual printer's cards going out show the job moving.
+  long lastCardsOut = VirtualCardsOut(device);
   double changedAt = host::PlatformTimeMs();
   auto changedReal = std::chrono::steady_clock::now();
   bool cancelling = false;
@@ -199,9 +204,11 @@ bool WaitForJobToLeave(const PrinterConnection& printer, DWORD jobId, int cards,
       removalPending = 0;
       lastLine.clear();
     }
-    if (activity != lastActivity || pages != lastPages || answerer.BoxOpen()) {
+    const long cardsOut = VirtualCardsOut(device);
+    if (activity != lastActivity || pages != lastPages || cardsOut != lastCardsOut || answerer.BoxOpen()) {
       lastActivity = activity;
       lastPages = pages;
+      lastCardsOut = cardsOut;
       changedAt = host::PlatformTimeMs();
       changedReal = std::chrono::steady_clock::now();
     } else if (host::PlatformTimeMs() - changedAt > kStallPlatformMs &&
@@ -380,7 +387,7 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
     return SubmitFailure(answerer, error, deletedWhileDrawn, record, device);
   const int cards = CardCount(plan) * std::max<int>(1, record.dm.dmCopies);
   bool deleted = false;
-  if (!WaitForJobToLeave(printer, jobId, cards, plan.sidesPerCard, terminal && !options.quiet, answerer, &deleted))
+  if (!WaitForJobToLeave(printer, device, jobId, cards, plan.sidesPerCard, terminal && !options.quiet, answerer, &deleted))
     return Fail("the printer cannot be reached: " + PortText(device) + " does not take the job; the job was deleted");
   return ReportOutcome({printer, device, jobId, cards, deleted, cardsBefore, servedBefore}, answerer);
 }

@@ -203,7 +203,8 @@ std::size_t StreamReader::StepFirmware(const std::uint8_t* data, std::size_t siz
       return take;
     }
     case State::FirmwareCheck:
-      firmwareOk_ = byte == firmwareXor_;
+      // The check byte 0xFF, which the special job form of the download always sends, means "not checked".
+      firmwareOk_ = byte == 0xFF || byte == firmwareXor_;
       state_ = State::FirmwareEnd;
       return 1;
     default:

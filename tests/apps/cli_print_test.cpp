@@ -222,6 +222,16 @@ TEST_F(CliPrint, PrinterSetChangesOneStateFieldAndRefusesWhatItCannotSet) {
   EXPECT_EQ(cli.Run({"printer", "set", "panel-pictures"}).status, 2);
 }
 
+// Spooling ends long before the printer does: the job then shows neither a new status nor pages printed (the
+// spooler counts none), yet it is moving as long as cards come out of the printer, and must not be deleted as
+// stuck once a few seconds have passed. The copies are replayed at once; printing them takes the time.
+TEST_F(CliPrint, JobStillPrintingLongAfterItSpooledIsNotTakenForStuck) {
+  const auto doc = cli.Write("one.json", R"({"front": [{"type": "text", "x": 50, "y": 50, "text": "Hello"}]})");
+  const RunResult r = cli.Run({"print", "-q", "--copies", "150", doc.string()});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(Lines(r.out)[0].rfind("cards printed: 150 of 150", 0), 0u) << r.out;
+}
+
 TEST_F(CliPrint, RibbonRequestAnswersTheVirtualPrintersRibbon) {
   const RunResult r = cli.Run({"request", "\\e!RIBBON\\r"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;

@@ -5,13 +5,9 @@
 
 namespace cardprops {
 
-bool SendSpecialJob(card::WideStringView printerName, card::WideStringView documentName,
-                    const std::vector<std::string_view>& pieces) {
-  card::WideString name(printerName);
+bool WriteSpecialJob(HANDLE printer, card::WideStringView documentName, const std::vector<std::string_view>& pieces) {
   card::WideString document(documentName);
   card::WideString datatype = WSTR("RAW");
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(name.data(), &printer, nullptr)) return false;
   DOC_INFO_1W info{document.data(), nullptr, datatype.data()};
   bool started = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info)) != 0;
   if (started) {
@@ -23,6 +19,15 @@ bool SendSpecialJob(card::WideStringView printerName, card::WideStringView docum
     EndPagePrinter(printer);
     EndDocPrinter(printer);
   }
+  return started;
+}
+
+bool SendSpecialJob(card::WideStringView printerName, card::WideStringView documentName,
+                    const std::vector<std::string_view>& pieces) {
+  card::WideString name(printerName);
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(name.data(), &printer, nullptr)) return false;
+  bool started = WriteSpecialJob(printer, documentName, pieces);
   ClosePrinter(printer);
   return started;
 }

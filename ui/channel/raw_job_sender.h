@@ -23,5 +23,7 @@ inline constexpr WCHAR kToolJob[] = WSTR("VELDRIXTOOL");
 // does not start; the writes themselves are not examined.
 bool SendSpecialJob(card::WideStringView printerName, card::WideStringView documentName,
                     const std::vector<std::string_view>& pieces);
+// The same on a printer the caller opened (and closes).
+bool WriteSpecialJob(HANDLE printer, card::WideStringView documentName, const std::vector<std::string_view>& pieces);
 
 }  // namespace cardprops

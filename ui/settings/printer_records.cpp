@@ -10,6 +10,21 @@
 
 namespace cardprops {
 
+namespace {
+
+// The default record: the fixed public part and the data file of the printer's driver.
+bool DefaultRecord(HANDLE printer, card::CardDevmode* out) {
+  DriverPaths paths;
+  if (!ReadDriverPaths(printer, &paths)) return false;
+  card::CardDevmode record{};
+  record.dm = card::DefaultPublicDevmode();
+  if (!ReadDataFile(paths.dataFile, &record.settings, true)) return false;
+  *out = record;
+  return true;
+}
+
+}  // namespace
+
 bool ReadStoredPrinter(HANDLE printer, StoredPrinter* stored) {
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);
@@ -110,16 +125,6 @@ std::vector<card::WideString> DriverFileCandidates(HANDLE printer, const card::W
   return candidates;
 }
 
-bool DefaultRecord(HANDLE printer, card::CardDevmode* out) {
-  DriverPaths paths;
-  if (!ReadDriverPaths(printer, &paths)) return false;
-  card::CardDevmode record{};
-  record.dm = card::DefaultPublicDevmode();
-  if (!ReadDataFile(paths.dataFile, &record.settings, true)) return false;
-  *out = record;
-  return true;
-}
-
 card::CardSettings* FullPrivatePart(DEVMODEW* record) {
   if (record == nullptr || record->dmDriverExtra < card::kPrivateSize) return nullptr;
   return reinterpret_cast<card::CardSettings*>(reinterpret_cast<BYTE*>(record) + record->dmSize);
@@ -128,7 +133,7 @@ card::CardSettings* FullPrivatePart(DEVMODEW* record) {
 card::CardDevmode CompleteRecord(const DEVMODEW& record, const card::CardSettings& fallback) {
   card::CardDevmode complete{};
   complete.dm = card::DefaultPublicDevmode();
-  std::memcpy(&complete.dm, &record, std::min<std::size_t>(record.dmSize, sizeof(DEVMODEW)));
+  std::memcpy(&complete.dm, &record, std::min<std::size_t>(record.dmSize, sizeof complete.dm));
   complete.dm.dmSize = card::kPublicSize;
   complete.dm.dmDriverExtra = card::kPrivateSize;
   card::CardSettings* own = FullPrivatePart(const_cast<DEVMODEW*>(&record));

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
+#include "common/wide_string.h"
 #include "ui/dialog_conventions.h"
 #include "ui/message_box.h"
 #include "ui/settings/ribbon_info_dialog.h"
 #include "ui/string_ids.h"
 #include "ui/tools/device_sheet_state.h"
 #include "ui/tools/printer_reply.h"
+#include "ui/tools/tools_rules.h"
 #include "win/user.h"
-#include "common/wide_string.h"
 
 namespace cardprops {
 namespace {
@@ -36,12 +37,6 @@ constexpr Station kStations[] = {
     {"0iD", WSTR("Contact Encoder and MIFARE")}, {"0iE", WSTR("Contact Station")},
     {"0iF", WSTR("HID iCLASS")},         {"0iH", WSTR("MIFARE contactless")},
 };
-
-card::WideString Widen(std::string_view text) {
-  card::WideString wide;
-  for (char c : text) wide.push_back(static_cast<WCHAR>(static_cast<unsigned char>(c)));
-  return wide;
-}
 
 void Show(HWND dialog, int id, const card::WideString& text) { SetDlgItemTextW(dialog, id, text.c_str()); }
 

@@ -2,6 +2,7 @@
 // and its single-card feed switch.
 #pragma once
 
+#include "common/wide_string.h"
 #include <string>
 #include <string_view>
 

@@ -7,7 +7,8 @@
 #include "ui/tools/device_info_dialog.h"
 #include "ui/tools/device_sheet_state.h"
 #include "ui/tools/encoder_dialogs.h"
-#include "ui/tools/pending_tool_dialog.h"
+#include "ui/tools/file_dialogs.h"
+#include "ui/tools/tools_dialog.h"
 
 namespace cardprops {
 namespace {
@@ -40,8 +41,8 @@ struct ButtonSpec {
 // The buttons in the order of the page.
 const ButtonSpec kButtons[] = {
     {kDeviceItemEncoder, text::kEncoderSettings, kEncoderTemplate, EncoderDialogProc, kIconLibrary, true},
-    {kDeviceItemTools, text::kTools, kToolsTemplate, PendingToolDialogProc, kIconLibrary, false},
-    {kDeviceItemFirmware, text::kFirmwareDownload, kFirmwareTemplate, PendingToolDialogProc, kIconPrinter, true},
+    {kDeviceItemTools, text::kTools, kToolsTemplate, ToolsDialogProc, kIconLibrary, false},
+    {kDeviceItemFirmware, text::kFirmwareDownload, kFirmwareTemplate, FirmwareDialogProc, kIconPrinter, true},
     {kDeviceItemDeviceInfo, text::kDeviceInformation, kDeviceInfoTemplate, DeviceInfoDialogProc, kIconInformation,
      true},
     {kDeviceItemSingleFeed, text::kSingleFeed, kSingleFeedTemplate, SingleFeedDialogProc, kIconPrinter, true},

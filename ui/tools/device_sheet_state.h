@@ -27,7 +27,6 @@ enum DeviceItem : BYTE {
 inline constexpr WORD kEncoderTemplate = 104;
 inline constexpr WORD kAdvancedEncoderTemplate = 105;
 inline constexpr WORD kToolsTemplate = 112;
-inline constexpr WORD kFirmwareTemplate = 116;
 inline constexpr WORD kSingleFeedTemplate = 123;
 inline constexpr WORD kDeviceInfoTemplate = 124;
 

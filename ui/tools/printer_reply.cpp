@@ -1,3 +1,4 @@
+#include "common/wide_string.h"
 #include "ui/tools/printer_reply.h"
 
 #include <algorithm>

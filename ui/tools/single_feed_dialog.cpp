@@ -1,4 +1,5 @@
 // "Single Feed Options": the printer's single-card feed support, read and switched.
+#include "common/wide_string.h"
 #include "ui/channel/raw_job_sender.h"
 #include "ui/message_box.h"
 #include "ui/string_ids.h"
