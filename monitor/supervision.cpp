@@ -36,6 +36,14 @@ constexpr DWORD kOtherPortPollMs = 1000;
 
 DWORD PollPeriodMs(const PortRecord* record) { return IsUsbPort(record) ? kUsbPollMs : kOtherPortPollMs; }
 
+namespace {
+
+// Start parameter of the message thread.
+struct ErrorMessageBlock {
+  HANDLE* event;
+};
+
+// Shows the message of the current error message id; signals the event and ends with exit code 2 once closed.
 DWORD WINAPI ErrorMessageThread(LPVOID parameter) {
   auto* block = static_cast<ErrorMessageBlock*>(parameter);
   ShowMonitorMessage(ErrorMessageId(), kCaptionPrinterError,
@@ -43,6 +51,8 @@ DWORD WINAPI ErrorMessageThread(LPVOID parameter) {
   SetEvent(*block->event);
   return kMessageClosedExitCode;
 }
+
+}  // namespace
 
 bool Supervise(PortRecord* record) {
   WORD status = ReadPortStatus(record);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 
 #include "host/front_end.h"
 #include "host/text.h"
@@ -391,9 +392,15 @@ int BoxHeight(const FrontView& view) {
   return kTitleHeight + 14 + lines * 16 + 14 + 24 + 14 + (view.kind == FrontKind::FileDialog ? 14 : 0);
 }
 
+cairo_status_t Collect(void* closure, const unsigned char* data, unsigned int length) {
+  auto* png = static_cast<std::vector<unsigned char>*>(closure);
+  png->insert(png->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
 }  // namespace
 
-bool SaveFrontPicture(const FrontView& view, const std::string& path, std::string* error) {
+std::vector<unsigned char> FrontPicture(const FrontView& view) {
   int width = 0, height = 0;
   switch (view.kind) {
     case FrontKind::Dialog:
@@ -419,10 +426,18 @@ bool SaveFrontPicture(const FrontView& view, const std::string& path, std::strin
   if (view.kind == FrontKind::Sheet) SheetPicture(cr, view);
   if (view.kind == FrontKind::MessageBox || view.kind == FrontKind::FileDialog) BoxPicture(cr, view, width);
   cairo_destroy(cr);
-  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+  std::vector<unsigned char> png;
+  if (cairo_surface_write_to_png_stream(surface, Collect, &png) != CAIRO_STATUS_SUCCESS) png.clear();
   cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    if (error != nullptr) *error = "the picture \"" + path + "\" cannot be written: " + cairo_status_to_string(status);
+  return png;
+}
+
+bool SaveFrontPicture(const FrontView& view, const std::string& path, std::string* error) {
+  const std::vector<unsigned char> png = FrontPicture(view);
+  std::ofstream out(path, std::ios::binary);
+  if (!png.empty() && out) out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  if (png.empty() || !out) {
+    if (error != nullptr) *error = "the picture \"" + path + "\" cannot be written" + (png.empty() ? " (it could not be drawn)" : "");
     return false;
   }
   return true;

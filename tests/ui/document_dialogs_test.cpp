@@ -449,10 +449,11 @@ TEST_F(DocumentDialogTest, RestoreDefaultsTakesTheDataFileOnlyWhenItIsWhole) {
     WORD overlayContrast, dyeBlackContrast;
     SHORT greenContrast;
   } cases[] = {{whole, 9, 10, -40}, {whole.substr(0, 2000), 3, 5, 0}};
+  const card::CardDevmode stored = Record(card::kRibbonYMCKO);
   for (const Case& c : cases) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << c.file;
     Printer("2");
-    card::CardDevmode record = Record(card::kRibbonYMCKO);
+    card::CardDevmode record = stored;
     record.settings.head = card::HeadSettings{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     record.settings.colorCorrection.greenContrast = 77;
     user_.PushDialog([](host::DialogSession& d) { d.Click(1604); });

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -80,7 +81,11 @@ class UiTest : public ::testing::Test {
     EXPECT_TRUE(GetPrinterW(printer_, 2, buffer.data(), needed, &needed));
     card::CardDevmode record{};
     auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
-    if (info->pDevMode != nullptr) std::memcpy(&record, info->pDevMode, sizeof(record));
+    if (info->pDevMode != nullptr) {
+      // A short stored record (its driver data missing) is read only as far as it goes.
+      std::size_t size = static_cast<std::size_t>(info->pDevMode->dmSize) + info->pDevMode->dmDriverExtra;
+      std::memcpy(&record, info->pDevMode, std::min(size, sizeof(record)));
+    }
     return record;
   }
 

@@ -89,6 +89,11 @@ TEST(FrontPicture, ControlsAreDrawnOverWhatTheDialogPainted) {
     for (int x = 8; x < 76; ++x) darkest = std::min(darkest, Brightness(png.At(x, y + kTitle)));
   EXPECT_GT(darkest, 60);
   EXPECT_LT(darkest, 200);  // but the text is there
+  // The same picture in memory, for a front end that sends it rather than saving it.
+  const std::vector<unsigned char> bytes = host::FrontPicture(PaintedDialog());
+  ASSERT_GT(bytes.size(), 8u);
+  EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
+  EXPECT_EQ(bytes.size(), std::filesystem::file_size(path));
 }
 
 TEST(FrontPicture, OutputNamesEachPictureByOrderKindAndCaption) {

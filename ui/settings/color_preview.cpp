@@ -54,6 +54,9 @@ ColorSliders ColorSlidersEnabled(const card::CardSettings& s) {
   }
 }
 
+namespace {
+
+// Whether the ribbon's preview shows colours (else grey, as the black panel would print it).
 bool PreviewInColour(WORD ribbonType) {
   switch (ribbonType) {
     case card::kRibbonYMCKO:
@@ -68,6 +71,8 @@ bool PreviewInColour(WORD ribbonType) {
     default: return false;
   }
 }
+
+}  // namespace
 
 void AdjustPreviewPixels(BYTE* pixels, std::size_t count, const card::ColorCorrection& cc, WORD ribbonType) {
   const bool colour = PreviewInColour(ribbonType);

@@ -18,9 +18,6 @@ struct ColorSliders {
 };
 ColorSliders ColorSlidersEnabled(const card::CardSettings& s);
 
-// Whether the ribbon's preview shows colours (else grey, as the black panel would print it).
-bool PreviewInColour(WORD ribbonType);
-
 // Adjusts 24-bit pixels (blue, green, red) in place as the card would show them.
 void AdjustPreviewPixels(BYTE* pixels, std::size_t count, const card::ColorCorrection& cc, WORD ribbonType);
 

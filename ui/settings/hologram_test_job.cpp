@@ -110,6 +110,9 @@ std::vector<std::string> HologramTestJobs(const card::CardSettings& s, const Hol
   return jobs;
 }
 
+namespace {
+
+// Draws the record's bitmap as the test card takes it; false when it cannot be read.
 bool DrawHologramImage(const card::WideString& bitmapPath, HologramImage* image) {
   OneBitPicture picture;
   if (!ReadOneBitPicture(bitmapPath, &picture)) return false;
@@ -151,6 +154,8 @@ bool DrawHologramImage(const card::WideString& bitmapPath, HologramImage* image)
   DeleteObject(surface);
   return drawn;
 }
+
+}  // namespace
 
 void PrintHologramTest(HWND owner, const card::WideString& printer, const card::CardSettings& s) {
   HologramImage image;

@@ -21,8 +21,6 @@ using HologramImage = std::vector<BYTE>;
 
 // The jobs' bytes, one string per job; the image is needed for the bitmap type only.
 std::vector<std::string> HologramTestJobs(const card::CardSettings& s, const HologramImage* image);
-// Draws the record's bitmap as the test card takes it; false when it cannot be read.
-bool DrawHologramImage(const card::WideString& bitmapPath, HologramImage* image);
 
 // Prints the test cards on the named printer; an unreadable bitmap is told to the user and prints nothing.
 void PrintHologramTest(HWND owner, const card::WideString& printer, const card::CardSettings& s);

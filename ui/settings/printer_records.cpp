@@ -10,6 +10,21 @@
 
 namespace cardprops {
 
+namespace {
+
+// The default record: the fixed public part and the data file of the printer's driver.
+bool DefaultRecord(HANDLE printer, card::CardDevmode* out) {
+  DriverPaths paths;
+  if (!ReadDriverPaths(printer, &paths)) return false;
+  card::CardDevmode record{};
+  record.dm = card::DefaultPublicDevmode();
+  if (!ReadDataFile(paths.dataFile, &record.settings, true)) return false;
+  *out = record;
+  return true;
+}
+
+}  // namespace
+
 bool ReadStoredPrinter(HANDLE printer, StoredPrinter* stored) {
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);
@@ -108,16 +123,6 @@ std::vector<card::WideString> DriverFileCandidates(HANDLE printer, const card::W
   if (!driverDir.empty()) candidates.push_back(driverDir + name);
   if (!dataDir.empty() && dataDir != driverDir) candidates.push_back(dataDir + name);
   return candidates;
-}
-
-bool DefaultRecord(HANDLE printer, card::CardDevmode* out) {
-  DriverPaths paths;
-  if (!ReadDriverPaths(printer, &paths)) return false;
-  card::CardDevmode record{};
-  record.dm = card::DefaultPublicDevmode();
-  if (!ReadDataFile(paths.dataFile, &record.settings, true)) return false;
-  *out = record;
-  return true;
 }
 
 card::CardSettings* FullPrivatePart(DEVMODEW* record) {

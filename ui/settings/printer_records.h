@@ -45,8 +45,6 @@ bool ReadDefaultSettings(HANDLE printer, card::CardSettings* out);
 // A file that lies beside the driver: in the directory of the driver file, or, as this platform's spooler
 // may name the built library itself, beside the data file. Empty when there is no such directory.
 std::vector<card::WideString> DriverFileCandidates(HANDLE printer, const card::WideString& name);
-// The default record: the fixed public part and the data file of the printer's driver.
-bool DefaultRecord(HANDLE printer, card::CardDevmode* out);
 
 // The private part of a caller's record when it carries all of it behind dmSize, else nullptr.
 card::CardSettings* FullPrivatePart(DEVMODEW* record);

@@ -48,12 +48,13 @@ void WriteWord(void* output, WORD value) {
   if (output != nullptr) std::memcpy(output, &value, sizeof(value));
 }
 
-}  // namespace
-
+// An input record of a size the driver does not know at all.
 bool ForeignRecordSize(const DEVMODEW& record) {
   return record.dmSize != card::kPublicSize && record.dmDriverExtra != card::kPrivateSize &&
          record.dmSize != card::kRecordSize;
 }
+
+}  // namespace
 
 LONG DocumentProperties(HWND window, HANDLE printer, DEVMODEW* output, DEVMODEW* input, DWORD mode) {
   if (mode == 0) return static_cast<LONG>(card::kRecordSize);

@@ -59,7 +59,9 @@ PLATFORM_API std::string FrontText(const FrontView& view);
 // The commands that act on this kind of view, one per line.
 PLATFORM_API std::string FrontCommands(FrontKind kind);
 // A PNG picture of the view: controls from their rectangles over the painted surface; sheets as their item
-// list. False with a reason when the file cannot be written.
+// list. The bytes of the file (empty when it cannot be drawn), and the file written, false with a reason when
+// it cannot be.
+PLATFORM_API std::vector<unsigned char> FrontPicture(const FrontView& view);
 PLATFORM_API bool SaveFrontPicture(const FrontView& view, const std::string& path, std::string* error);
 
 // Where a front-end's commands come from: a script, a terminal, later a web page. Next is asked whenever the
@@ -127,7 +129,8 @@ class PLATFORM_API TerminalSource : public CommandSource {
   TerminalSource(std::FILE* in, std::FILE* out);
   bool Next(const FrontView& front, std::string* command) override;
   bool StopOnRefusal() const override { return false; }
-  bool Echo() const override { return false; }
+  // Lines read from a pipe are not on screen: they are repeated, as a script's are.
+  bool Echo() const override;
 
  private:
   std::FILE* in_;
