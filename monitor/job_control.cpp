@@ -10,6 +10,7 @@
 #include "monitor/port_io.h"
 #include "monitor/ribbon_checks.h"
 #include "monitor/status_check.h"
+#include "monitor/stream_parser.h"
 #include "monitor/wide_text.h"
 #include "win/clock.h"
 #include "win/errors.h"
@@ -154,10 +155,11 @@ BOOL StartJob(PortRecord* record, WCHAR* printerName, DWORD jobId, DWORD level, 
 }
 
 BOOL EndJob(PortRecord* record) {
+  DWORD status = 0;
   if (!IsFilePort(record)) {
     std::vector<BYTE> jobBuffer;
     if (ReadJob(record, &jobBuffer)) {
-      DWORD status = reinterpret_cast<const JOB_INFO_1W*>(jobBuffer.data())->Status;
+      status = reinterpret_cast<const JOB_INFO_1W*>(jobBuffer.data())->Status;
       if (!record->jobAborted && (status & JOB_STATUS_DELETING) != 0) {
         Sleep(kDeletedJobWaitMs);
         SetJobW(record->printer, record->jobId, 0, nullptr, JOB_CONTROL_DELETE);
@@ -172,6 +174,11 @@ BOOL EndJob(PortRecord* record) {
     }
   }
 
+  // The stream ended right after a command the port took in part: the command is the job's own, so it goes
+  // whole, checked as any other, before the job is judged. (A job deleted or restarted gets it in the flush.)
+  if (record->restLength != 0 && !record->jobAborted && (status & (JOB_STATUS_DELETING | JOB_STATUS_RESTART)) == 0) {
+    SendCommandRest(record);
+  }
   // A job that ended inside a block or a command, or before its card left (cut short, restarted), has
   // spoiled that card: it is completed and dropped now, and the job's last page never left the printer.
   bool spoiled = !record->jobAborted && JobLeftOpen(record);

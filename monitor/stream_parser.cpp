@@ -125,18 +125,6 @@ void SendCommand(PortRecord* record, const StreamState& snapshot, const BYTE* co
   if (record->stream.dataMode == kCommandMode) StatusCheck(record);
 }
 
-// The rest of a command the port took in part; its status check follows once the port has it all.
-void RestStep(PortRecord* record) {
-  DWORD accepted = 0;
-  bool sent = WriteLowerAll(record, record->rest, record->restLength, &accepted);
-  record->restLength -= accepted;
-  std::memmove(record->rest, record->rest + accepted, record->restLength);
-  if (!sent) {
-    record->writeHold = TRUE;
-    return;
-  }
-  if (record->stream.dataMode == kCommandMode) StatusCheck(record);
-}
 
 void CarryStep(PortRecord* record, const StreamState& snapshot, const BYTE* bytes, DWORD length, DWORD* taken) {
   StreamState& s = record->stream;
@@ -212,6 +200,19 @@ bool CommandStep(PortRecord* record, const StreamState& snapshot, const BYTE* by
 
 }  // namespace
 
+bool SendCommandRest(PortRecord* record) {
+  DWORD accepted = 0;
+  bool sent = WriteLowerAll(record, record->rest, record->restLength, &accepted);
+  record->restLength -= accepted;
+  std::memmove(record->rest, record->rest + accepted, record->restLength);
+  if (!sent) {
+    record->writeHold = TRUE;
+    return false;
+  }
+  if (record->stream.dataMode == kCommandMode) StatusCheck(record);
+  return true;
+}
+
 CommandShape ReadCommandShape(const BYTE* bytes, DWORD length, DWORD* commandLength) {
   *commandLength = 0;
   if (length < 2) return CommandShape::Incomplete;
@@ -241,7 +242,7 @@ CommandShape ReadCommandShape(const BYTE* bytes, DWORD length, DWORD* commandLen
 void ParserStep(PortRecord* record, const BYTE* bytes, DWORD length, DWORD* taken) {
   *taken = 0;
   if (record->restLength != 0) {
-    RestStep(record);
+    SendCommandRest(record);
     return;
   }
   const StreamState snapshot = record->stream;

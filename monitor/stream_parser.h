@@ -12,6 +12,10 @@ namespace cardmonitor {
 // as taken; its rest is kept in the record and sent by the next call before anything else.
 void ParserStep(PortRecord* record, const BYTE* bytes, DWORD length, DWORD* taken);
 
+// Sends the rest of a command the port took in part, and its status check once all of it is there; false
+// when the port failed again (the rest stays kept). The job end calls it for a stream that ended so.
+bool SendCommandRest(PortRecord* record);
+
 // Length of a command at the start of bytes, or 0 when it is not complete within length:
 // a colour header up to its 7th blank, "\eZ", or anything else up to and including its first CR.
 enum class CommandShape { Incomplete, ColourHeader, MonoHeader, Plain };

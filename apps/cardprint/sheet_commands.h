@@ -18,7 +18,7 @@ class SheetCommands : public host::CommandSource {
                 std::FILE* out = stdout);
   bool Next(const host::FrontView& front, std::string* command) override;
   bool StopOnRefusal() const override { return !interactive_; }
-  bool Echo() const override { return !typed_; }
+  bool Echo() const override { return !typed_ || terminal_.Echo(); }
 
  private:
   std::vector<std::string> commands_;

@@ -243,19 +243,22 @@ bool ScriptSource::Next(const FrontView&, std::string* command) {
 
 TerminalSource::TerminalSource(std::FILE* in, std::FILE* out) : in_(in), out_(out) {}
 
+bool TerminalSource::Echo() const { return isatty(fileno(in_)) == 0; }
+
 bool TerminalSource::Next(const FrontView& front, std::string* command) {
   const char* where = front.kind == FrontKind::Sheet        ? "sheet"
                       : front.kind == FrontKind::Dialog     ? "dialog"
                       : front.kind == FrontKind::MessageBox ? "box"
                                                             : "file";
-  std::fprintf(out_, "%s> ", where);
+  const bool prompt = !Echo();
+  if (prompt) std::fprintf(out_, "%s> ", where);
   std::fflush(out_);
   // Read by polling, so a message box taken away by another thread stops waiting for its answer.
   std::string line;
   const int fd = fileno(in_);
   for (;;) {
     if (front.kind == FrontKind::MessageBox && BoxRemoved()) {
-      std::fprintf(out_, "\n");
+      if (prompt) std::fprintf(out_, "\n");
       command->clear();
       return true;
     }
@@ -266,7 +269,7 @@ bool TerminalSource::Next(const FrontView& front, std::string* command) {
     char c = 0;
     if (::read(fd, &c, 1) <= 0) {
       if (!line.empty()) break;
-      std::fprintf(out_, "\n");
+      if (prompt) std::fprintf(out_, "\n");
       return false;
     }
     if (c == '\n') break;

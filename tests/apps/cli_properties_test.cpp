@@ -287,6 +287,62 @@ TEST_F(CliProperties, DeviceSheetTranscriptSetsTheEncoderTheNextCardIsWrittenWit
     EXPECT_TRUE(HasLine(magnetic, line)) << line << "\n" << magnetic;
 }
 
+TEST_F(CliProperties, DeviceSheetToolsTranscriptReachesTheVirtualPrinter) {
+  for (const char* field : {"model=Tessel 5600 X1.0 0iD", "serial=QT-77", "head-resistance=1300", "panels-printed=42"})
+    ASSERT_EQ(cli.Run({"printer", "set", field}).status, 0) << field;
+  const auto firmware = cli.Write("fw.bin", std::string("QTFWHDR0Q5600A") + "\x41" + "abcdef");
+  const auto script = cli.Write("tools.txt",
+                                "push Device Information\n"
+                                "click Close\n"
+                                "push Single Feed\n"
+                                "click Enable Single Feed Support\n"
+                                "click Apply\n"
+                                "push Tools\n"
+                                "pick 1968 Printer Parameters\n"
+                                "click Print\n"
+                                "type Front X: 10\n"
+                                "click Set Offsets\n"
+                                "yes\n"
+                                "click Close\n"
+                                "push F/W Download\n"
+                                "click Select File\n" +
+                                    firmware.string() +
+                                    "\n"
+                                    "click Start Firmware Download\n"
+                                    "ok\n"
+                                    "click Close\n");
+  const RunResult r = cli.Run({"properties", "device", "--script", script.string(), "--do", "ok"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const char* const said[] = {
+      "> push Device Information\ndialog \"Device Information\"  (template 124)\n",
+      "    1334  edit \"Model/Firmware Version:\": \"Tessel 5600 X1.0 0iD\" (read-only)\n",
+      "    1335  edit \"Serial Number:\": \"QT-77\" (read-only)\n",
+      "    1339  edit \"Head Resistance:\": \"1300\" (read-only)\n",
+      "    1336  edit \"Magnetic Encoder:\": \"Yes\" (read-only)\n",
+      "    1337  edit \"Smart card:\": \"Contact Encoder and MIFARE\" (read-only)\n",
+      "    1332  edit \"Ribbon Type:\": \"YMCKO\" (read-only)\n",
+      "    1338  edit \"Panels printed:\": \"42\" (read-only)\n",
+      "> push Single Feed\ndialog \"Single Feed Options\"  (template 123)\n",
+      "  1328  text \"Current Status : Disabled\"\n",
+      "> push Tools\ndialog \"Tools\"  (template 112)\n",
+      "> click Set Offsets\nmessage box \"Quilo Tessel Card Printer\"\n"
+      "  Warning/Confirmation: You are about to change your printer offsets. Do you want to continue?\n",
+      "> push F/W Download\ndialog \"Firmware Download\"  (template 116)\n",
+      "    1996  text \"Printer F/W\"\n",
+      "    1997  text \"0x41FF  Q5600A\"\n",
+      "> click Start Firmware Download\nmessage box \"Quilo Tessel Card Printer\"\n"
+      "  Please wait until the printer Resets and Initializes.\n",
+      "  1995  text \"Firmware DownLoaded Successfully...\"\n",
+      "> ok\nthe sheet closed with OK\n",
+  };
+  ExpectSaidInOrder(r.out, said);
+  const std::string state = cli.Run({"printer", "state"}).out;
+  for (const char* line : {"single-feed=on", "offset-front-x=10", "firmware-downloads=1", "firmware-size=21"})
+    EXPECT_TRUE(HasLine(state, line)) << line << "\n" << state;
+  // The printer parameters test card came out as a card of its own.
+  EXPECT_NE(ReadFile(Card(1) / "card.txt").find("card 1 finished"), std::string::npos);
+}
+
 struct SheetError {
   const char* name;
   std::vector<std::string> args;

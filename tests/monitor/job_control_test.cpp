@@ -460,6 +460,26 @@ TEST_F(CancelFlushTest, CommandHalfTakenAtADeleteIsCompletedBeforeTheDrop) {
   EXPECT_EQ(r->restLength, 0u);
 }
 
+// The port took part of the stream's last command and failed: the job's end sends the rest and checks it,
+// and the card it ejected is no spoiled one.
+TEST_F(CancelFlushTest, LastCommandHalfTakenIsFinishedAtTheJobEnd) {
+  PortRecord* r = Open();
+  EXPECT_TRUE(Start(r));
+  Offer(r, AfterYellow());
+  Fake().maxAccept = 2;
+  Fake().writesBeforeFailure = 1;
+  EXPECT_EQ(WriteOnce(r, "\x1bMO\r").taken, 4u);
+  Fake().maxAccept = 0xFFFFFFFFu;
+  Fake().writesBeforeFailure = -1;
+  std::size_t before = Fake().Writes().size();
+  Spooler().jobStatus = JOB_STATUS_PRINTING;
+  ClearSleeps();
+  EXPECT_TRUE(table_.pfnEndDocPort(r));
+  EXPECT_EQ(WritesSince(before), (std::vector<std::string>{"O\r", kE2}));
+  EXPECT_EQ(Sleeps().front(), 1000u);  // the card move's wait before its check
+  EXPECT_TRUE(Spooler().HasControl(JOB_CONTROL_LAST_PAGE_EJECTED));
+}
+
 // The flag a cancel sets swallows the rest of that job only: the next job on the same port, in the same
 // process, is passed to the printer.
 TEST_F(CancelFlushTest, JobCancelledAtAnErrorDoesNotSwallowTheNextJob) {

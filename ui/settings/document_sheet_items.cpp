@@ -88,9 +88,7 @@ void BuildRibbonItem(SheetPage* page) {
     if (card::IsFixedPositionModel(SheetState().model)) {
       page->ribbon[2].Flags |= OPTPF_DISABLED;
       page->ribbon[3].Flags |= OPTPF_DISABLED;
-      if (s.monoRibbonKind == card::kMonoClearVarnish || s.monoRibbonKind == card::kMonoHologram) {
-        s.monoRibbonKind = card::kMonoKResin;
-      }
+      card::LimitMonoKindToModel(s, card::RuleContext{SheetState().model});
     }
     Type(&type, TVOT_LISTBOX, 4, page->ribbon, OTS_PUSH_ENABLE_ALWAYS);
     item.Sel = std::min<LONG>(s.monoRibbonKind, 3);

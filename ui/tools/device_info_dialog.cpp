@@ -1,8 +1,8 @@
-#include "common/wide_string.h"
 #include "ui/tools/device_info_dialog.h"
 
 #include <algorithm>
 
+#include "common/wide_string.h"
 #include "ui/dialog_conventions.h"
 #include "ui/message_box.h"
 #include "ui/settings/ribbon_info_dialog.h"

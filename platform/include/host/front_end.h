@@ -129,7 +129,8 @@ class PLATFORM_API TerminalSource : public CommandSource {
   TerminalSource(std::FILE* in, std::FILE* out);
   bool Next(const FrontView& front, std::string* command) override;
   bool StopOnRefusal() const override { return false; }
-  bool Echo() const override { return false; }
+  // Lines read from a pipe are not on screen: they are repeated, as a script's are.
+  bool Echo() const override;
 
  private:
   std::FILE* in_;
