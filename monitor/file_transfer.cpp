@@ -23,11 +23,11 @@ card::WideString TextWithPathAndError(UINT textId, const card::WideString& path,
   return text;
 }
 
-BOOL SendRawFile(const card::WideString& path, PortRecord* record) {
+bool SendRawFile(const card::WideString& path, PortRecord* record) {
   FileHold file(OpenFileAsClient(record, path));
   if (!file.Open()) {
     ShowTransferText(TextWithPathAndError(kMessageOpeningFile, path, GetLastError(), WSTR("\n")));
-    return FALSE;
+    return false;
   }
   return SendFileInChunks(file.file, [record](const BYTE* bytes, DWORD length) {
     DWORD written = 0;
