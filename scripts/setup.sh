@@ -23,6 +23,10 @@ PACKAGES=(
   libcli11-dev
   nlohmann-json3-dev
   fonts-dejavu-core
+  libpappl-dev
+  cups-ipp-utils
+  cups
+  cups-client
 )
 
 missing=()
