@@ -1,10 +1,19 @@
-# Adds every direct subfolder of the current source folder that has a CMakeLists.txt.
-function(card_add_subfolders)
-  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  list(SORT children)
+# card_add_components(<folder>...): adds the named subfolders of the current source folder. Every one
+# must be there, and every subfolder with a CMakeLists.txt must be named, so a tree with a piece
+# missing or a folder nobody listed fails at configure time instead of building with less in it.
+function(card_add_components)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
   foreach(child IN LISTS children)
-    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
-      add_subdirectory(${child})
+    get_filename_component(folder ${child} DIRECTORY)
+    if(NOT folder IN_LIST ARGN)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${folder} has a CMakeLists.txt but is not listed in "
+                          "${CMAKE_CURRENT_LIST_FILE}")
     endif()
+  endforeach()
+  foreach(folder IN LISTS ARGN)
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
+      message(FATAL_ERROR "component ${CMAKE_CURRENT_SOURCE_DIR}/${folder} is missing")
+    endif()
+    add_subdirectory(${folder})
   endforeach()
 endfunction()

@@ -27,6 +27,7 @@ PACKAGES=(
   cups-ipp-utils
   cups
   cups-client
+  zbar-tools
 )
 
 missing=()

@@ -4,25 +4,8 @@
 #include "win/last_error.h"
 #include "win/spooler.h"
 
-// Weak: resolved when the spooler library is in the process, null otherwise.
-#pragma weak OpenPrinterW
-#pragma weak ClosePrinter
-#pragma weak GetPrinterW
-#pragma weak GetPrinterDriverW
-#pragma weak StartDocPrinterW
-#pragma weak StartPagePrinter
-#pragma weak EndPagePrinter
-#pragma weak EndDocPrinter
-#pragma weak AbortPrinter
-
 namespace gdi::spooler {
 namespace {
-
-bool Missing() {
-  if (Available()) return false;
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return true;
-}
 
 // A level-2 record into a buffer of the size the spooler asks for.
 template <class Query>
@@ -37,24 +20,17 @@ std::vector<BYTE> Fetch(Query query) {
 
 }  // namespace
 
-bool Available() {
-  return &OpenPrinterW != nullptr && &ClosePrinter != nullptr && &GetPrinterDriverW != nullptr &&
-         &StartDocPrinterW != nullptr && &EndDocPrinter != nullptr;
-}
-
 HANDLE Open(LPCWSTR printerName) {
-  if (Missing()) return nullptr;
   HANDLE h = nullptr;
   if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &h, nullptr)) return nullptr;
   return h;
 }
 
 void Close(HANDLE printer) {
-  if (printer != nullptr && Available()) ClosePrinter(printer);
+  if (printer != nullptr) ClosePrinter(printer);
 }
 
 bool DriverPath(HANDLE printer, std::u16string* path) {
-  if (Missing()) return false;
   std::vector<BYTE> info = Fetch([&](LPBYTE buf, DWORD size, LPDWORD needed) {
     return GetPrinterDriverW(printer, nullptr, 2, buf, size, needed);
   });
@@ -72,7 +48,6 @@ bool DriverPath(HANDLE printer, std::u16string* path) {
 }
 
 std::vector<BYTE> DefaultDevmode(HANDLE printer) {
-  if (&GetPrinterW == nullptr) return {};
   std::vector<BYTE> info = Fetch([&](LPBYTE buf, DWORD size, LPDWORD needed) {
     return GetPrinterW(printer, 2, buf, size, needed);
   });
@@ -88,29 +63,16 @@ std::vector<BYTE> DefaultDevmode(HANDLE printer) {
 }
 
 DWORD StartDoc(HANDLE printer, LPCWSTR docName, LPCWSTR output, LPCWSTR datatype) {
-  if (Missing()) return 0;
   DOC_INFO_1W doc{const_cast<LPWSTR>(docName), const_cast<LPWSTR>(output), const_cast<LPWSTR>(datatype)};
   return StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
 }
 
-BOOL StartPage(HANDLE printer) {
-  if (&StartPagePrinter == nullptr) return TRUE;  // pages are only bookkeeping for the spooler
-  return StartPagePrinter(printer);
-}
+BOOL StartPage(HANDLE printer) { return StartPagePrinter(printer); }
 
-BOOL EndPage(HANDLE printer) {
-  if (&EndPagePrinter == nullptr) return TRUE;
-  return EndPagePrinter(printer);
-}
+BOOL EndPage(HANDLE printer) { return EndPagePrinter(printer); }
 
-BOOL EndDoc(HANDLE printer) {
-  if (Missing()) return FALSE;
-  return EndDocPrinter(printer);
-}
+BOOL EndDoc(HANDLE printer) { return EndDocPrinter(printer); }
 
-BOOL Abort(HANDLE printer) {
-  if (&AbortPrinter == nullptr) return EndDoc(printer);
-  return AbortPrinter(printer);
-}
+BOOL Abort(HANDLE printer) { return AbortPrinter(printer); }
 
 }  // namespace gdi::spooler

@@ -1,5 +1,4 @@
-// The spooler calls the engine makes for a printer DC. The spooler library is optional at link time:
-// without it every call fails with ERROR_NOT_SUPPORTED and only driver-path DCs work.
+// The spooler calls the engine makes for a printer DC.
 #pragma once
 
 #include <string>
@@ -10,7 +9,6 @@
 
 namespace gdi::spooler {
 
-bool Available();
 HANDLE Open(LPCWSTR printerName);  // null with the last error set
 void Close(HANDLE printer);
 bool DriverPath(HANDLE printer, std::u16string* path);

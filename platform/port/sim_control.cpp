@@ -1,7 +1,5 @@
 #include "host/port.h"
 
-#ifdef CARD_HAVE_VIRTUAL_PRINTER
-
 #include "platform/port/sim_access.h"
 #include "virtual_printer/control.h"
 #include "virtual_printer/printer.h"
@@ -20,14 +18,3 @@ bool ControlVirtualPrinter(const std::string& line, std::string* reply) {
 }
 
 }  // namespace host
-
-#else
-
-namespace host {
-bool ControlVirtualPrinter(const std::string&, std::string* reply) {
-  *reply = "this build has no virtual printer";
-  return false;
-}
-}  // namespace host
-
-#endif

@@ -1,7 +1,5 @@
 #include "platform/port/device.h"
 
-#ifdef CARD_HAVE_VIRTUAL_PRINTER
-
 #include <chrono>
 #include <thread>
 
@@ -118,14 +116,3 @@ std::shared_ptr<vprinter::VirtualPrinter> InProcessPrinter() {
 }
 
 }  // namespace port
-
-#else
-
-#include "platform/port/sim_access.h"
-
-namespace port {
-std::unique_ptr<Device> MakeSimDevice(const DeviceAddress&) { return nullptr; }
-std::shared_ptr<vprinter::VirtualPrinter> InProcessPrinter() { return nullptr; }
-}  // namespace port
-
-#endif

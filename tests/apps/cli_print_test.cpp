@@ -73,9 +73,9 @@ TEST_F(CliPrint, BadgePrintsTracksNameBarcodeAndPhotoWhereTheyBelong) {
   EXPECT_EQ(jobs.out, "no jobs\n");
 }
 
-// An independent reader of the printed bar code, where the machine has one.
+// An independent reader of the printed bar code (zbarimg, installed by scripts/setup.sh).
 TEST_F(CliPrint, BadgeBarcodeReadsBackWithABarcodeReader) {
-  if (std::system("command -v zbarimg >/dev/null 2>&1") != 0) GTEST_SKIP() << "zbarimg is not installed";
+  ASSERT_EQ(std::system("command -v zbarimg >/dev/null 2>&1"), 0) << "zbarimg is missing: run scripts/setup.sh";
   ASSERT_EQ(cli.Run({"print", (ExamplesDir() / "badge.json").string()}).status, 0);
   const std::string command = "zbarimg -q --raw '" + (CardDir(cli, 1) / "front.png").string() + "' 2>/dev/null";
   std::FILE* pipe = popen(command.c_str(), "r");
