@@ -13,6 +13,19 @@
 namespace cardipp {
 namespace {
 
+// The printer has no display or sound of its own: the request is shown in the log and the web pages' log.
+void IdentifyCallback(pappl_printer_t* printer, pappl_identify_actions_t, const char* message) {
+  papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO, "Identify: %s", message != nullptr && *message ? message : "here I am");
+}
+
+// PAPPL hands a document it cannot recognise to the driver as raw printer data. The printer's own job
+// stream is written only by its driver: raw data is refused.
+bool RawFileCallback(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
+  papplJobSetMessage(job, "The document is neither a picture nor a raster the card printer takes.");
+  papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, PAPPL_JREASON_NONE);
+  return false;
+}
+
 bool StatusCallback(pappl_printer_t* printer) {
   RefreshPrinterStatus(printer);
   return true;
@@ -57,6 +70,11 @@ bool DriverCallback(pappl_system_t*, const char* driverName, const char*, const 
   data->rendpage_cb = EndCardPage;
   data->rendjob_cb = EndCardJob;
   data->status_cb = StatusCallback;
+  data->printfile_cb = RawFileCallback;
+  data->format = kRawFormat;
+  data->identify_cb = IdentifyCallback;
+  data->identify_supported = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
+  data->identify_default = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
 
   std::snprintf(data->make_and_model, sizeof data->make_and_model, "%s", kDriverDescription);
   data->ppm = 2;
@@ -98,6 +116,10 @@ bool DriverCallback(pappl_system_t*, const char* driverName, const char*, const 
 
   *attrs = ippNew();
   AddCardOptions(data, *attrs);
+  // Every side is rendered one way; the Get-User-Printer-Attributes operation is not offered.
+  ippAddString(*attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-default", nullptr, "auto");
+  ippAddString(*attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-supported", nullptr, "auto");
+  ippAddBoolean(*attrs, IPP_TAG_PRINTER, "preferred-attributes-supported", 0);
   return true;
 }
 

@@ -12,6 +12,8 @@ inline constexpr const char* kDriverDescription = "Quilo Tessel Card Printer";
 inline constexpr const char* kCardMedia = "om_cr80_54.19x86.7mm";
 inline constexpr int kCardWidth = 5419;
 inline constexpr int kCardLength = 8670;
+// The driver's own format (PAPPL needs one): the printer's job stream, which only the driver writes.
+inline constexpr const char* kRawFormat = "application/vnd.quilo-tessel-card-stream";
 
 // The driver list PAPPL offers.
 pappl_pr_driver_t* CardDrivers();

@@ -222,9 +222,13 @@ bool WriteCardLine(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsig
   return true;
 }
 
-bool EndCardPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned) {
+bool EndCardPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned page) {
   CardJobData* data = DataOf(job);
   if (data == nullptr) return false;
+  if (data->side.rowsWritten < data->side.height)
+    return Fail(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR,
+                "Page " + std::to_string(page) + " ends after " + std::to_string(data->side.rowsWritten) + " of " +
+                    std::to_string(data->side.height) + " rows.");
   if (data->monochrome) DitherToBlack(&data->side);
   data->pages.push_back(std::move(data->side));
   data->side = CardSide{};

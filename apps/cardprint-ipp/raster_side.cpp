@@ -37,11 +37,13 @@ bool StartSide(const RasterFormat& format, CardSide* side, std::string* error) {
   side->width = static_cast<int>(format.width);
   side->height = static_cast<int>(format.height);
   side->rgb.assign(static_cast<std::size_t>(format.width) * format.height * 3, 255);
+  side->rowsWritten = 0;
   return true;
 }
 
 void WriteRow(const RasterFormat& format, unsigned y, const std::uint8_t* row, CardSide* side) {
   if (y >= static_cast<unsigned>(side->height) || format.width != static_cast<unsigned>(side->width)) return;
+  ++side->rowsWritten;
   std::uint8_t* to = side->rgb.data() + static_cast<std::size_t>(y) * format.width * 3;
   for (unsigned x = 0; x < format.width; ++x, to += 3) {
     std::uint8_t r = 255, g = 255, b = 255;

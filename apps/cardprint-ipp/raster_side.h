@@ -24,6 +24,7 @@ struct CardSide {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgb;  // top row first, 3 bytes a dot
+  int rowsWritten = 0;            // a page that ends early is not a whole side
 };
 
 // Checks the page's format and makes a white side of its size. false with a reason when it cannot be printed.

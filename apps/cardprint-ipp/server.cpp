@@ -15,6 +15,7 @@
 #include "host/spooler.h"
 #include "host/system_root.h"
 #include "host/user.h"
+#include "picture_filter.h"
 #include "platform_printers.h"
 
 namespace cardipp {
@@ -117,7 +118,8 @@ pappl_system_t* CreateCardSystem(int numOptions, cups_option_t* options, void*) 
   papplSystemSetFooterHTML(system, "Quilo Tessel card printers");
   papplSystemSetPrinterDrivers(system, kCardDriverCount, CardDrivers(), nullptr, PrinterCreated, DriverCallback, nullptr);
   // Card pictures are small; anything far larger is refused before it is decoded.
-  papplSystemSetMaxImageSize(system, 64 * 1024 * 1024, 8192, 8192);
+  papplSystemSetMaxImageSize(system, 64 * 1024 * 1024, kMaxPictureDots, kMaxPictureDots);
+  AddPictureFilters(system, kRawFormat);
 
   static std::string statePath;
   statePath = (state / "cardprint-ipp.state").string();
