@@ -17,3 +17,11 @@ function(card_add_components)
     add_subdirectory(${folder})
   endforeach()
 endfunction()
+
+# card_add_parts(<folder>...): adds just the named subfolders. For the Windows build, which takes only the
+# libraries and what they are built from out of a tree whose every component the other builds list.
+function(card_add_parts)
+  foreach(folder IN LISTS ARGN)
+    add_subdirectory(${folder})
+  endforeach()
+endfunction()

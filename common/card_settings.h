@@ -262,8 +262,86 @@ static_assert(offsetof(CardSettings, tail.track1Data) == 1930);
 static_assert(offsetof(CardSettings, tail.track2Data) == 2010);
 static_assert(offsetof(CardSettings, tail.track3Data) == 2050);
 
+// The public part of the record: the platform's DEVMODEW up to and including dmReserved2, without the two
+// panning fields that follow there. A record of its own, so the private part sits at 212 in every build.
+struct PublicDevmode {
+  WCHAR dmDeviceName[CCHDEVICENAME];
+  WORD dmSpecVersion;
+  WORD dmDriverVersion;
+  WORD dmSize;
+  WORD dmDriverExtra;
+  DWORD dmFields;
+  SHORT dmOrientation;
+  SHORT dmPaperSize;
+  SHORT dmPaperLength;
+  SHORT dmPaperWidth;
+  SHORT dmScale;
+  SHORT dmCopies;
+  SHORT dmDefaultSource;
+  SHORT dmPrintQuality;
+  SHORT dmColor;
+  SHORT dmDuplex;
+  SHORT dmYResolution;
+  SHORT dmTTOption;
+  SHORT dmCollate;
+  WCHAR dmFormName[CCHFORMNAME];
+  WORD dmLogPixels;
+  DWORD dmBitsPerPel;
+  DWORD dmPelsWidth;
+  DWORD dmPelsHeight;
+  DWORD dmDisplayFlags;
+  DWORD dmDisplayFrequency;
+  DWORD dmICMMethod;
+  DWORD dmICMIntent;
+  DWORD dmMediaType;
+  DWORD dmDitherType;
+  DWORD dmReserved1;
+  DWORD dmReserved2;
+};
+static_assert(sizeof(PublicDevmode) == kPublicSize);
+static_assert(offsetof(DEVMODEW, dmPanningWidth) == kPublicSize);
+#define CARD_SAME_PLACE(field) static_assert(offsetof(PublicDevmode, field) == offsetof(DEVMODEW, field))
+CARD_SAME_PLACE(dmSpecVersion);
+CARD_SAME_PLACE(dmDriverVersion);
+CARD_SAME_PLACE(dmSize);
+CARD_SAME_PLACE(dmDriverExtra);
+CARD_SAME_PLACE(dmFields);
+CARD_SAME_PLACE(dmOrientation);
+CARD_SAME_PLACE(dmPaperSize);
+CARD_SAME_PLACE(dmPaperLength);
+CARD_SAME_PLACE(dmPaperWidth);
+CARD_SAME_PLACE(dmScale);
+CARD_SAME_PLACE(dmCopies);
+CARD_SAME_PLACE(dmDefaultSource);
+CARD_SAME_PLACE(dmPrintQuality);
+CARD_SAME_PLACE(dmColor);
+CARD_SAME_PLACE(dmDuplex);
+CARD_SAME_PLACE(dmYResolution);
+CARD_SAME_PLACE(dmTTOption);
+CARD_SAME_PLACE(dmCollate);
+CARD_SAME_PLACE(dmFormName);
+CARD_SAME_PLACE(dmLogPixels);
+CARD_SAME_PLACE(dmBitsPerPel);
+CARD_SAME_PLACE(dmPelsWidth);
+CARD_SAME_PLACE(dmPelsHeight);
+CARD_SAME_PLACE(dmDisplayFlags);
+CARD_SAME_PLACE(dmDisplayFrequency);
+CARD_SAME_PLACE(dmICMMethod);
+CARD_SAME_PLACE(dmICMIntent);
+CARD_SAME_PLACE(dmMediaType);
+CARD_SAME_PLACE(dmDitherType);
+CARD_SAME_PLACE(dmReserved1);
+CARD_SAME_PLACE(dmReserved2);
+#undef CARD_SAME_PLACE
+
+// The platform hands the record around as a DEVMODEW; its first 212 bytes are the public part.
+inline DEVMODEW* AsDevmode(PublicDevmode* dm) { return reinterpret_cast<DEVMODEW*>(dm); }
+inline const DEVMODEW* AsDevmode(const PublicDevmode* dm) { return reinterpret_cast<const DEVMODEW*>(dm); }
+inline PublicDevmode* PublicPart(DEVMODEW* dm) { return reinterpret_cast<PublicDevmode*>(dm); }
+inline const PublicDevmode* PublicPart(const DEVMODEW* dm) { return reinterpret_cast<const PublicDevmode*>(dm); }
+
 struct CardDevmode {
-  DEVMODEW dm;
+  PublicDevmode dm;
   CardSettings settings;
 };
 static_assert(sizeof(CardDevmode) == kRecordSize);

@@ -15,9 +15,14 @@ std::string FormatCommand(std::string_view mnemonic, std::initializer_list<long>
   return out;
 }
 
+namespace {
+
+// A head setting field is printed as its unsigned 16-bit value (65535, never -1).
 std::string FormatWordCommand(std::string_view mnemonicAndFixedArguments, WORD value) {
   return FormatCommand(mnemonicAndFixedArguments, {static_cast<long>(value)});
 }
+
+}  // namespace
 
 namespace cmd {
 namespace {

@@ -17,8 +17,6 @@ inline constexpr char kEot = '\x04';
 
 // ESC, mnemonic, " arg" for each argument, CR.
 std::string FormatCommand(std::string_view mnemonic, std::initializer_list<long> arguments = {});
-// A head setting field is printed as its unsigned 16-bit value (65535, never -1).
-std::string FormatWordCommand(std::string_view mnemonicAndFixedArguments, WORD value);
 
 namespace cmd {
 
@@ -78,6 +76,7 @@ inline constexpr std::string_view kMagneticClose = "\x1b&E*\r";
 inline constexpr std::string_view kStatusQuery = "\x1b" "E 2\r";
 inline constexpr std::string_view kReset = "\x1bR\r";
 inline constexpr std::string_view kRibbonQuery = "\x1b!RIBBON\r";
+inline constexpr std::string_view kRemainingRibbonQuery = "\x1b!RIBLEN\r";
 inline constexpr std::string_view kModelQuery = "\x1bV\r";
 inline constexpr std::string_view kEncoderQuery = "\x1b!V 20\r";
 

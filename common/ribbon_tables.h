@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "common/ribbon_catalogue.h"
 #include "win/types.h"
 
 namespace card {
@@ -20,7 +21,7 @@ std::string_view RibbonTypeName(WORD ribbonType);
 
 struct PanelPlanList {
   WORD count;
-  std::array<std::string_view, 4> texts;
+  std::array<std::string_view, kMaxTwoSidedPlans> texts;
 };
 // The plan texts for a ribbon, its monochrome kind and the number of sides.
 PanelPlanList PanelPlans(WORD ribbonType, WORD monoRibbonKind, bool twoSided);

@@ -6,7 +6,7 @@ namespace card {
 namespace {
 
 template <std::size_t N>
-void CopyWide(WCHAR (&field)[N], const char16_t* text) {
+void CopyWide(WCHAR (&field)[N], const WCHAR* text) {
   std::size_t i = 0;
   for (; text[i] != 0 && i + 1 < N; ++i) field[i] = text[i];
   for (; i < N; ++i) field[i] = 0;
@@ -41,9 +41,9 @@ HeadSettings FallbackHeadSettings() { return HeadSettings{3, 3, 5, 4, 7, 7, 5, 5
 
 ColorCorrection FallbackColorCorrection() { return ColorCorrection{}; }
 
-DEVMODEW DefaultPublicDevmode() {
-  DEVMODEW dm{};
-  CopyWide(dm.dmDeviceName, u"Quilo Tessel Card Printer");
+PublicDevmode DefaultPublicDevmode() {
+  PublicDevmode dm{};
+  CopyWide(dm.dmDeviceName, WSTR("Quilo Tessel Card Printer"));
   dm.dmSpecVersion = 0x0401;
   dm.dmDriverVersion = 1;
   dm.dmSize = kPublicSize;
@@ -62,7 +62,7 @@ DEVMODEW DefaultPublicDevmode() {
   dm.dmYResolution = 300;
   dm.dmTTOption = 1;
   dm.dmCollate = 1;
-  CopyWide(dm.dmFormName, u"86mmx54mm Card");
+  CopyWide(dm.dmFormName, WSTR("86mmx54mm Card"));
   dm.dmLogPixels = 300;
   dm.dmBitsPerPel = 24;
   dm.dmPelsWidth = 640;

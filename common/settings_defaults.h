@@ -10,6 +10,6 @@ HeadSettings FallbackHeadSettings();
 ColorCorrection FallbackColorCorrection();  // all zero
 
 // The default public part that DrvConvertDevMode writes.
-DEVMODEW DefaultPublicDevmode();
+PublicDevmode DefaultPublicDevmode();
 
 }  // namespace card

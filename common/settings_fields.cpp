@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "text_encoding.h"
+#include "common/wide_string.h"
 
 namespace card {
 namespace {
@@ -160,10 +161,10 @@ std::string ReadField(const CardDevmode& record, const SettingsField& field) {
       return std::string(reinterpret_cast<const char*>(p), n);
     }
     case FieldKind::WideText: {
-      std::u16string wide;
+      card::WideString wide;
       const std::size_t units = field.size / 2;
       for (std::size_t i = 0; i < units; ++i) {
-        char16_t c;
+        WCHAR c;
         std::memcpy(&c, p + 2 * i, 2);
         if (c == 0) break;
         wide.push_back(c);
@@ -187,7 +188,7 @@ bool WriteField(CardDevmode& record, const SettingsField& field, std::string_vie
       long value = 0;
       auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
       if (ec != std::errc() || end != text.data() + text.size() || text.empty())
-        return fail("'" + std::string(text) + "' is not a whole number");
+        return fail(std::string("'").append(text).append("' is not a whole number"));
       if (value < field.minimum || value > field.maximum)
         return fail(std::to_string(value) + " is outside " + std::to_string(field.minimum) + ".." +
                     std::to_string(field.maximum));
@@ -210,7 +211,7 @@ bool WriteField(CardDevmode& record, const SettingsField& field, std::string_vie
       return true;
     }
     case FieldKind::WideText: {
-      std::u16string wide;
+      card::WideString wide;
       if (!Utf8ToUtf16(text, &wide)) return fail("not valid UTF-8");
       if (wide.size() >= field.size / 2)
         return fail("longer than " + std::to_string(field.size / 2 - 1) + " characters");

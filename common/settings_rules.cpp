@@ -35,7 +35,7 @@ void DeriveManualRibbonType(CardSettings& s) {
   if (s.manualRibbon != 0) s.ribbonType = RibbonTypeOfManual(s.manualRibbon);
 }
 
-void LimitCopies(DEVMODEW& dm) {
+void LimitCopies(PublicDevmode& dm) {
   if (dm.dmCopies < 1) dm.dmCopies = 1;
 }
 

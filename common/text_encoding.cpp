@@ -1,4 +1,5 @@
 #include "text_encoding.h"
+#include "common/wide_string.h"
 
 namespace card {
 namespace {
@@ -23,7 +24,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 }  // namespace
 
-std::string Utf16ToUtf8(std::u16string_view text) {
+std::string Utf16ToUtf8(card::WideStringView text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -39,7 +40,7 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   return out;
 }
 
-bool Utf8ToUtf16(std::string_view text, std::u16string* out) {
+bool Utf8ToUtf16(std::string_view text, card::WideString* out) {
   out->clear();
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char lead = static_cast<unsigned char>(text[i]);
@@ -59,10 +60,10 @@ bool Utf8ToUtf16(std::string_view text, std::u16string* out) {
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return false;
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out->push_back(char16_t(0xD800 + (cp >> 10)));
-      out->push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+      out->push_back(WCHAR(0xD800 + (cp >> 10)));
+      out->push_back(WCHAR(0xDC00 + (cp & 0x3FF)));
     } else {
-      out->push_back(char16_t(cp));
+      out->push_back(WCHAR(cp));
     }
     i += length;
   }

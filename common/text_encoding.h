@@ -3,12 +3,13 @@
 
 #include <string>
 #include <string_view>
+#include "common/wide_string.h"
 
 namespace card {
 
 // Unpaired surrogates become U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view text);
+std::string Utf16ToUtf8(card::WideStringView text);
 // false on malformed UTF-8; *out then holds what was converted before the fault.
-bool Utf8ToUtf16(std::string_view text, std::u16string* out);
+bool Utf8ToUtf16(std::string_view text, card::WideString* out);
 
 }  // namespace card

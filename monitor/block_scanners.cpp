@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace cardmonitor {
 namespace {
 
@@ -28,9 +32,8 @@ DWORD EndAtCr(StreamState& s, DWORD& counter, const BYTE* bytes, DWORD i, DWORD 
 // it its value. A stretch is then worth 1 dot per byte, plus per header its run less the 2 bytes it takes; that
 // holds when no header is followed by another high byte and the stretch does not end on a header. The extra per
 // header fits in a signed byte, so the loop runs in vector registers on bytes.
-constexpr DWORD kColourStretch = 512;  // the extras of at most 256 headers fit in 16 bits
 
-bool CountColourStretch(const BYTE* p, DWORD* dots) {
+bool CountColourStretchPortable(const BYTE* p, DWORD* dots) {
   auto extra = [](BYTE b) { return (b & 0x80) != 0 ? static_cast<std::int8_t>(b - 0x82) : std::int8_t{0}; };
   std::int16_t extras = extra(p[kColourStretch - 1]);
   BYTE highPairs = p[kColourStretch - 1];  // ending on a header leaves its value outside
@@ -47,9 +50,8 @@ bool CountColourStretch(const BYTE* p, DWORD* dots) {
 // of a stretch has exactly one '[' next to it inside the stretch, the '[' bytes are whole pairs "[[" and the
 // stretch holds its length in bytes less one per pair. Two data '[' in a row ("[[[["), or a pair cut by the
 // stretch's end, are left to the walk. A plain loop over bytes, so the compiler does it in vector registers.
-constexpr DWORD kMonoRawStretch = 256;  // the '[' count fits in 16 bits
 
-bool CountMonoRawStretch(const BYTE* p, DWORD* units) {
+bool CountMonoRawStretchPortable(const BYTE* p, DWORD* units) {
   auto is = [](BYTE b) { return static_cast<BYTE>(b == kEscapeByte); };
   constexpr DWORD n = kMonoRawStretch;
   BYTE alone = static_cast<BYTE>((is(p[0]) & ~is(p[1])) | (is(p[n - 1]) & ~is(p[n - 2])));
@@ -63,6 +65,58 @@ bool CountMonoRawStretch(const BYTE* p, DWORD* units) {
   *units = n - escapes / 2u;
   return true;
 }
+
+#if defined(__SSE2__)
+inline __m128i Load16(const BYTE* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+// The sum of the bytes of v's two halves.
+inline DWORD SumOfSums(__m128i sums) {
+  return static_cast<DWORD>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+}
+
+// The same count sixteen bytes at a time. A header b is worth b - 0x82 extra: the sum of the headers less
+// 0x82 for each. The sums build up in the lanes (at most 512 x 255) and the header count in bytes (at most
+// 32 a lane), so nothing leaves the registers inside the loop. The pairs (k, k + 1) are checked by a load one
+// byte on; the last block of pairs overlaps the one before it so that no byte past the stretch is read.
+bool CountColourStretchSse2(const BYTE* p, DWORD* dots) {
+  static_assert(kColourStretch / 16 < 128, "the header count of a lane fits in a signed byte");
+  const __m128i zero = _mm_setzero_si128();
+  __m128i highPairs = _mm_cvtsi32_si128(p[kColourStretch - 1]);
+  __m128i headerSums = zero, headerCounts = zero;
+  for (DWORD k = 0; k < kColourStretch; k += 16) {
+    const __m128i bytes = Load16(p + k);
+    const __m128i header = _mm_cmplt_epi8(bytes, zero);
+    headerSums = _mm_add_epi64(headerSums, _mm_sad_epu8(_mm_and_si128(bytes, header), zero));
+    headerCounts = _mm_sub_epi8(headerCounts, header);
+    const DWORD at = k + 17 <= kColourStretch ? k : kColourStretch - 17;
+    highPairs = _mm_or_si128(highPairs, _mm_and_si128(Load16(p + at), Load16(p + at + 1)));
+  }
+  if (_mm_movemask_epi8(highPairs) != 0) return false;
+  const DWORD headers = SumOfSums(_mm_sad_epu8(headerCounts, zero));
+  *dots = kColourStretch + SumOfSums(headerSums) - 0x82 * headers;
+  return true;
+}
+
+// The same, sixteen bytes at a time, with the middle checked by loads one byte back and one on; the last
+// block overlaps the one before it so that nothing outside the stretch is read.
+bool CountMonoRawStretchSse2(const BYTE* p, DWORD* units) {
+  constexpr DWORD n = kMonoRawStretch;
+  const __m128i escape = _mm_set1_epi8(static_cast<char>(kEscapeByte));
+  const auto is = [&escape](const BYTE* at) { return _mm_cmpeq_epi8(Load16(at), escape); };
+  const BYTE e0 = p[0] == kEscapeByte, e1 = p[1] == kEscapeByte;
+  const BYTE eLast = p[n - 1] == kEscapeByte, eBefore = p[n - 2] == kEscapeByte;
+  if (((e0 & ~e1) | (eLast & ~eBefore)) & 1) return false;
+  __m128i alone = _mm_setzero_si128();
+  __m128i escapeCounts = _mm_setzero_si128();  // at most 16 a lane
+  for (DWORD k = 0; k < n; k += 16) {
+    escapeCounts = _mm_sub_epi8(escapeCounts, is(p + k));
+    const DWORD at = k + 1 + 17 <= n ? k + 1 : n - 17;  // the middle k of 1 .. n - 2, with k - 1 and k + 1
+    alone = _mm_or_si128(alone, _mm_andnot_si128(_mm_xor_si128(is(p + at - 1), is(p + at + 1)), is(p + at)));
+  }
+  if (_mm_movemask_epi8(alone) != 0) return false;
+  *units = n - SumOfSums(_mm_sad_epu8(escapeCounts, _mm_setzero_si128())) / 2u;
+  return true;
+}
+#endif
 
 // ---- Unit by unit.
 
@@ -103,6 +157,24 @@ void TakeLiteral(StreamState& s, const BYTE* bytes, DWORD& position, DWORD lengt
 
 }  // namespace
 
+bool CountColourStretch(const BYTE* p, DWORD* dots, bool vector) {
+#if defined(__SSE2__)
+  if (vector) return CountColourStretchSse2(p, dots);
+#else
+  (void)vector;
+#endif
+  return CountColourStretchPortable(p, dots);
+}
+
+bool CountMonoRawStretch(const BYTE* p, DWORD* units, bool vector) {
+#if defined(__SSE2__)
+  if (vector) return CountMonoRawStretchSse2(p, units);
+#else
+  (void)vector;
+#endif
+  return CountMonoRawStretchPortable(p, units);
+}
+
 DWORD ScanColourCompressed(StreamState& s, const BYTE* bytes, DWORD length) {
   DWORD i = 0;
   if (s.splitPending != 0 && i < length) {
@@ -114,7 +186,8 @@ DWORD ScanColourCompressed(StreamState& s, const BYTE* bytes, DWORD length) {
   while (i < length && count < kColourDots) {
     DWORD dots = 0;
     // A stretch is taken whole only while it cannot reach the block's end (a run of 0 dots may stand there).
-    if (length - i >= kColourStretch && CountColourStretch(bytes + i, &dots) && count + dots < kColourDots) {
+    if (length - i >= kColourStretch && CountColourStretch(bytes + i, &dots, kVectorStretches) &&
+        count + dots < kColourDots) {
       count += dots;
       i += kColourStretch;
       continue;
@@ -209,7 +282,8 @@ DWORD ScanMonoRaw(StreamState& s, const BYTE* bytes, DWORD length) {
   DWORD count = s.monoCount;
   while (i < length && count < kMonoBytes) {
     DWORD units = 0;
-    if (length - i >= kMonoRawStretch && CountMonoRawStretch(bytes + i, &units) && count + units <= kMonoBytes) {
+    if (length - i >= kMonoRawStretch && CountMonoRawStretch(bytes + i, &units, kVectorStretches) &&
+        count + units <= kMonoBytes) {
       count += units;
       i += kMonoRawStretch;
       continue;

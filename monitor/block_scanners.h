@@ -17,4 +17,16 @@ DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length);
 DWORD ScanMonoRaw(StreamState& s, const BYTE* bytes, DWORD length);
 DWORD ScanOverlongCommand(StreamState& s, const BYTE* bytes, DWORD length);
 
+// Whole stretches, counted at once where the walk would count them the same, else declined (false). In vector
+// registers (SSE2) or portably; the two agree, and the tests compare both with the walk.
+inline constexpr DWORD kColourStretch = 512;   // the extras of at most 256 headers fit in 16 bits
+inline constexpr DWORD kMonoRawStretch = 256;  // the '[' count fits in 16 bits
+bool CountColourStretch(const BYTE* stretch, DWORD* dots, bool vector);
+bool CountMonoRawStretch(const BYTE* stretch, DWORD* units, bool vector);
+#if defined(__SSE2__)
+inline constexpr bool kVectorStretches = true;
+#else
+inline constexpr bool kVectorStretches = false;
+#endif
+
 }  // namespace cardmonitor

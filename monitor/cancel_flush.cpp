@@ -69,14 +69,30 @@ DWORD ProduceFiller(PortRecord* record, BYTE* buffer) {
   return n;
 }
 
+namespace {
+
+// True on Windows 2000, where the flush resets the printer with "\eR\r" instead of the soft-reset control.
 bool IsWindows2000() {
   OSVERSIONINFOW info{};
   info.dwOSVersionInfoSize = sizeof info;
-  return GetVersionExW(&info) && info.dwPlatformId == 2 && info.dwMajorVersion == 5 && info.dwMinorVersion == 0;
+  return GetVersionExW(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT &&
+         (info.dwMajorVersion << 8 | info.dwMinorVersion) == _WIN32_WINNT_WIN2K;
+}
+
+}  // namespace
+
+bool JobLeftOpen(const PortRecord* record) {
+  return record->stream.dataMode != kCommandMode || record->restLength != 0 || record->cardOpen;
 }
 
 void CancelFlush(PortRecord* record) {
   StreamState& s = record->stream;
+  if (record->restLength != 0) {
+    // The printer has the start of a command: it must have it whole before the block or the drop follows.
+    DWORD accepted = 0;
+    WriteLowerAll(record, record->rest, record->restLength, &accepted);
+    record->restLength = 0;
+  }
   // Only a block that is still open needs completing; one that closed already would get a whole block of filler.
   bool blockOpen = s.dataMode == kColourData || s.dataMode == kMonoData;
   if (s.lastClass == kClassDataBlock && blockOpen) {
@@ -98,6 +114,8 @@ void CancelFlush(PortRecord* record) {
     WriteLowerAll(record, "\r");
   }
   WriteLowerAll(record, record->uncountedRibbon ? kCardDrop : kCardDropWithFeed);
+  // Windows 2000's port monitors do not pass the soft reset on to the device, so there the printer is
+  // reset by command; later systems reset the port and send the printer nothing more.
   if (IsWindows2000()) {
     WriteLowerAll(record, card::cmd::kReset);
   } else {
@@ -110,6 +128,7 @@ void CancelFlush(PortRecord* record) {
   s.colourCount = 0;
   s.lastClass = kClassNone;
   s.inFlight = 0;
+  record->cardOpen = FALSE;
 }
 
 }  // namespace cardmonitor

@@ -12,10 +12,11 @@ inline constexpr DWORD kFillerBufferSize = 1024;
 // the block is complete.
 DWORD ProduceFiller(PortRecord* record, BYTE* buffer);
 
-// Runs under the monitor lock at job end.
+// Runs under the monitor lock at job end, and at a job start whose port still holds what the last job left.
 void CancelFlush(PortRecord* record);
 
-// True on Windows 2000, where the flush resets the printer with "\eR\r" instead of the soft-reset control.
-bool IsWindows2000();
+// The printer waits inside a block or a command, or holds a card that has not left it: what a job that
+// ended short leaves behind, which the next stream must not print into.
+bool JobLeftOpen(const PortRecord* record);
 
 }  // namespace cardmonitor

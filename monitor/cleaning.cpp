@@ -9,6 +9,7 @@
 #include "monitor/service_requests.h"
 #include "win/clock.h"
 #include "win/user.h"
+#include "common/wide_string.h"
 
 namespace cardmonitor {
 namespace {
@@ -28,8 +29,8 @@ constexpr ActionLine kActionLines[] = {
 
 }  // namespace
 
-std::u16string CleaningPrompt(long actions) {
-  std::u16string text;
+card::WideString CleaningPrompt(long actions) {
+  card::WideString text;
   for (const ActionLine& line : kActionLines) {
     if ((actions & line.bit) == 0) continue;
     text += LoadMonitorString(line.textId);

@@ -5,6 +5,7 @@
 
 #include "monitor/port_record.h"
 #include "win/types.h"
+#include "common/wide_string.h"
 
 namespace cardmonitor {
 
@@ -14,7 +15,7 @@ inline constexpr DWORD kCleaningAnswerSize = 512;
 inline constexpr DWORD kEjectWaitMs = 1000;
 
 // The prompt for a set of action bits: one line per set bit (2, 1, 4, 8, 16), then "Then press OK.".
-std::u16string CleaningPrompt(long actions);
+card::WideString CleaningPrompt(long actions);
 
 // Runs the dialogue on the port opened for the request.
 CleaningResult RunCleaning(PortRecord* record);

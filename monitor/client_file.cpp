@@ -5,18 +5,19 @@
 #include "win/kernel_objects.h"
 #include "win/last_error.h"
 #include "win/spooler.h"
+#include "common/wide_string.h"
 
 namespace cardmonitor {
 
-std::u16string RequestPath(const WCHAR* valueName) {
+card::WideString RequestPath(const WCHAR* valueName) {
   if (valueName == nullptr) return {};
-  std::u16string_view name(valueName);
+  card::WideStringView name(valueName);
   std::size_t colon = name.find(static_cast<WCHAR>(':'));
-  if (colon == std::u16string_view::npos) return {};
-  return std::u16string(name.substr(colon + 1));
+  if (colon == card::WideStringView::npos) return {};
+  return card::WideString(name.substr(colon + 1));
 }
 
-HANDLE OpenFileAsClient(PortRecord* record, const std::u16string& path) {
+HANDLE OpenFileAsClient(PortRecord* record, const card::WideString& path) {
   // Without a saved token the thread never left the client's identity (a job owned the port), so it already
   // opens with the client's rights.
   bool impersonated = false;

@@ -5,16 +5,17 @@
 
 #include "monitor/port_record.h"
 #include "win/types.h"
+#include "common/wide_string.h"
 
 namespace cardmonitor {
 
 // The path of a file request: the text after the first ':' of the value name (empty without one).
-std::u16string RequestPath(const WCHAR* valueName);
+card::WideString RequestPath(const WCHAR* valueName);
 
 // Opens an existing file for reading, shared for reading. The request runs as the spooler, which may read
 // files its client may not, so the open is made while impersonating the client; INVALID_HANDLE_VALUE with the
 // last error set when the file cannot be opened or the client's rights cannot be taken on.
-HANDLE OpenFileAsClient(PortRecord* record, const std::u16string& path);
+HANDLE OpenFileAsClient(PortRecord* record, const card::WideString& path);
 
 // Closes the file when the function that opened it returns.
 struct FileHold {

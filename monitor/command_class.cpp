@@ -1,5 +1,7 @@
 #include "monitor/command_class.h"
 
+#include <initializer_list>
+
 namespace cardmonitor {
 namespace {
 
@@ -20,5 +22,17 @@ CommandClass ClassifyCommand(std::string_view command) {
 }
 
 bool CommandSetsRawData(std::string_view command) { return Contains(command, "G 0 0 10"); }
+
+CardEffect CardEffectOf(std::string_view command) {
+  // Printing (IS, I, IH, IV), encoding and the moves that take a card put one in the printer; it leaves with
+  // MO, a drop (MC) or a reset, which drops it too.
+  for (std::string_view closes : {"\x1bMO\r", "\x1bMC\r", "\x1bR\r", "\x1bRESET\r"}) {
+    if (command == closes) return CardEffect::Closes;
+  }
+  for (std::string_view opens : {"\x1bI", "\x1b&E*\r", "\x1bMF\r", "\x1bMI\r"}) {
+    if (command.rfind(opens, 0) == 0) return CardEffect::Opens;
+  }
+  return CardEffect::None;
+}
 
 }  // namespace cardmonitor

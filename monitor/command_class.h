@@ -12,4 +12,8 @@ CommandClass ClassifyCommand(std::string_view command);
 // A command naming the uncompressed monochrome format sets the job's raw-data flag.
 bool CommandSetsRawData(std::string_view command);
 
+// What a command does to the card in the printer: takes or prints on one, or sees it leave.
+enum class CardEffect { None, Opens, Closes };
+CardEffect CardEffectOf(std::string_view command);
+
 }  // namespace cardmonitor

@@ -11,19 +11,10 @@
 #include "monitor/request_messages.h"
 #include "win/files.h"
 #include "win/last_error.h"
+#include "common/wide_string.h"
 
 namespace cardmonitor {
 namespace {
-
-// The command a line becomes, or false when it does not fit the printer's line buffer.
-bool LineCommand(std::string_view line, std::string* command) {
-  bool ownCr = !line.empty() && line.back() == card::kCr;
-  if (line.size() - (ownCr ? 1 : 0) > kCommandLineBytes) return false;
-  command->assign(1, card::kEsc);
-  command->append(line);
-  if (!ownCr) command->push_back(card::kCr);
-  return true;
-}
 
 // Reads the whole file: false when a read fails or the file ends before its size.
 bool ReadWhole(HANDLE file, BYTE* buffer, DWORD size) {
@@ -36,12 +27,12 @@ bool ReadWhole(HANDLE file, BYTE* buffer, DWORD size) {
   return true;
 }
 
-void ShowLineTooLong(const std::u16string& path, std::size_t line) {
-  std::u16string text = LoadMonitorString(kMessageCommandLineTooLong);
+void ShowLineTooLong(const card::WideString& path, std::size_t line) {
+  card::WideString text = LoadMonitorString(kMessageCommandLineTooLong);
   char number[24];
   std::snprintf(number, sizeof number, "%zu", line);
   std::size_t at = text.find(WSTR("%d"));
-  if (at != std::u16string::npos) text.replace(at, 2, std::u16string(number, number + std::strlen(number)));
+  if (at != card::WideString::npos) text.replace(at, 2, card::WideString(number, number + std::strlen(number)));
   text += WSTR("\n");
   text += path;
   ShowTransferText(text);
@@ -49,29 +40,7 @@ void ShowLineTooLong(const std::u16string& path, std::size_t line) {
 
 }  // namespace
 
-bool SplitCommandFile(std::string_view file, std::vector<std::string>* commands, std::size_t* tooLongLine) {
-  commands->clear();
-  *tooLongLine = 0;
-  std::size_t lineNumber = 0;
-  std::size_t start = 0;
-  while (start < file.size()) {
-    std::size_t lf = file.find('\n', start);
-    std::size_t end = lf == std::string_view::npos ? file.size() : lf;
-    ++lineNumber;
-    std::string command;
-    if (!LineCommand(file.substr(start, end - start), &command)) {
-      commands->clear();
-      *tooLongLine = lineNumber;
-      return false;
-    }
-    commands->push_back(std::move(command));
-    if (lf == std::string_view::npos) break;
-    start = lf + 1;
-  }
-  return true;
-}
-
-BOOL SendCommandFile(const std::u16string& path, PortRecord* record) {
+BOOL SendCommandFile(const card::WideString& path, PortRecord* record) {
   FileHold file(OpenFileAsClient(record, path));
   DWORD high = 0;
   DWORD size = INVALID_FILE_SIZE;
@@ -96,7 +65,7 @@ BOOL SendCommandFile(const std::u16string& path, PortRecord* record) {
 
   std::vector<std::string> commands;
   std::size_t tooLong = 0;
-  if (!SplitCommandFile(std::string_view(reinterpret_cast<const char*>(buffer.get()), size), &commands, &tooLong)) {
+  if (!card::SplitCommandFile(std::string_view(reinterpret_cast<const char*>(buffer.get()), size), &commands, &tooLong)) {
     ShowLineTooLong(path, tooLong);
     return FALSE;
   }

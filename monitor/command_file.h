@@ -6,22 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "common/command_file_lines.h"
 #include "monitor/port_record.h"
 #include "win/types.h"
+#include "common/wide_string.h"
 
 namespace cardmonitor {
 
-// A line becomes ESC, its bytes and a CR; the printer's line buffer holds 128 bytes, so a line carries at most
-// 126 bytes besides a CR of its own.
-inline constexpr std::size_t kCommandLineBytes = 126;
-
-// Splits the file into its commands: a line is the bytes up to an LF or the end of the file; each is sent as
-// ESC, the line and a CR unless it ends with one; a last line without LF counts only when it has bytes.
-// False, with *tooLongLine the number of the first line (from 1) that does not fit, when a line is too long;
-// then no command is given, so a file is sent whole or not at all.
-bool SplitCommandFile(std::string_view file, std::vector<std::string>* commands, std::size_t* tooLongLine);
-
 // Sends every line with SendConfirmedCommand; TRUE when every line was sent and confirmed.
-BOOL SendCommandFile(const std::u16string& path, PortRecord* record);
+BOOL SendCommandFile(const card::WideString& path, PortRecord* record);
 
 }  // namespace cardmonitor

@@ -27,7 +27,7 @@ BOOL SendConfirmedCommand(PortRecord* record, const BYTE* command, DWORD length)
   if (read > sizeof answer) read = sizeof answer;
   if (read > 0 && answer[0] == static_cast<BYTE>(card::kNak)) {
     ParseErrorAnswer(answer, read);
-    if (Supervise(record) == 0) return FALSE;
+    if (!Supervise(record)) return FALSE;
   }
   return TRUE;
 }

@@ -1,21 +1,22 @@
 #include "monitor/error_table.h"
 
 #include "common/printer_commands.h"
+#include "common/printer_status.h"
 #include "monitor/module_state.h"
 
 namespace cardmonitor {
 
 const PrinterErrorRow PrinterErrorTable[kPrinterErrorRows] = {
-    {1, 4, "OUT OF RIBBON"},
+    {card::kErrorOutOfRibbon, 4, "OUT OF RIBBON"},
     {2, 6, "TEMPERATURE"},
     {3, 6, "MECHANICAL ERROR"},
-    {4, 31, "OUT OF CARD"},
+    {card::kErrorOutOfCards, 31, "OUT OF CARD"},
     {5, 32, "CARD_IN_ENCODER"},
     {6, 33, "CARD_NOT_IN_ENCODER"},
     {7, 8, "HEAD OPEN"},
     {8, 8, "HEAD OPEN"},
     {9, 53, "REMOVE RIBBON"},
-    {10, 34, "COMMAND ERROR"},
+    {card::kErrorCommand, 34, "COMMAND ERROR"},
     {11, 34, "COMMAND ERROR"},
     {12, 34, "COMMAND ERROR"},
     {13, 34, "COMMAND ERROR"},
@@ -30,12 +31,12 @@ const PrinterErrorRow PrinterErrorTable[kPrinterErrorRows] = {
     {33, 34, "COMMAND ERROR"},
     {34, 34, "COMMAND ERROR"},
     {35, 2208, "CHECK RIBBON"},
-    {40, 47, "PARAMETERS ERROR"},
-    {41, 56, "ENCODING ERROR"},
+    {card::kErrorParameters, 47, "PARAMETERS ERROR"},
+    {card::kErrorEncoding, 56, "ENCODING ERROR"},
     {42, 13, "READING ERROR"},
     {43, 6, "MECHANICAL ERROR"},
-    {44, 51, "MAGNETIC ERROR"},
-    {45, 15, "BLANK TRACK"},
+    {card::kErrorMagnetic, 51, "MAGNETIC ERROR"},
+    {card::kErrorBlankTrack, 15, "BLANK TRACK"},
     {47, 2207, "ROTATION ERROR"},
     {49, 12, "ENCODING ERROR"},
     {50, 14, "MAGNETIC ERROR"},
@@ -45,7 +46,7 @@ const PrinterErrorRow PrinterErrorTable[kPrinterErrorRows] = {
     {55, 63, "ERROR PROX"},
     {56, 64, "ERROR CONTACT DATA"},
     {57, 65, "ERROR PROX DATA"},
-    {60, 16, "FLASH ERROR"},
+    {card::kErrorFlash, 16, "FLASH ERROR"},
 };
 
 const PrinterErrorRow* FindPrinterError(int code) {

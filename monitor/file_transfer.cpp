@@ -8,11 +8,12 @@
 #include "monitor/request_messages.h"
 #include "win/files.h"
 #include "win/last_error.h"
+#include "common/wide_string.h"
 
 namespace cardmonitor {
 
-std::u16string TextWithPathAndError(UINT textId, const std::u16string& path, DWORD error, const char16_t* between) {
-  std::u16string text = LoadMonitorString(textId);
+card::WideString TextWithPathAndError(UINT textId, const card::WideString& path, DWORD error, const WCHAR* between) {
+  card::WideString text = LoadMonitorString(textId);
   text += between;
   text += path;
   text += WSTR(" Error : ");
@@ -22,26 +23,18 @@ std::u16string TextWithPathAndError(UINT textId, const std::u16string& path, DWO
   return text;
 }
 
-BOOL SendRawFile(const std::u16string& path, PortRecord* record) {
+BOOL SendRawFile(const card::WideString& path, PortRecord* record) {
   FileHold file(OpenFileAsClient(record, path));
   if (!file.Open()) {
     ShowTransferText(TextWithPathAndError(kMessageOpeningFile, path, GetLastError(), WSTR("\n")));
     return FALSE;
   }
-  BYTE chunk[kTransferChunk];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file.file, chunk, sizeof chunk, &got, nullptr)) {
-      ShowTransferMessage(kMessageReadingFile, kTransferForegroundBox);
-      return FALSE;
-    }
-    if (got == 0) return TRUE;
+  return SendFileInChunks(file.file, [record](const BYTE* bytes, DWORD length) {
     DWORD written = 0;
-    if (!WriteLowerAll(record, chunk, got, &written)) {
-      ShowTransferMessage(kMessageWritingPrinter);
-      return FALSE;
-    }
-  }
+    if (WriteLowerAll(record, bytes, length, &written)) return true;
+    ShowTransferMessage(kMessageWritingPrinter);
+    return false;
+  });
 }
 
 }  // namespace cardmonitor

@@ -10,6 +10,7 @@
 #include "win/clock.h"
 #include "win/files.h"
 #include "win/last_error.h"
+#include "common/wide_string.h"
 
 namespace cardmonitor {
 namespace {
@@ -27,7 +28,7 @@ bool WriteFirmwareBytes(PortRecord* record, const BYTE* bytes, DWORD length) {
 
 }  // namespace
 
-BOOL DownloadFirmware(const std::u16string& path, PortRecord* record) {
+BOOL DownloadFirmware(const card::WideString& path, PortRecord* record) {
   FileHold file(OpenFileAsClient(record, path));
   if (!file.Open()) {
     ShowTransferMessage(kMessageErrorOpeningFile);
@@ -52,17 +53,11 @@ BOOL DownloadFirmware(const std::u16string& path, PortRecord* record) {
   }
 
   BYTE check = 0;
-  BYTE chunk[kTransferChunk];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file.file, chunk, sizeof chunk, &got, nullptr)) {
-      ShowTransferMessage(kMessageReadingFile, kTransferForegroundBox);
-      return FALSE;
-    }
-    if (got == 0) break;
-    for (DWORD i = 0; i < got; ++i) check ^= chunk[i];
-    if (!WriteFirmwareBytes(record, chunk, got)) return FALSE;
-  }
+  const bool sent = SendFileInChunks(file.file, [record, &check](const BYTE* bytes, DWORD length) {
+    for (DWORD i = 0; i < length; ++i) check ^= bytes[i];
+    return WriteFirmwareBytes(record, bytes, length);
+  });
+  if (!sent) return FALSE;
   file.Close();
 
   const BYTE trailer[2] = {check, static_cast<BYTE>(card::kCr)};

@@ -5,12 +5,13 @@
 
 #include "monitor/port_record.h"
 #include "win/types.h"
+#include "common/wide_string.h"
 
 namespace cardmonitor {
 
 inline constexpr DWORD kFirmwareResetWaitMs = 10000;
 
 // TRUE when the whole file was written; the printer then updates its memory and resets.
-BOOL DownloadFirmware(const std::u16string& path, PortRecord* record);
+BOOL DownloadFirmware(const card::WideString& path, PortRecord* record);
 
 }  // namespace cardmonitor

@@ -10,6 +10,7 @@
 #include "monitor/port_io.h"
 #include "monitor/ribbon_checks.h"
 #include "monitor/status_check.h"
+#include "monitor/stream_parser.h"
 #include "monitor/wide_text.h"
 #include "win/clock.h"
 #include "win/errors.h"
@@ -46,6 +47,14 @@ void ClearJobState(PortRecord* record) {
   record->jobAborted = FALSE;
   std::memset(&record->stream, 0, sizeof record->stream);
   record->rawData = FALSE;
+  record->restLength = 0;
+  record->cardOpen = FALSE;
+}
+
+// Completes what an earlier job left open and drops its card, so no stream prints into it.
+void FlushWhatWasLeft(PortRecord* record) {
+  MonitorLockHold hold;
+  CancelFlush(record);
 }
 
 // Level 1 information of the current job, or false when it cannot be read.
@@ -103,7 +112,7 @@ BOOL StartJob(PortRecord* record, WCHAR* printerName, DWORD jobId, DWORD level, 
   }
   if (!StatusReady(status)) {
     InterlockedExchange(&record->jobBusy, 0);
-    if (StatusCheck(record) == 0) {
+    if (!StatusCheck(record)) {
       DeleteJobOfPrinter(printerName, jobId);
       EndLowerPort(record);
       record->flags &= ~kJobActive;
@@ -112,10 +121,12 @@ BOOL StartJob(PortRecord* record, WCHAR* printerName, DWORD jobId, DWORD level, 
     InterlockedExchange(&record->jobBusy, 1);
   }
 
+  // A job cancelled at a printer error leaves its card to the next start, when the printer is there again.
+  if (JobLeftOpen(record)) FlushWhatWasLeft(record);
   ClearJobState(record);
   record->clientToken = RevertToPrinterSelf();
 
-  if (RibbonCheck(record) == 1 && !special && RemainingRibbonCheck(record) == 0) {
+  if (RibbonCheck(record) && !special && !RemainingRibbonCheck(record)) {
     record->flags &= ~kJobActive;
     InterlockedExchange(&record->jobBusy, 0);
     EndLowerPort(record);
@@ -144,17 +155,15 @@ BOOL StartJob(PortRecord* record, WCHAR* printerName, DWORD jobId, DWORD level, 
 }
 
 BOOL EndJob(PortRecord* record) {
+  DWORD status = 0;
   if (!IsFilePort(record)) {
     std::vector<BYTE> jobBuffer;
     if (ReadJob(record, &jobBuffer)) {
-      DWORD status = reinterpret_cast<const JOB_INFO_1W*>(jobBuffer.data())->Status;
+      status = reinterpret_cast<const JOB_INFO_1W*>(jobBuffer.data())->Status;
       if (!record->jobAborted && (status & JOB_STATUS_DELETING) != 0) {
         Sleep(kDeletedJobWaitMs);
         SetJobW(record->printer, record->jobId, 0, nullptr, JOB_CONTROL_DELETE);
-        if (record->jobDataSeen) {
-          MonitorLockHold hold;
-          CancelFlush(record);
-        }
+        if (record->jobDataSeen) FlushWhatWasLeft(record);
         record->jobDataSeen = FALSE;
       } else if (IsUsbPort(record) && (status & JOB_STATUS_PRINTING) != 0 && (status & JOB_STATUS_RESTART) != 0 &&
                  PrinterWorksOffline(record)) {
@@ -165,12 +174,22 @@ BOOL EndJob(PortRecord* record) {
     }
   }
 
+  // The stream ended right after a command the port took in part: the command is the job's own, so it goes
+  // whole, checked as any other, before the job is judged. (A job deleted or restarted gets it in the flush.)
+  if (record->restLength != 0 && !record->jobAborted && (status & (JOB_STATUS_DELETING | JOB_STATUS_RESTART)) == 0) {
+    SendCommandRest(record);
+  }
+  // A job that ended inside a block or a command, or before its card left (cut short, restarted), has
+  // spoiled that card: it is completed and dropped now, and the job's last page never left the printer.
+  bool spoiled = !record->jobAborted && JobLeftOpen(record);
+  if (spoiled) FlushWhatWasLeft(record);
+
   MonitorLockHold hold;
   record->flags &= ~kJobActive;
   InterlockedExchange(&record->jobBusy, 0);
   EndLowerPort(record);
   if (record->printer != nullptr) {
-    SetJobW(record->printer, record->jobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
+    if (!spoiled) SetJobW(record->printer, record->jobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
     ClosePrinter(record->printer);
     record->printer = nullptr;
   }

@@ -5,18 +5,19 @@
 #include "monitor/module_state.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "common/wide_string.h"
 
 namespace cardmonitor {
 
-std::u16string LoadMonitorString(UINT id, int maxLength) {
+card::WideString LoadMonitorString(UINT id, int maxLength) {
   std::vector<WCHAR> buffer(static_cast<std::size_t>(maxLength) + 1, 0);
   int n = LoadStringW(ModuleHandle(), id, buffer.data(), maxLength + 1);
   if (n <= 0) return {};
-  return std::u16string(buffer.data(), static_cast<std::size_t>(n));
+  return card::WideString(buffer.data(), static_cast<std::size_t>(n));
 }
 
-int ShowMonitorText(const std::u16string& text, UINT captionId, UINT type) {
-  std::u16string caption = LoadMonitorString(captionId);
+int ShowMonitorText(const card::WideString& text, UINT captionId, UINT type) {
+  card::WideString caption = LoadMonitorString(captionId);
   return MessageBoxW(nullptr, text.c_str(), caption.c_str(), type);
 }
 
@@ -24,9 +25,9 @@ int ShowMonitorMessage(UINT textId, UINT captionId, UINT type) {
   return ShowMonitorText(LoadMonitorString(textId), captionId, type);
 }
 
-std::u16string VisibleBytes(std::string_view bytes) {
+card::WideString VisibleBytes(std::string_view bytes) {
   static const char kHex[] = "0123456789ABCDEF";
-  std::u16string out;
+  card::WideString out;
   for (char ch : bytes) {
     auto b = static_cast<unsigned char>(ch);
     if (b >= 0x20 && b < 0x7F && b != '\\') {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "win/types.h"
+#include "common/wide_string.h"
 
 namespace cardmonitor {
 
@@ -20,12 +21,12 @@ inline constexpr UINT kMessageErrorOpeningFile = 2087;
 inline constexpr UINT kMessageLowRibbon = 2206;
 
 // Text of a string of the monitor's table (up to maxLength characters), empty when it has none.
-std::u16string LoadMonitorString(UINT id, int maxLength = 1024);
+card::WideString LoadMonitorString(UINT id, int maxLength = 1024);
 // Shows a box; returns the button pressed (0 when it could not be shown).
 int ShowMonitorMessage(UINT textId, UINT captionId, UINT type);
-int ShowMonitorText(const std::u16string& text, UINT captionId, UINT type);
+int ShowMonitorText(const card::WideString& text, UINT captionId, UINT type);
 
 // Bytes as readable text: printable ASCII as it is, anything else as \xNN.
-std::u16string VisibleBytes(std::string_view bytes);
+card::WideString VisibleBytes(std::string_view bytes);
 
 }  // namespace cardmonitor

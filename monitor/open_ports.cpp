@@ -19,6 +19,9 @@ bool PortNameBeginsWith(const PortRecord* record, const char* prefix) {
   return record != nullptr && WideBeginsWith(record->portName, prefix, false);
 }
 
+namespace {
+
+// Under the monitor lock.
 PortRecord* FindOpenPort(const WCHAR* portName) {
   for (PortRecord* r = gOpenPorts; r != nullptr; r = r->next) {
     if (WideEqualsNoCase(r->portName, portName)) return r;
@@ -26,6 +29,7 @@ PortRecord* FindOpenPort(const WCHAR* portName) {
   return nullptr;
 }
 
+// Zero-filled record with the port name inside the allocation; appended to the list. Null without memory.
 PortRecord* CreatePortRecord(const WCHAR* portName, const WCHAR* printerName) {
   std::size_t nameLength = WideLength(portName);
   void* block = std::calloc(1, sizeof(PortRecord) + (nameLength + 1) * sizeof(WCHAR));
@@ -53,6 +57,7 @@ bool IsOpenPort(const PortRecord* record) {
   return false;
 }
 
+// Unlinks and frees the record and its printer name copy; a record that is not in the list is left alone.
 void UnlinkAndFreePortRecord(PortRecord* record) {
   if (record == nullptr) return;
   for (PortRecord** link = &gOpenPorts; *link != nullptr; link = &(*link)->next) {
@@ -64,6 +69,8 @@ void UnlinkAndFreePortRecord(PortRecord* record) {
     }
   }
 }
+
+}  // namespace
 
 BOOL OpenPort(const WCHAR* portName, const WCHAR* printerName, HANDLE* handle, const MONITOR* portMonitor) {
   if (handle == nullptr || portMonitor == nullptr || portMonitor->pfnOpenPort == nullptr) {

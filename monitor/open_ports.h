@@ -13,14 +13,6 @@ BOOL OpenPort(const WCHAR* portName, const WCHAR* printerName, HANDLE* handle, c
 // ClosePort: closes the lower port and frees the record; always TRUE.
 BOOL ClosePort(PortRecord* record);
 
-// Under the monitor lock.
-PortRecord* FindOpenPort(const WCHAR* portName);
-// Zero-filled record with the port name inside the allocation; appended to the list. Null without memory.
-PortRecord* CreatePortRecord(const WCHAR* portName, const WCHAR* printerName);
-bool IsOpenPort(const PortRecord* record);
-// Unlinks and frees the record and its printer name copy; a record that is not in the list is left alone.
-void UnlinkAndFreePortRecord(PortRecord* record);
-
 // The open ports in list order, for tests and the supervision of several printers.
 std::size_t OpenPortCount();
 PortRecord* OpenPortAt(std::size_t index);

@@ -42,7 +42,7 @@ BOOL DeviceControl(PortRecord* record, DWORD controlCode, BYTE* output, DWORD ou
 }
 
 WORD ReadPortStatus(PortRecord* record) {
-  if (IsFilePort(record)) return kStatusAsked | 0x18;
+  if (IsFilePort(record)) return kStatusAsked | card::kStatusReady;
   DWORD code = IsUsbPort(record) ? IOCTL_USBPRINT_GET_LPT_STATUS : IOCTL_PAR_QUERY_INFORMATION;
   BYTE output[4] = {0, 0, 0, 0};
   DWORD returned = 0;

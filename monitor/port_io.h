@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "common/printer_status.h"
 #include "monitor/port_record.h"
 #include "win/types.h"
 
@@ -22,7 +23,9 @@ BOOL DeviceControl(PortRecord* record, DWORD controlCode, BYTE* output, DWORD ou
 // Port status: the status byte, with 0x100 added when the port could be asked. FILE ports are always ready.
 inline constexpr WORD kStatusAsked = 0x100;
 WORD ReadPortStatus(PortRecord* record);
-inline bool StatusReady(WORD status) { return (status & kStatusAsked) != 0 && (status & 0x38) == 0x18; }
-inline bool StatusErrorGone(WORD status) { return (status & 0x28) == 0x08; }
+inline bool StatusReady(WORD status) {
+  return (status & kStatusAsked) != 0 && (status & card::kStatusReadyMask) == card::kStatusReady;
+}
+inline bool StatusErrorGone(WORD status) { return (status & card::kStatusErrorMask) == card::kStatusNoError; }
 
 }  // namespace cardmonitor

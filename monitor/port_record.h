@@ -36,6 +36,8 @@ enum CommandClass : DWORD {
 };
 
 inline constexpr DWORD kCarrySize = 64;
+// At most this much of an offered buffer is looked at per call; the spooler offers the rest again.
+inline constexpr DWORD kMaxBytesPerWrite = 4096;
 inline constexpr DWORD kColourDots = 1024 * 640;     // compressed colour block, in dots
 inline constexpr DWORD kColourRawBytes = 1024 * 432; // uncompressed colour block, in bytes
 inline constexpr DWORD kMonoBytes = 1024 * 640 / 8;  // monochrome block, in data bytes
@@ -82,6 +84,10 @@ struct PortRecord {
   HANDLE clientToken;
   BYTE readyMode;
   MONITOR lowerMonitor;
+  // What the printer holds of the job so far; a job that ends with either set spoiled its card.
+  BOOL cardOpen;       // a card was taken or printed on and has not left the printer since
+  DWORD restLength;    // bytes of a command the port took only in part, sent before anything else
+  BYTE rest[kMaxBytesPerWrite];
 };
 static_assert(offsetof(PortRecord, next) == 0);
 static_assert(offsetof(PortRecord, portName) == 8);
@@ -102,7 +108,10 @@ static_assert(offsetof(PortRecord, rawData) == 184);
 static_assert(offsetof(PortRecord, clientToken) == 192);
 static_assert(offsetof(PortRecord, readyMode) == 200);
 static_assert(offsetof(PortRecord, lowerMonitor) == 208);
-static_assert(sizeof(PortRecord) == 208 + sizeof(MONITOR));
+static_assert(offsetof(PortRecord, cardOpen) == 208 + sizeof(MONITOR));
+static_assert(offsetof(PortRecord, restLength) == 212 + sizeof(MONITOR));
+static_assert(offsetof(PortRecord, rest) == 216 + sizeof(MONITOR));
+static_assert(sizeof(PortRecord) == 216 + sizeof(MONITOR) + kMaxBytesPerWrite);
 
 // Port name tests used across the monitor (capital letters, as the port monitor names them).
 bool PortNameBeginsWith(const PortRecord* record, const char* prefix);

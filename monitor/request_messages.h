@@ -6,6 +6,7 @@
 #include "monitor/messages.h"
 #include "win/types.h"
 #include "win/user.h"
+#include "common/wide_string.h"
 
 namespace cardmonitor {
 
@@ -33,7 +34,7 @@ inline constexpr UINT kTransferForegroundBox = MB_OK | MB_ICONWARNING | MB_SETFO
 inline void ShowTransferMessage(UINT textId, UINT type = kTransferBox) {
   ShowMonitorMessage(textId, kCaptionPrinterError, type);
 }
-inline void ShowTransferText(const std::u16string& text, UINT type = kTransferBox) {
+inline void ShowTransferText(const card::WideString& text, UINT type = kTransferBox) {
   ShowMonitorText(text, kCaptionPrinterError, type);
 }
 

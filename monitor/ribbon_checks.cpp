@@ -11,22 +11,20 @@
 namespace cardmonitor {
 namespace {
 
-constexpr std::string_view kRemainingQuery = "\x1b!RIBLEN\r";
-
 HANDLE ExchangeHandle(HANDLE* field, HANDLE value) { return __atomic_exchange_n(field, value, __ATOMIC_SEQ_CST); }
 
 std::string_view AnswerText(const BYTE* answer, DWORD length) {
   return std::string_view(reinterpret_cast<const char*>(answer), length);
 }
 
-}  // namespace
-
+// Ribbon codes without a remaining count (no remaining question, no "\e!FF 0\r" at a cancel).
 bool IsUncountedRibbon(long code) {
   return code == 0 || code == 1 || (code >= 7 && code <= 13) || (code >= 18 && code <= 21);
 }
 
 bool IsLowRibbonAlertCount(long remaining) { return remaining == 20 || remaining == 10 || remaining == 5; }
 
+// The number formed by the leading decimal digits (0 when there are none).
 long LeadingNumber(std::string_view text) {
   long value = 0;
   for (char c : text) {
@@ -37,12 +35,25 @@ long LeadingNumber(std::string_view text) {
   return value;
 }
 
-int RibbonCheck(PortRecord* record) {
+// Start parameter: the address of the record's lowRibbonAlert field.
+DWORD WINAPI LowRibbonAlertThread(LPVOID parameter) {
+  auto* field = static_cast<HANDLE*>(parameter);
+  ShowMonitorMessage(kMessageLowRibbon, kCaptionPrinterInformation,
+                     MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST);
+  // Closed by the user: nobody needs to end us any more.
+  HANDLE self = ExchangeHandle(field, nullptr);
+  if (self != nullptr) CloseHandle(self);
+  return 0;
+}
+
+}  // namespace
+
+bool RibbonCheck(PortRecord* record) {
   BYTE answer[32] = {};
   DWORD length = 0;
   if (!RequestPrinterCommand(record, card::cmd::kRibbonQuery, answer, sizeof answer, &length) || length == 0 ||
       length > sizeof answer || answer[length - 1] != static_cast<BYTE>(card::kAck)) {
-    return 0;
+    return false;
   }
   DWORD codeLength = length - 1;
   if (length > 2 && answer[codeLength - 1] == ' ') --codeLength;
@@ -63,37 +74,27 @@ int RibbonCheck(PortRecord* record) {
   }
   if (IsUncountedRibbon(code)) {
     record->uncountedRibbon = TRUE;
-    return 0;
+    return false;
   }
   record->uncountedRibbon = FALSE;
-  return 1;
+  return true;
 }
 
-int RemainingRibbonCheck(PortRecord* record) {
+bool RemainingRibbonCheck(PortRecord* record) {
   BYTE answer[128] = {};
   DWORD length = 0;
-  if (!RequestPrinterCommand(record, kRemainingQuery, answer, sizeof answer, &length) || length == 0) return 0;
+  if (!RequestPrinterCommand(record, card::cmd::kRemainingRibbonQuery, answer, sizeof answer, &length) || length == 0) return false;
   if (length > sizeof answer) length = sizeof answer;
   long remaining = LeadingNumber(AnswerText(answer, length));
-  if (!IsLowRibbonAlertCount(remaining)) return 1;
+  if (!IsLowRibbonAlertCount(remaining)) return true;
 
   EndLowRibbonAlert(record);
   HANDLE thread = CreateThread(nullptr, 0, LowRibbonAlertThread, &record->lowRibbonAlert, CREATE_SUSPENDED, nullptr);
-  if (thread == nullptr) return 0;
+  if (thread == nullptr) return false;
   // Stored before it runs, so the thread always finds its own handle to give up.
   ExchangeHandle(&record->lowRibbonAlert, thread);
   ResumeThread(thread);
-  return 1;
-}
-
-DWORD WINAPI LowRibbonAlertThread(LPVOID parameter) {
-  auto* field = static_cast<HANDLE*>(parameter);
-  ShowMonitorMessage(kMessageLowRibbon, kCaptionPrinterInformation,
-                     MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST);
-  // Closed by the user: nobody needs to end us any more.
-  HANDLE self = ExchangeHandle(field, nullptr);
-  if (self != nullptr) CloseHandle(self);
-  return 0;
+  return true;
 }
 
 void EndLowRibbonAlert(PortRecord* record) {

@@ -13,15 +13,16 @@
 #include "win/security.h"
 #include "win/threads.h"
 #include "win/user.h"
+#include "common/wide_string.h"
 
 namespace cardmonitor {
 namespace {
 
-std::u16string Ascii16(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+card::WideString Ascii16(std::string_view text) { return card::WideString(text.begin(), text.end()); }
 
 // The folder lets every user write, so the file is written under a fresh name and renamed into place: a link
 // planted under the final name is replaced, never followed.
-HANDLE CreateFreshFile(const std::u16string& path, std::u16string* tempPath) {
+HANDLE CreateFreshFile(const card::WideString& path, card::WideString* tempPath) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     char suffix[48];
     std::snprintf(suffix, sizeof suffix, ".%lu.%lu.%d.tmp", static_cast<unsigned long>(GetCurrentThreadId()),
@@ -35,14 +36,14 @@ HANDLE CreateFreshFile(const std::u16string& path, std::u16string* tempPath) {
   return INVALID_HANDLE_VALUE;
 }
 
-void GrantEveryoneRead(const std::u16string& path) {
+void GrantEveryoneRead(const card::WideString& path) {
   PACL oldAcl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &oldAcl,
                             nullptr, &descriptor) != ERROR_SUCCESS) {
     return;
   }
-  std::u16string everyone = WSTR("Everyone");
+  card::WideString everyone = WSTR("Everyone");
   EXPLICIT_ACCESS_W entry{};
   entry.grfAccessPermissions = GENERIC_READ;
   entry.grfAccessMode = GRANT_ACCESS;
@@ -52,23 +53,22 @@ void GrantEveryoneRead(const std::u16string& path) {
   entry.Trustee.ptstrName = everyone.data();
   PACL newAcl = nullptr;
   if (SetEntriesInAclW(1, &entry, oldAcl, &newAcl) == ERROR_SUCCESS) {
-    std::u16string target = path;
+    card::WideString target = path;
     SetNamedSecurityInfoW(target.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, newAcl, nullptr);
     LocalFree(newAcl);
   }
   LocalFree(descriptor);
 }
 
-void TellCannotCreate(const std::u16string& path, DWORD error) {
-  std::u16string text = LoadMonitorString(kMessageErrorOpeningFile);
+void TellCannotCreate(const card::WideString& path, DWORD error) {
+  card::WideString text = LoadMonitorString(kMessageErrorOpeningFile);
   char number[24];
   std::snprintf(number, sizeof number, "%lu", static_cast<unsigned long>(error));
   text += WSTR(" ") + path + WSTR(" Error : ") + Ascii16(number);
   ShowMonitorText(text, kCaptionPrinterError, MB_ICONWARNING | MB_TOPMOST);
 }
 
-}  // namespace
-
+// "Ribbon=%ld\rModel=%s\r" with the model cut to 31 characters; no terminating zero, no LF.
 std::string RibbonFileContents(long ribbonCode, std::string_view model) {
   if (model.size() > kMaxModelLength) model = model.substr(0, kMaxModelLength);
   char line[32];
@@ -80,6 +80,7 @@ std::string RibbonFileContents(long ribbonCode, std::string_view model) {
   return contents;
 }
 
+// CSIDL_COMMON_DOCUMENTS when the system's version string contains "6.", else CSIDL_COMMON_APPDATA.
 int RibbonFileFolder() {
   HKEY key = nullptr;
   int folder = CSIDL_COMMON_APPDATA;
@@ -90,7 +91,7 @@ int RibbonFileFolder() {
     DWORD type = 0;
     if (RegQueryValueExW(key, WSTR("CurrentVersion"), nullptr, &type, reinterpret_cast<BYTE*>(version), &size) ==
             ERROR_SUCCESS &&
-        std::u16string_view(version).find(WSTR("6.")) != std::u16string_view::npos) {
+        card::WideStringView(version).find(WSTR("6.")) != card::WideStringView::npos) {
       folder = CSIDL_COMMON_DOCUMENTS;
     }
     RegCloseKey(key);
@@ -98,17 +99,19 @@ int RibbonFileFolder() {
   return folder;
 }
 
-std::u16string RibbonFilePath() {
+}  // namespace
+
+card::WideString RibbonFilePath() {
   int folder = RibbonFileFolder();
   HMODULE shell = LoadLibraryW(WSTR("SHFolder.dll"));
   if (shell == nullptr) return {};
-  auto getFolderPath = reinterpret_cast<PFNSHGETFOLDERPATHW>(GetProcAddress(shell, "SHGetFolderPathW"));
+  auto getFolderPath = ProcAs<PFNSHGETFOLDERPATHW>(GetProcAddress(shell, "SHGetFolderPathW"));
   WCHAR folderPath[MAX_PATH + 1] = {};
   HRESULT hr = getFolderPath != nullptr ? getFolderPath(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, folderPath)
                                         : E_FAIL;
   FreeLibrary(shell);
   if (FAILED(hr)) return {};
-  std::u16string path = folderPath;
+  card::WideString path = folderPath;
   path += WSTR("\\");
   path += kRibbonFileName;
   if (path.size() > MAX_PATH) return {};
@@ -116,11 +119,11 @@ std::u16string RibbonFilePath() {
 }
 
 void WriteRibbonInformation(long ribbonCode, std::string_view model) {
-  std::u16string path = RibbonFilePath();
+  card::WideString path = RibbonFilePath();
   if (path.empty()) return;
   std::string contents = RibbonFileContents(ribbonCode, model);
 
-  std::u16string tempPath;
+  card::WideString tempPath;
   HANDLE file = CreateFreshFile(path, &tempPath);
   if (file == INVALID_HANDLE_VALUE) {
     TellCannotCreate(path, GetLastError());

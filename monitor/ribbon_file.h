@@ -5,18 +5,15 @@
 #include <string_view>
 
 #include "win/types.h"
+#include "common/wide_string.h"
 
 namespace cardmonitor {
 
-inline constexpr char16_t kRibbonFileName[] = WSTR("qxRibmod.ini");
+inline constexpr WCHAR kRibbonFileName[] = WSTR("qxRibmod.ini");
 inline constexpr std::size_t kMaxModelLength = 31;
 
-// "Ribbon=%ld\rModel=%s\r" with the model cut to 31 characters; no terminating zero, no LF.
-std::string RibbonFileContents(long ribbonCode, std::string_view model);
-// CSIDL_COMMON_DOCUMENTS when the system's version string contains "6.", else CSIDL_COMMON_APPDATA.
-int RibbonFileFolder();
 // Full path of the file, or empty when the shell folder cannot be asked.
-std::u16string RibbonFilePath();
+card::WideString RibbonFilePath();
 
 // Writes the file anew and makes it readable by everyone. Only a file that cannot be created is told to the
 // user; the job goes on in every case.

@@ -17,6 +17,7 @@
 #include "win/last_error.h"
 #include "win/spooler.h"
 #include "win/version.h"
+#include "common/wide_string.h"
 
 namespace cardmonitor {
 namespace {
@@ -38,9 +39,9 @@ bool IsNtFamily() {
 
 bool BeginsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-bool Contains(const WCHAR* text, const char16_t* part) {
+bool Contains(const WCHAR* text, const WCHAR* part) {
   if (text == nullptr) return false;
-  return std::u16string_view(text).find(part) != std::u16string_view::npos;
+  return card::WideStringView(text).find(part) != card::WideStringView::npos;
 }
 
 void StoreByteAnswer(BYTE value, WCHAR* outBuffer, DWORD outSize, DWORD* returned) {
@@ -147,7 +148,8 @@ BOOL PrinterCommand(PortRecord* record, std::string_view name, BYTE* out, DWORD 
       if (out != nullptr && outSize >= 1) *out = static_cast<BYTE>(card::kAck);
       if (out != nullptr && outSize >= 2) out[1] = 0;
     } else {
-      if (out != nullptr && outSize >= 1) *out = 0x38;
+      // Not ready: the bits the ready test looks at.
+      if (out != nullptr && outSize >= 1) *out = card::kStatusReadyMask;
       if (out != nullptr && outSize >= 2) out[1] = 0;
       SetLastError(ERROR_INVALID_PRINTER_STATE);
     }

@@ -13,32 +13,40 @@
 #include "win/monitor.h"
 #include "win/spooler.h"
 #include "win/user.h"
+#include "common/wide_string.h"
 
 namespace cardmonitor {
 namespace {
 
 constexpr DWORD kAnswerSize = 1024;
-constexpr DWORD kStatusByteReady = 0x18;
+// Silent answers to "\eE 2\r" tolerated before the printer is supervised: three tries in all.
+constexpr int kAnswersMissedAllowed = 2;
+// Failed status requests before the job is given up, and the wait after each.
+constexpr int kWritesFailedLimit = 3;
+constexpr DWORD kFailedWriteWaitMs = 1000;
 
-}  // namespace
+// How long the printer is given after a command of each class, and whether the port's status is asked
+// before the printer itself.
+struct ClassCheck {
+  DWORD commandClass;
+  DWORD waitMs;
+  bool asksPortStatus;
+};
+constexpr ClassCheck kClassChecks[] = {
+    {kClassGeneric, 30, true},     {kClassDataBlock, 100, false}, {kClassICommand, 3500, false},
+    {kClassEncode, 1000, false},   {kClassAmpersandR, 200, false}, {kClassMCommand, 3500, false},
+    {kClassCardMove, 1000, false},
+};
+// No command since the port opened or since a cancel flush.
+constexpr ClassCheck kNoClassCheck{kClassNone, 50, true};
 
-DWORD ClassWaitMs(DWORD commandClass) {
-  switch (commandClass) {
-    case kClassGeneric: return 30;
-    case kClassDataBlock: return 100;
-    case kClassICommand: return 3500;
-    case kClassEncode: return 1000;
-    case kClassAmpersandR: return 200;
-    case kClassMCommand: return 3500;
-    case kClassCardMove: return 1000;
-    default: return 50;
-  }
+const ClassCheck& CheckOf(DWORD commandClass) {
+  for (const ClassCheck& check : kClassChecks)
+    if (check.commandClass == commandClass) return check;
+  return kNoClassCheck;
 }
 
-bool ClassAsksPortStatus(DWORD commandClass) {
-  return commandClass == kClassGeneric || ClassWaitMs(commandClass) == 50;
-}
-
+// Writes "\eE 2\r" and reads the answer: false when the request could not be written.
 bool AskErrorStatus(PortRecord* record, BYTE* answer, DWORD size, DWORD* read) {
   *read = 0;
   if (!WriteLowerAll(record, card::cmd::kStatusQuery)) return false;
@@ -47,10 +55,12 @@ bool AskErrorStatus(PortRecord* record, BYTE* answer, DWORD size, DWORD* read) {
   return true;
 }
 
-int StatusCheck(PortRecord* record) {
-  DWORD commandClass = record->stream.lastClass;
-  Sleep(ClassWaitMs(commandClass));
-  bool askPortStatus = ClassAsksPortStatus(commandClass);
+}  // namespace
+
+bool StatusCheck(PortRecord* record) {
+  const ClassCheck& check = CheckOf(record->stream.lastClass);
+  Sleep(check.waitMs);
+  const bool askPortStatus = check.asksPortStatus;
 
   int answersMissed = 0;
   int writesFailed = 0;
@@ -62,8 +72,8 @@ int StatusCheck(PortRecord* record) {
       DWORD returned = 0;
       // The USB status code whatever the port kind: only a plain "no error, selected" lets the job run on.
       if (DeviceControl(record, IOCTL_USBPRINT_GET_LPT_STATUS, status, sizeof status, &returned) &&
-          (status[0] | status[1] << 8 | status[2] << 16 | static_cast<DWORD>(status[3]) << 24) == kStatusByteReady) {
-        return 1;
+          (status[0] | status[1] << 8 | status[2] << 16 | static_cast<DWORD>(status[3]) << 24) == card::kStatusReady) {
+        return true;
       }
     }
     if (!ask) return Supervise(record);
@@ -73,11 +83,11 @@ int StatusCheck(PortRecord* record) {
       writesFailed = 0;
       if (read > 0) {
         ask = false;
-        if (answer[0] == static_cast<BYTE>(card::kAck)) return 1;
+        if (answer[0] == static_cast<BYTE>(card::kAck)) return true;
         if (answer[0] == static_cast<BYTE>(card::kNak)) {
           ParseErrorAnswer(answer, read);
         } else if (record->jobBusy != 0) {
-          std::u16string text = LoadMonitorString(kMessageInvalidResponse);
+          card::WideString text = LoadMonitorString(kMessageInvalidResponse);
           text += WSTR(" ");
           text += VisibleBytes(std::string_view(reinterpret_cast<const char*>(answer), read));
           text += WSTR(" ");
@@ -85,21 +95,21 @@ int StatusCheck(PortRecord* record) {
         } else {
           SetErrorMessageId(kGeneralErrorMessage);
         }
-      } else if (answersMissed == 2) {
+      } else if (answersMissed == kAnswersMissedAllowed) {
         ask = false;
       } else {
         ++answersMissed;
       }
     } else {
-      Sleep(1000);
-      if (++writesFailed == 3) break;
+      Sleep(kFailedWriteWaitMs);
+      if (++writesFailed == kWritesFailedLimit) break;
     }
   }
 
   record->jobAborted = TRUE;
   if (record->printer != nullptr) SetJobW(record->printer, record->jobId, 0, nullptr, JOB_CONTROL_DELETE);
   ShowMonitorMessage(kMessagePowerCycle, kCaptionPrinterError, MB_ICONWARNING | MB_TOPMOST);
-  return 0;
+  return false;
 }
 
 }  // namespace cardmonitor

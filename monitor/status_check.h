@@ -6,14 +6,7 @@
 
 namespace cardmonitor {
 
-// Milliseconds waited before the printer is asked, and whether the port status is asked first.
-DWORD ClassWaitMs(DWORD commandClass);
-bool ClassAsksPortStatus(DWORD commandClass);
-
-// 1 when the printer is fine or its error was cleared; 0 when the job was given up or cancelled.
-int StatusCheck(PortRecord* record);
-
-// Writes "\eE 2\r" and reads the answer: false when the request could not be written.
-bool AskErrorStatus(PortRecord* record, BYTE* answer, DWORD size, DWORD* read);
+// True when the printer is fine or its error was cleared; false when the job was given up or cancelled.
+bool StatusCheck(PortRecord* record);
 
 }  // namespace cardmonitor

@@ -33,6 +33,7 @@ void OpenColourBlock(PortRecord* record, std::string_view header) {
   s.splitPending = 0;
   s.lastClass = kClassDataBlock;
   record->blockType = kColourBlock;
+  // Format 30 is the only compressed colour format; its number stands between blanks in the header.
   if (header.find(" 30 ") == std::string_view::npos) record->rawData = TRUE;
 }
 
@@ -95,16 +96,35 @@ void DataSegmentStep(PortRecord* record, const StreamState& snapshot, const BYTE
   if (s.dataMode == kCommandMode) StatusCheck(record);
 }
 
+void NoteCardEffect(PortRecord* record, const BYTE* command, DWORD length) {
+  switch (CardEffectOf(AsText(command, length))) {
+    case CardEffect::Opens: record->cardOpen = TRUE; break;
+    case CardEffect::Closes: record->cardOpen = FALSE; break;
+    case CardEffect::None: break;
+  }
+}
+
 void SendCommand(PortRecord* record, const StreamState& snapshot, const BYTE* command, DWORD length,
                  DWORD takenIfSent, DWORD* taken) {
   DWORD accepted = 0;
-  if (!WriteLowerAll(record, command, length, &accepted)) {
+  bool sent = WriteLowerAll(record, command, length, &accepted);
+  if (!sent && accepted == 0) {
     FailedWrite(record, snapshot);
     return;
   }
+  NoteCardEffect(record, command, length);
   *taken += takenIfSent;
+  if (!sent) {
+    // The printer has the start of the command: sending it whole again would leave it a fragment, so the
+    // command counts as passed and only its rest goes, before anything else.
+    record->restLength = length - accepted;
+    std::memcpy(record->rest, command + accepted, record->restLength);
+    record->writeHold = TRUE;
+    return;
+  }
   if (record->stream.dataMode == kCommandMode) StatusCheck(record);
 }
+
 
 void CarryStep(PortRecord* record, const StreamState& snapshot, const BYTE* bytes, DWORD length, DWORD* taken) {
   StreamState& s = record->stream;
@@ -180,6 +200,19 @@ bool CommandStep(PortRecord* record, const StreamState& snapshot, const BYTE* by
 
 }  // namespace
 
+bool SendCommandRest(PortRecord* record) {
+  DWORD accepted = 0;
+  bool sent = WriteLowerAll(record, record->rest, record->restLength, &accepted);
+  record->restLength -= accepted;
+  std::memmove(record->rest, record->rest + accepted, record->restLength);
+  if (!sent) {
+    record->writeHold = TRUE;
+    return false;
+  }
+  if (record->stream.dataMode == kCommandMode) StatusCheck(record);
+  return true;
+}
+
 CommandShape ReadCommandShape(const BYTE* bytes, DWORD length, DWORD* commandLength) {
   *commandLength = 0;
   if (length < 2) return CommandShape::Incomplete;
@@ -189,7 +222,8 @@ CommandShape ReadCommandShape(const BYTE* bytes, DWORD length, DWORD* commandLen
   }
   if (MaybeColourPrefix(bytes, length)) {
     if (length < 4) return CommandShape::Incomplete;
-    // The header runs up to the 7th blank; a run of blanks counts once, by its first blank.
+    // "\eGS p f x y w h" and the blank before the data: the data starts after the 7th blank. A run of
+    // blanks counts once, by its first blank.
     int runs = 0;
     for (DWORD i = 1; i < length; ++i) {
       if (bytes[i] == '\r') break;  // not a header after all: a plain command up to this CR
@@ -207,6 +241,10 @@ CommandShape ReadCommandShape(const BYTE* bytes, DWORD length, DWORD* commandLen
 
 void ParserStep(PortRecord* record, const BYTE* bytes, DWORD length, DWORD* taken) {
   *taken = 0;
+  if (record->restLength != 0) {
+    SendCommandRest(record);
+    return;
+  }
   const StreamState snapshot = record->stream;
   DWORD position = 0;
   while (position < length) {

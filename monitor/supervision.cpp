@@ -25,10 +25,25 @@ void RemoveMessage(HANDLE thread) {
   WaitForSingleObject(thread, INFINITE);
 }
 
+// A closed box's thread is given this many looks, this far apart, to end on its own.
+constexpr int kThreadEndLooks = 40;
+constexpr DWORD kThreadEndLookMs = 50;
+// The port status is read this often while the error box is up; USB printers answer it slowly.
+constexpr DWORD kUsbPollMs = 3000;
+constexpr DWORD kOtherPortPollMs = 1000;
+
 }  // namespace
 
-DWORD PollPeriodMs(const PortRecord* record) { return IsUsbPort(record) ? 3000 : 1000; }
+DWORD PollPeriodMs(const PortRecord* record) { return IsUsbPort(record) ? kUsbPollMs : kOtherPortPollMs; }
 
+namespace {
+
+// Start parameter of the message thread.
+struct ErrorMessageBlock {
+  HANDLE* event;
+};
+
+// Shows the message of the current error message id; signals the event and ends with exit code 2 once closed.
 DWORD WINAPI ErrorMessageThread(LPVOID parameter) {
   auto* block = static_cast<ErrorMessageBlock*>(parameter);
   ShowMonitorMessage(ErrorMessageId(), kCaptionPrinterError,
@@ -37,30 +52,32 @@ DWORD WINAPI ErrorMessageThread(LPVOID parameter) {
   return kMessageClosedExitCode;
 }
 
-int Supervise(PortRecord* record) {
+}  // namespace
+
+bool Supervise(PortRecord* record) {
   WORD status = ReadPortStatus(record);
-  if (StatusErrorGone(status)) return 1;
+  if (StatusErrorGone(status)) return true;
 
   bool usb = IsUsbPort(record);
   if (usb) record->writeHold = TRUE;
   DWORD period = PollPeriodMs(record);
 
   HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (event == nullptr) return 0;
+  if (event == nullptr) return false;
   ErrorMessageBlock block{&event};
   HANDLE thread = CreateThread(nullptr, 0, ErrorMessageThread, &block, 0, nullptr);
   if (thread == nullptr) {
     CloseHandle(event);
-    return 0;
+    return false;
   }
 
-  int result = 0;
+  bool result = false;
   for (;;) {
     status = ReadPortStatus(record);
     if ((status & kStatusAsked) != 0 && StatusErrorGone(status)) {
       RemoveMessage(thread);
       record->writeHold = FALSE;
-      result = 1;
+      result = true;
       break;
     }
     if (status == 0) {
@@ -73,21 +90,21 @@ int Supervise(PortRecord* record) {
 
     record->writeHold = FALSE;
     DWORD exitCode = STILL_ACTIVE;
-    for (int look = 0; look < 40; ++look) {
+    for (int look = 0; look < kThreadEndLooks; ++look) {
       GetExitCodeThread(thread, &exitCode);
       if (exitCode != STILL_ACTIVE) break;
-      Sleep(50);
+      Sleep(kThreadEndLookMs);
     }
     if (exitCode != kMessageClosedExitCode) {
       // Signalled but not yet ended: its handle and our event are released only once it is gone.
       WaitForSingleObject(thread, INFINITE);
       CloseHandle(event);
       CloseHandle(thread);
-      return 1;
+      return true;
     }
     CancelJob(record);
-    if (usb) WriteLowerAll(record, card::cmd::kReset);
-    result = 0;
+    if (usb && WriteLowerAll(record, card::cmd::kReset)) record->cardOpen = FALSE;  // the reset drops the card
+    result = false;
     break;
   }
   CloseHandle(event);

@@ -13,14 +13,7 @@ inline constexpr DWORD kMessageRemovedExitCode = 0;
 
 DWORD PollPeriodMs(const PortRecord* record);
 
-// 1 when the error has gone; 0 when the job was cancelled or the port could not be asked.
-int Supervise(PortRecord* record);
-
-// Start parameter of the message thread.
-struct ErrorMessageBlock {
-  HANDLE* event;
-};
-// Shows the message of the current error message id; signals the event and ends with exit code 2 once closed.
-DWORD WINAPI ErrorMessageThread(LPVOID parameter);
+// True when the error has gone; false when the job was cancelled or the port could not be asked.
+bool Supervise(PortRecord* record);
 
 }  // namespace cardmonitor

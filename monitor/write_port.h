@@ -6,8 +6,6 @@
 
 namespace cardmonitor {
 
-// At most this much of an offered buffer is looked at per call; the spooler offers the rest again.
-inline constexpr DWORD kMaxBytesPerWrite = 4096;
 inline constexpr DWORD kWriteHoldMs = 1000;
 
 BOOL WritePortData(PortRecord* record, const BYTE* buffer, DWORD length, DWORD* taken);

@@ -29,9 +29,13 @@ BlackRules BlackRulesOf(const CardPdev& p) {
   return rules;
 }
 
+namespace {
+
 bool IsSolidBlack(const BRUSHOBJ* brush) { return brush && brush->iSolidColor == kSolidBlack; }
 bool IsSolidWhite(const BRUSHOBJ* brush) { return brush && brush->iSolidColor == kSolidWhite; }
 bool IsOneBitSource(const SURFOBJ* source) { return source && source->iBitmapFormat == BMF_1BPP; }
+
+}  // namespace
 
 BlackRoute PathRoute(const BlackRules& r, const BRUSHOBJ* brush) {
   return r.redirects && r.use && IsSolidBlack(brush) ? BlackRoute::kBlack : BlackRoute::kColor;

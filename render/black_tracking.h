@@ -15,10 +15,6 @@ struct BlackRules {
 };
 BlackRules BlackRulesOf(const CardPdev& pdev);
 
-bool IsSolidBlack(const BRUSHOBJ* brush);
-bool IsSolidWhite(const BRUSHOBJ* brush);
-bool IsOneBitSource(const SURFOBJ* source);
-
 // What a hook draws, in order. Where two drawings are made the second one's result is returned.
 enum class BlackRoute {
   kColor,                // the colour surface only

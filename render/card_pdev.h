@@ -25,7 +25,7 @@ struct CardPdev {
   HDEV hdev;
   HANDLE hPrinter;
   HPALETTE palette;
-  DEVMODEW devmode;
+  card::PublicDevmode devmode;
   card::CardSettings settings;
   DWORD endSignature;
   WORD rlePos;
@@ -64,7 +64,7 @@ static_assert(offsetof(CardPdev, replayCapacity) == 2576);
 static_assert(sizeof(CardPdev) == 2584);
 
 // Card geometry follows the record's orientation: portrait is dmOrientation 1, all else landscape.
-inline bool IsPortrait(const DEVMODEW& dm) { return dm.dmOrientation == 1; }
+inline bool IsPortrait(const card::PublicDevmode& dm) { return dm.dmOrientation == 1; }
 inline int SurfaceWidth(bool portrait) { return portrait ? 640 : 1024; }
 inline int SurfaceHeight(bool portrait) { return portrait ? 1024 : 640; }
 

@@ -9,6 +9,10 @@
 
 #include "render/random15.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace render {
 
 int ClampSetting(int value) { return std::clamp(value, kSettingMin, kSettingMax); }
@@ -74,11 +78,56 @@ struct DitherRowParts {
   std::int16_t* vertical;  // sums used by the sharpening
 };
 
+#if defined(__SSE2__)
+// SharpenRow's steps, eight bytes to a vector of 16-bit lanes, two vectors a step; the division by 4 truncates toward
+// zero as the portable one does (a negative sum gets 3 added first). Returns where the portable walk goes on.
+int SharpenRowSse2(const BYTE* __restrict current, const DitherRowParts& out, int rowBytes) {
+  const __m128i zero = _mm_setzero_si128();
+  const auto bytes = [&zero](const BYTE* p) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+  };
+  const auto words = [](const std::int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  const __m128i two = _mm_set1_epi16(2), three = _mm_set1_epi16(3), fifty = _mm_set1_epi16(50);
+  const __m128i minusFifty = _mm_set1_epi16(-50), top = _mm_set1_epi16(255), inverse17 = _mm_set1_epi16(3856);
+  const __m128i one = _mm_set1_epi16(1);
+  const std::int16_t* vertical = out.vertical;
+  const auto eight = [&](int k, __m128i* level, __m128i* remainder, __m128i* draws) {
+    const __m128i a = bytes(current + k);
+    const __m128i n = _mm_add_epi16(words(vertical + k), _mm_add_epi16(bytes(current + k - 3), bytes(current + k + 3)));
+    const __m128i d = _mm_add_epi16(words(vertical + k - 3), words(vertical + k + 3));
+    // 12a - 2n - d + 2 lies within -3058 .. 3062.
+    const __m128i a12 = _mm_add_epi16(_mm_slli_epi16(a, 3), _mm_slli_epi16(a, 2));
+    const __m128i x = _mm_add_epi16(_mm_sub_epi16(_mm_sub_epi16(a12, _mm_slli_epi16(n, 1)), d), two);
+    const __m128i quarter = _mm_srai_epi16(_mm_add_epi16(x, _mm_and_si128(_mm_srai_epi16(x, 15), three)), 2);
+    const __m128i sharp = _mm_max_epi16(_mm_min_epi16(quarter, fifty), minusFifty);
+    const __m128i v = _mm_max_epi16(_mm_min_epi16(_mm_add_epi16(a, sharp), top), zero);
+    const __m128i q = _mm_mulhi_epu16(v, inverse17);  // v / 17
+    const __m128i q16 = _mm_slli_epi16(q, 4);
+    *level = q16;
+    *remainder = _mm_sub_epi16(_mm_sub_epi16(v, q16), q);
+    *draws = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(v, top)), one);
+  };
+  int k = 3;
+  for (; k + 16 <= rowBytes - 3; k += 16) {
+    __m128i level[2], remainder[2], draws[2];
+    eight(k, &level[0], &remainder[0], &draws[0]);
+    eight(k + 8, &level[1], &remainder[1], &draws[1]);
+    const auto store = [k](BYTE* to, const __m128i (&v)[2]) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), _mm_packus_epi16(v[0], v[1]));
+    };
+    store(out.level, level);
+    store(out.remainder, remainder);
+    store(out.draws, draws);
+  }
+  return k;
+}
+#endif
+
 // Every dot is computed from the corrected values, so the row above and the current row are kept
 // as they were; the row below has not been changed yet. This part draws nothing, so it is written for
 // the compiler to vectorise: 16-bit arithmetic (every step fits), no tables, no branches.
 void SharpenRow(const BYTE* __restrict above, const BYTE* __restrict current, const BYTE* __restrict below,
-                const DitherRowParts& out, int rowBytes) {
+                const DitherRowParts& out, int rowBytes, bool vector) {
   using I16 = std::int16_t;
   BYTE* __restrict level = out.level;
   BYTE* __restrict remainder = out.remainder;
@@ -87,7 +136,13 @@ void SharpenRow(const BYTE* __restrict above, const BYTE* __restrict current, co
   // neighbours.
   I16* __restrict vertical = out.vertical;
   for (int k = 0; k < rowBytes; ++k) vertical[k] = static_cast<I16>(above[k] + below[k]);
-  for (int k = 3; k < rowBytes - 3; ++k) {
+  int from = 3;
+#if defined(__SSE2__)
+  if (vector) from = SharpenRowSse2(current, out, rowBytes);
+#else
+  (void)vector;
+#endif
+  for (int k = from; k < rowBytes - 3; ++k) {
     const I16 a = current[k];
     const I16 n = static_cast<I16>(vertical[k] + current[k - 3] + current[k + 3]);
     const I16 d = static_cast<I16>(vertical[k - 3] + vertical[k + 3]);
@@ -101,6 +156,7 @@ void SharpenRow(const BYTE* __restrict above, const BYTE* __restrict current, co
     draws[k] = static_cast<BYTE>((v != 0) & (v != 255));
   }
 }
+
 
 inline std::uint64_t Load8(const BYTE* p) {
   std::uint64_t word;
@@ -151,14 +207,14 @@ void DitherRow(BYTE* __restrict row, const DitherRowParts& parts, int from, int 
   for (int k = from; k < to; ++k) row[k] = static_cast<BYTE>(level[k] + ((lined[k] < remainder[k]) << 4));
 }
 
-void Sharpen(const ColorSide& side, BYTE* above, BYTE* current, const DitherRowParts& parts) {
+void Sharpen(const ColorSide& side, BYTE* above, BYTE* current, const DitherRowParts& parts, bool vector) {
   const int rowBytes = side.width * 3;
   if (side.height < 3 || side.width < 3) return;
   std::memcpy(above, side.bits, static_cast<std::size_t>(rowBytes));
   for (int y = 1; y < side.height - 1; ++y) {
     BYTE* row = side.bits + static_cast<std::ptrdiff_t>(y) * side.delta;
     std::memcpy(current, row, static_cast<std::size_t>(rowBytes));
-    SharpenRow(above, current, row + side.delta, parts, rowBytes);
+    SharpenRow(above, current, row + side.delta, parts, rowBytes, vector);
     DitherRow(row, parts, 3, rowBytes - 3);
     std::swap(above, current);
   }
@@ -190,7 +246,7 @@ void DitherBorder(const ColorSide& side) {
 
 }  // namespace
 
-bool PrepareColorSide(const ColorSide& side, const card::ColorCorrection& settings) {
+bool PrepareColorSide(const ColorSide& side, const card::ColorCorrection& settings, bool vector) {
   CorrectColors(side, settings);
   // Two row copies and the working parts of one row.
   const std::size_t rowBytes = static_cast<std::size_t>(side.width) * 3;
@@ -199,7 +255,7 @@ bool PrepareColorSide(const ColorSide& side, const card::ColorCorrection& settin
   if (!rows || !vertical) return false;
   BYTE* const at = rows.get();
   Sharpen(side, at, at + rowBytes,
-          {at + 2 * rowBytes, at + 3 * rowBytes, at + 4 * rowBytes, at + 5 * rowBytes, vertical.get()});
+          {at + 2 * rowBytes, at + 3 * rowBytes, at + 4 * rowBytes, at + 5 * rowBytes, vertical.get()}, vector);
   DitherBorder(side);
   return true;
 }

@@ -34,8 +34,15 @@ struct ColorSide {
   int height;
 };
 
+#if defined(__SSE2__)
+inline constexpr bool kVectorSharpen = true;
+#else
+inline constexpr bool kVectorSharpen = false;
+#endif
+
 // Runs correction, sharpening and border dither in place. Returns false when the row copies could
-// not be had; the side is then corrected but not quantised.
-bool PrepareColorSide(const ColorSide& side, const card::ColorCorrection& settings);
+// not be had; the side is then corrected but not quantised. The sharpening runs in vector registers
+// (SSE2) or portably; both give the same bytes, and the tests compare them.
+bool PrepareColorSide(const ColorSide& side, const card::ColorCorrection& settings, bool vector = kVectorSharpen);
 
 }  // namespace render

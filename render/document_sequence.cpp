@@ -6,6 +6,7 @@
 
 #include "common/printer_commands.h"
 #include "common/ribbon_tables.h"
+#include "common/settings_rules.h"
 #include "render/black_extraction.h"
 #include "render/image_encoders.h"
 #include "render/job_header.h"
@@ -48,62 +49,20 @@ PanelWriter WriterOf(SideContext& side) {
   return w;
 }
 
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
-
-}  // namespace
-
-bool StartDocument(CardPdev& p) {
-  // Without the output buffer no image could be encoded; refuse the document now rather than print
-  // a card with missing panels.
-  if (!p.outputBuffer) p.outputBuffer = static_cast<BYTE*>(std::calloc(1, kOutputBufferSize));
-  if (!p.outputBuffer) {
-    SetError(ERROR_OUTOFMEMORY);
-    return false;
-  }
-  p.outputLength = 0;
-  p.docStarted = 1;
-  p.pageCount = 0;
-  return true;
+SideKind KindOf(const CardPdev& p, const SideContext& side) {
+  const CardSettings& s = p.settings;
+  return SideKind{s.ribbonType, s.panelPlan, s.monoRibbonKind, s.blackPanel != 0, TwoSided(p), side.front};
 }
 
 bool SettleJob(CardSettings& s, const RibbonInfo& ribbon) {
   s.ribbonType = RibbonTypeOfCode(static_cast<WORD>(ribbon.code));
   if (s.printingMode == kPrintOnly && s.ribbonType == kRibbonNone) return false;
-  if (s.printBothSides && s.panelPlan > PanelPlanCount(s.ribbonType, true) - 1) s.panelPlan = 0;
   s.modelClass = ModelClassOf(ribbon.model);
-  if (!SupportsBothSides(ribbon.model)) s.printBothSides = 0;
-  if (s.printBothSides == 0 && (s.rotate180 == 2 || s.rotate180 == 3)) s.rotate180 = s.rotate180 == 2 ? 0 : 1;
+  const RuleContext context{ribbon.model};
+  LimitSidesToModel(s, context);
+  NormalizeRotation(s);
+  LimitPanelPlan(s);
   s.printingMode = EffectivePrintingMode(s.encoder.present, s.printingMode);
-  return true;
-}
-
-bool StartPage(CardPdev& p, const Canvas* canvas) {
-  // A back page of a card with copies keeps what the front recorded, so the replay covers both.
-  if (!(HasCopies(p) && TwoSided(p) && p.pageCount % 2 == 1)) {
-    ClearCapturedTracks(p.settings);
-    for (int slot = 0; slot < kCommandSlots; ++slot) EmptySlot(p, slot);
-    ClearReplay(p);
-  }
-  if (p.pageCount == 0) {
-    CardSettings& s = p.settings;
-    if (s.printingMode == kEncodeOnly && s.printBothSides) s.printBothSides = 0;
-    if (s.manualRibbon == 0) {
-      const RibbonInfo ribbon = Seams().readRibbon ? Seams().readRibbon() : RibbonInfo{};
-      if (!SettleJob(s, ribbon)) {
-        SetError(ERROR_INVALID_PRINTER_STATE);
-        return false;
-      }
-    }
-  }
-  if (!p.docStarted) return false;
-  p.pageStarted = 1;
-  p.rlePos = 0;
-  p.rleMark = 0;
-  if (TwoSided(p) && p.pageCount % 2 == 1) WriteRecorded(p, cmd::kTurnCard);
-  ++p.pageCount;
-  if (canvas) FillWhite(*canvas);
   return true;
 }
 
@@ -121,15 +80,15 @@ void WriteJobHeader(CardPdev& p) {
   }
 }
 
-void WriteSide(CardPdev& p, const Canvas* canvas) {
+bool WriteSide(CardPdev& p, const Canvas* canvas) {
   const CardSettings& s = p.settings;
   const bool replayedBack = HasCopies(p) && IsBackPage(p);
   if (!replayedBack) MagneticBlock(p);
-  if (s.printingMode == kEncodeOnly) return;
-  std::unique_ptr<BYTE, FreeDeleter> scratch(static_cast<BYTE*>(std::calloc(1, kRleScratchSize)));
+  if (s.printingMode == kEncodeOnly) return true;
+  const RleScratch scratch = AllocateRleScratch();
   if (!scratch) {
-    SetError(ERROR_OUTOFMEMORY);
-    return;
+    SetError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
   }
   SideContext side = SideOf(p, canvas, scratch.get());
   if (canvas && s.blackPanel == kBlackPanelAlways &&
@@ -138,34 +97,89 @@ void WriteSide(CardPdev& p, const Canvas* canvas) {
     ExtractBlack(*canvas);
   }
   if (!replayedBack) WriteSlot(p, 0, false);
-  const SideKind kind{s.ribbonType, s.panelPlan, s.monoRibbonKind, s.blackPanel != 0, TwoSided(p), side.front};
-  ComposePanels(WriterOf(side), kind);
+  ComposePanels(WriterOf(side), KindOf(p, side));
   if (!(TwoSided(p) && side.front)) WriteRecorded(p, cmd::kEjectCard);
+  return true;
+}
+
+void FillWhite(const Canvas& c) {
+  for (int y = 0; y < c.height; ++y) {
+    std::memset(c.colorBits + static_cast<std::ptrdiff_t>(y) * c.colorDelta, 0xFF, static_cast<std::size_t>(c.width) * 3);
+    std::memset(c.blackBits + static_cast<std::ptrdiff_t>(y) * c.blackDelta, 0xFF, static_cast<std::size_t>(c.width) / 8);
+  }
+}
+
+}  // namespace
+
+bool StartDocument(CardPdev& p) {
+  // Without the output buffer no image could be encoded; refuse the document now rather than print
+  // a card with missing panels.
+  if (!p.outputBuffer) p.outputBuffer = static_cast<BYTE*>(std::calloc(1, kOutputBufferSize));
+  if (!p.outputBuffer) {
+    SetError(ERROR_OUTOFMEMORY);
+    return false;
+  }
+  p.outputLength = 0;
+  p.docStarted = 1;
+  p.pageCount = 0;
+  return true;
+}
+
+bool StartPage(CardPdev& p, const Canvas* canvas) {
+  if (!p.docStarted) {
+    SetError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  // A back page of a card with copies keeps what the front recorded, so the replay covers both.
+  if (!(HasCopies(p) && TwoSided(p) && p.pageCount % 2 == 1)) {
+    ClearCapturedTracks(p.settings);
+    for (int slot = 0; slot < kCommandSlots; ++slot) EmptySlot(p, slot);
+    ClearReplay(p);
+  }
+  if (p.pageCount == 0) {
+    CardSettings& s = p.settings;
+    if (s.printingMode == kEncodeOnly && s.printBothSides) s.printBothSides = 0;
+    if (s.manualRibbon == 0) {
+      const RibbonInfo ribbon = Seams().readRibbon ? Seams().readRibbon() : RibbonInfo{};
+      if (!SettleJob(s, ribbon)) {
+        SetError(ERROR_INVALID_PRINTER_STATE);
+        return false;
+      }
+    }
+  }
+  p.pageStarted = 1;
+  p.rlePos = 0;
+  p.rleMark = 0;
+  if (TwoSided(p) && p.pageCount % 2 == 1) WriteRecorded(p, cmd::kTurnCard);
+  ++p.pageCount;
+  if (canvas) FillWhite(*canvas);
+  return true;
 }
 
 bool SendPage(CardPdev& p, const Canvas* canvas) {
-  if (!p.docStarted || !p.pageStarted) return false;
+  if (!p.docStarted || !p.pageStarted) {
+    SetError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
   if (p.pageCount <= 1) WriteJobHeader(p);
-  WriteSide(p, canvas);
-  if (HasCopies(p) && (!TwoSided(p) || p.pageCount % 2 == 0)) ReplayCard(p);
+  // A side without its panels is no card: it is not replayed, and the page fails.
+  const bool written = WriteSide(p, canvas);
+  if (written && HasCopies(p) && (!TwoSided(p) || p.pageCount % 2 == 0)) ReplayCard(p);
   p.pageStarted = 0;
-  return true;
+  return written;
 }
 
 bool EndDocument(CardPdev& p) {
   if (!p.docStarted) {
     std::free(p.outputBuffer);
     p.outputBuffer = nullptr;
+    SetError(ERROR_INVALID_PARAMETER);
     return false;
   }
   if (TwoSided(p) && p.pageCount % 2 == 1) {
     // The last card has no back page: finish it as its back would have.
-    const CardSettings& s = p.settings;
-    if ((s.ribbonType == kRibbonYMCKO || s.ribbonType == kRibbonYMCKUv) && s.panelPlan == 0) {
-      WriteRecorded(p, cmd::kBlackImageReset);
-      SideContext side{p, nullptr, nullptr, true, false};
-      OutputOverlay(side, true);
-    }
+    SideContext side{p, nullptr, nullptr, true, false};
+    FinishUnfinishedCard(WriterOf(side), KindOf(p, side));
     WriteRecorded(p, cmd::kEjectCard);
     if (HasCopies(p)) ReplayCard(p);
   }
@@ -176,13 +190,6 @@ bool EndDocument(CardPdev& p) {
   p.outputBuffer = nullptr;
   p.outputLength = 0;
   return true;
-}
-
-void FillWhite(const Canvas& c) {
-  for (int y = 0; y < c.height; ++y) {
-    std::memset(c.colorBits + static_cast<std::ptrdiff_t>(y) * c.colorDelta, 0xFF, static_cast<std::size_t>(c.width) * 3);
-    std::memset(c.blackBits + static_cast<std::ptrdiff_t>(y) * c.blackDelta, 0xFF, static_cast<std::size_t>(c.width) / 8);
-  }
 }
 
 }  // namespace render

@@ -9,16 +9,14 @@ namespace render {
 
 // False (with ERROR_OUTOFMEMORY) when the output buffer cannot be had.
 bool StartDocument(CardPdev& pdev);
-// False when no document is started, or when no ribbon is recognised for a print job.
+// The first page settles ribbon, plan, sides, rotation, printing mode and model class for the
+// document. False (ERROR_INVALID_PARAMETER) when no document is started; false
+// (ERROR_INVALID_PRINTER_STATE) when no ribbon is recognised for a print job.
 bool StartPage(CardPdev& pdev, const Canvas* canvas);
+// False (ERROR_INVALID_PARAMETER) without a started page; false (ERROR_NOT_ENOUGH_MEMORY) when the
+// side could not be encoded.
 bool SendPage(CardPdev& pdev, const Canvas* canvas);
+// False (ERROR_INVALID_PARAMETER) when no document is started.
 bool EndDocument(CardPdev& pdev);
-
-// Settles ribbon, plan, sides, rotation, printing mode and model class once per document.
-bool SettleJob(card::CardSettings& settings, const RibbonInfo& ribbon);
-void WriteJobHeader(CardPdev& pdev);
-void WriteSide(CardPdev& pdev, const Canvas* canvas);
-
-void FillWhite(const Canvas& canvas);
 
 }  // namespace render

@@ -10,6 +10,12 @@ inline constexpr ULONG kDriverVersion = 0x30000;
 inline constexpr ULONG kMinEngineVersion = 0x20000;
 inline constexpr ULONG kMinEnableData = 12;
 
+#ifdef _WIN32
+// The library entry has nothing to do at load: DrvEnableDriver makes the lock. Defined so the DLL's entry is its
+// own and never one an import library offers under the same name.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+#endif
+
 CARD_EXPORT BOOL APIENTRY DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
   if (iEngineVersion < kMinEngineVersion) {
     SetLastError(ERROR_BAD_DRIVER_LEVEL);

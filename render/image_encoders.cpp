@@ -3,51 +3,93 @@
 #include <algorithm>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace render {
 namespace {
 
-enum : BYTE { kEmpty = 0, kPending = 1, kRun = 2, kLiteral = 3 };
-inline constexpr BYTE kMaxRun = 127;
-inline constexpr BYTE kMaxLiteral = 31;
+inline constexpr BYTE kEmpty = card::kRleEmpty;
+inline constexpr BYTE kPending = card::kRlePending;
+inline constexpr BYTE kRun = card::kRleRun;
+inline constexpr BYTE kMaxRun = card::kRleMaxRun;
 inline constexpr std::size_t kChangeChunk = 1024;
 
-// The buffer is sized for the largest block of every format; a full sink drops bytes rather than
-// writing past its end.
-inline void Put(OutputSink& out, BYTE b) {
-  if (out.length < out.capacity) out.data[out.length++] = b;
-}
+inline void Put(OutputSink& out, BYTE b) { card::PutByte(out, b); }
 
-inline void PutMonoWire(OutputSink& out, BYTE b) {
-  Put(out, b);
-  if (b == kDoubledByte) Put(out, b);
-}
-
-void MoveScratch(const RleState& rle, const BYTE* scratch, OutputSink& out) {
-  const WORD n = rle.pos;
-  if (out.length + 2u * n <= out.capacity) {
-    BYTE* o = out.data + out.length;
-    for (WORD i = 0; i < n; ++i) {
-      *o++ = scratch[i];
-      if (scratch[i] == kDoubledByte) *o++ = kDoubledByte;
-    }
-    out.length = static_cast<std::size_t>(o - out.data);
-    return;
-  }
-  for (WORD i = 0; i < n; ++i) PutMonoWire(out, scratch[i]);
-}
-
-// Lists the i (0 <= i < n) where chunk[i] differs from the value before it (beforeFirst for i = 0).
 // Every index is stored and the count moves on only for a change, so there is no branch on the data.
-std::size_t ListChanges(const BYTE* chunk, std::size_t n, BYTE beforeFirst, std::uint32_t* changes) {
-  std::size_t found = 0;
-  BYTE before = beforeFirst;
-  for (std::size_t i = 0; i < n; ++i) {
-    changes[found] = static_cast<std::uint32_t>(i);
+std::size_t ListChangesPortable(const BYTE* chunk, std::size_t from, std::size_t n, BYTE before, std::uint16_t* changes,
+                                std::size_t found) {
+  for (std::size_t i = from; i < n; ++i) {
+    changes[found] = static_cast<std::uint16_t>(i);
     found += chunk[i] != before;
     before = chunk[i];
   }
   return found;
 }
+
+#if defined(__SSE2__)
+// For each pattern of eight change bits: the positions of the set bits, and how many there are.
+struct ChangeBits {
+  BYTE positions[256][8];
+  BYTE count[256];
+};
+constexpr ChangeBits MakeChangeBits() {
+  ChangeBits t{};
+  for (int bits = 0; bits < 256; ++bits) {
+    int c = 0;
+    for (int b = 0; b < 8; ++b)
+      if (bits & (1 << b)) t.positions[bits][c++] = static_cast<BYTE>(b);
+    t.count[bits] = static_cast<BYTE>(c);
+  }
+  return t;
+}
+inline constexpr ChangeBits kChangeBits = MakeChangeBits();
+
+// Sixteen values against the sixteen before them at once; the change bits of each half pick their
+// positions from the table, and all eight are stored while the count moves on by the real ones.
+std::size_t ListChangesSse2(const BYTE* chunk, std::size_t n, std::uint16_t* changes, std::size_t found,
+                            std::size_t* next) {
+  const __m128i zero = _mm_setzero_si128();
+  std::size_t i = 1;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i same = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + i)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + i - 1)));
+    const unsigned bits = ~static_cast<unsigned>(_mm_movemask_epi8(same)) & 0xFFFFu;
+    for (unsigned half = 0; half < 2; ++half) {
+      const unsigned eight = (bits >> (8 * half)) & 0xFFu;
+      const __m128i at = _mm_add_epi16(
+          _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kChangeBits.positions[eight])), zero),
+          _mm_set1_epi16(static_cast<short>(i + 8 * half)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(changes + found), at);
+      found += kChangeBits.count[eight];
+    }
+  }
+  *next = i;
+  return found;
+}
+#endif
+
+}  // namespace
+
+std::size_t ListChanges(const BYTE* chunk, std::size_t n, BYTE beforeFirst, std::uint16_t* changes, bool vector) {
+  if (n == 0) return 0;
+#if defined(__SSE2__)
+  if (vector) {
+    // The first value is held against the one before the chunk, the rest against their neighbours.
+    changes[0] = 0;
+    std::size_t next = 1;
+    const std::size_t found = ListChangesSse2(chunk, n, changes, chunk[0] != beforeFirst, &next);
+    return ListChangesPortable(chunk, next, n, chunk[next - 1], changes, found);
+  }
+#else
+  (void)vector;
+#endif
+  return ListChangesPortable(chunk, 0, n, beforeFirst, changes, 0);
+}
+
+namespace {
 
 // Sends a stretch of n copies of v that has ended. Both bytes of the remainder's group are stored and
 // the position moves on by the bytes really sent, which keeps the common case free of branches.
@@ -83,11 +125,11 @@ void ColorRleAppend(RleState& rle, OutputSink& out, const BYTE* values, std::siz
     // places where a value differs from the one before it are listed first, a chunk at a time, so that
     // sending the stretches is a loop without branches on the data.
     std::ptrdiff_t start = -static_cast<std::ptrdiff_t>(r);
-    std::uint32_t changes[kChangeChunk];
+    std::uint16_t changes[kChangeChunk + 8];
     for (std::size_t from = 0; from < count; from += kChangeChunk) {
       const std::size_t n = std::min(count - from, kChangeChunk);
       const BYTE* chunk = values + from;
-      const std::size_t found = ListChanges(chunk, n, from == 0 ? last : chunk[-1], changes);
+      const std::size_t found = ListChanges(chunk, n, from == 0 ? last : chunk[-1], changes, kVectorChanges);
       for (std::size_t k = 0; k < found; ++k) {
         const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(from + changes[k]);
         o = SendStretch(o, last, static_cast<std::size_t>(at - start));
@@ -150,109 +192,6 @@ void ColorPackedLine(OutputSink& out, const BYTE* values) {
   Put(out, static_cast<BYTE>(word >> 8));
   Put(out, static_cast<BYTE>(word));
   for (int k = 0; k < 4; ++k) Put(out, 0);
-}
-
-void EncodeMonoByte(RleState& rle, BYTE* scratch, OutputSink& out, bool rle12, BYTE v) {
-  EncodeMonoBytes(rle, scratch, out, rle12, &v, 1);
-}
-
-void EncodeMonoBytes(RleState& rle, BYTE* scratch, OutputSink& out, bool rle12, const BYTE* bytes,
-                     std::size_t count) {
-  if (!rle12) {
-    for (std::size_t i = 0; i < count; ++i) PutMonoWire(out, bytes[i]);
-    return;
-  }
-  // The state lives in locals while the bytes go by; the scratch would otherwise alias it.
-  RleState r = rle;
-  for (std::size_t i = 0; i < count; ++i) {
-    const BYTE v = bytes[i];
-    switch (r.state) {
-      case kEmpty:
-        r.last = v;
-        r.count = 0;
-        r.mark = r.pos;
-        r.state = kPending;
-        break;
-      case kPending:
-        if (v == r.last) {
-          r.count = 2;
-          r.state = kRun;
-        } else {
-          r.mark = r.pos;
-          scratch[r.mark] = 2;
-          scratch[r.mark + 1] = r.last;
-          r.pos += 2;
-          r.last = v;
-          r.state = kLiteral;
-        }
-        break;
-      case kLiteral:
-        if (v == r.last) {
-          --scratch[r.mark];  // the pending byte starts a run instead
-          r.count = 2;
-          r.state = kRun;
-        } else {
-          scratch[r.pos++] = r.last;
-          const BYTE literals = ++scratch[r.mark];
-          r.last = v;
-          if (literals == kMaxLiteral) {
-            scratch[r.pos++] = v;
-            MoveScratch(r, scratch, out);
-            r.pos = 0;
-            r.mark = 0;
-            r.count = 0;
-            r.state = kEmpty;
-          }
-        }
-        break;
-      default:  // kRun
-        if (v == r.last) {
-          if (++r.count == kMaxRun) {
-            scratch[r.pos++] = 0x80 + kMaxRun;
-            scratch[r.pos++] = r.last;
-            r.state = kEmpty;
-            if (r.pos >= kScratchFlushMark) {
-              MoveScratch(r, scratch, out);
-              r.pos = 0;
-            }
-          }
-        } else {
-          scratch[r.pos++] = static_cast<BYTE>(0x80 + r.count);
-          scratch[r.pos++] = r.last;
-          if (r.pos >= kScratchFlushMark) {
-            MoveScratch(r, scratch, out);
-            r.pos = 0;
-          }
-          r.last = v;
-          r.state = kPending;
-        }
-        break;
-    }
-  }
-  rle = r;
-}
-
-void FlushMono(RleState& rle, BYTE* scratch, OutputSink& out, bool rle12) {
-  if (!rle12) return;
-  switch (rle.state) {
-    case kPending:
-      scratch[rle.pos++] = 1;
-      scratch[rle.pos++] = rle.last;
-      break;
-    case kRun:
-      scratch[rle.pos++] = static_cast<BYTE>(0x80 + rle.count);
-      scratch[rle.pos++] = rle.last;
-      break;
-    case kLiteral:
-      scratch[rle.pos++] = rle.last;
-      break;
-    default:
-      break;
-  }
-  MoveScratch(rle, scratch, out);
-  rle.pos = 0;
-  rle.mark = 0;
-  rle.state = kEmpty;
 }
 
 }  // namespace render

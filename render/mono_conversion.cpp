@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "common/tone_curves.h"
 #include "render/color_preparation.h"
 
 namespace render {
@@ -41,10 +41,7 @@ int MonoCurve(int v, int intensity, int contrast) {
   const int I = ClampSetting(intensity);
   const int C = ClampSetting(contrast);
   if (I != 0) v = std::clamp(v + (255 * I) / 100, 0, 255);
-  if (C == 0) return v;
-  if (C > 0) return static_cast<int>(255.0 * std::pow(v / 255.5, (255 - (180 * C) / 100) / 255.0));
-  if (C == -100) return 0;
-  return static_cast<int>(230.0 * std::pow(v / 255.1, 255.0 / (255 + (255 * C) / 100)));
+  return card::ContrastCurve(v, C);
 }
 
 namespace {
@@ -111,34 +108,42 @@ void SpreadToNextRow(const std::uint16_t* __restrict outcome, int w, RowSpread& 
   }
 }
 
-}  // namespace
-
-// Byte 0 of each dot is its grey value, byte 1 the error pushed toward white, byte 2 toward black;
-// every addition saturates at 255. Every addition to the error bytes is of a positive amount, so
-// saturating each one at 255 is the same as adding in a wider counter and saturating when it is read,
-// and setting one to 255 the same as adding 255. That lets the errors live outside the colour bytes
-// (which keep what the first pass wrote):
-//  - what the row above spread into this row is in one array, read once per dot;
-//  - what the two dots before spread along this row is carried from dot to dot;
-//  - what this row spreads into the next one is summed after the row from each dot's outcome.
-// The outcome is packed straight into the black surface, as packing the bytes would.
-void DiffuseMono(const ColorPlane& color, const MonoSide& black, int intensity, int contrast) {
-  const Curve curve = MonoCurveTable(intensity, contrast);
-  const int w = color.width;
-  const int h = color.height;
-  int m = 255, M = 0;
-  for (int y = 0; y < h; ++y) {
+// The first pass: every dot's grey value through the curve into byte 0, the error bytes cleared. The
+// range of the values, which the stretch spreads over the whole scale.
+struct GreyRange {
+  int m = 255;
+  int M = 0;
+};
+GreyRange FirstPass(const ColorPlane& color, const Curve& curve) {
+  GreyRange range;
+  for (int y = 0; y < color.height; ++y) {
     BYTE* p = RowOf(color, y);
-    for (int x = 0; x < w; ++x, p += 3) {
+    for (int x = 0; x < color.width; ++x, p += 3) {
       const BYTE g = curve[Luma(p)];
       p[0] = g;
       p[1] = 0;
       p[2] = 0;
-      m = std::min<int>(m, g);
-      M = std::max<int>(M, g);
+      range.m = std::min<int>(range.m, g);
+      range.M = std::max<int>(range.M, g);
     }
   }
-  if (w <= 0 || h <= 0) return;
+  return range;
+}
+
+// Per first-pass value c: its stretched value s, and how the dot is decided. A dot goes white when
+// its v reaches 128, always for a clear white (above 248), and never for a clear black (below 7) or
+// an edge toward a much lighter right neighbour (its first-pass value above s + 64). As one
+// comparison: white when v >= atLeast + 128 x (neighbour > edge).
+struct Decision {
+  int s;
+  int atLeast;
+  int edge;
+  int unused;  // sixteen bytes, an easy index
+};
+using Decisions = std::array<Decision, 256>;
+
+Decisions DecisionsFor(GreyRange range) {
+  const int m = range.m, M = range.M;
   // Only the values from m to M occur.
   BYTE stretch[256] = {};
   for (int c = m; c <= M; ++c) {
@@ -154,65 +159,80 @@ void DiffuseMono(const ColorPlane& color, const MonoSide& black, int intensity, 
       stretch[c] = static_cast<BYTE>(std::clamp((255 - t) / 2 + e / 2, 0, 255));
     }
   }
-  // Per first-pass value c: its stretched value s, and how the dot is decided. A dot goes white when
-  // its v reaches 128, always for a clear white (above 248), and never for a clear black (below 7) or
-  // an edge toward a much lighter right neighbour (its first-pass value above s + 64). As one
-  // comparison: white when v >= atLeast + 128 x (neighbour > edge).
-  struct Decision {
-    int s;
-    int atLeast;
-    int edge;
-    int unused;  // sixteen bytes, an easy index
-  };
-  std::array<Decision, 256> decide{};
+  Decisions decide{};
   for (int c = m; c <= M; ++c) {
     const int s = stretch[c];
     decide[c] = {s, s > 248 ? -1 : 128, s > 248 ? 1024 : s < 7 ? -1 : s + 64, 0};
   }
+  return decide;
+}
+
+// One row: each dot decided from its stretched value and the errors that reach it, its outcome (v,
+// plus 256 when it went white) kept for the spread into the next row, its bit packed into `out`.
+void DiffuseRow(const BYTE* row, int w, const Decisions& decide, const std::uint16_t* errors,
+                std::uint16_t* outcome, BYTE* out) {
+  using U16 = std::uint16_t;
+  // The dot before and what the dot two before spread into this one. Bitwise choices, not
+  // branches: in mid-tones they would be a coin toss.
+  int before = 255, beforeWhite = 1;  // as if a white dot with nothing to spread came before the row
+  int twoBackToWhite = 0, twoBackToBlack = 0;
+  unsigned bits = 0;
+  for (int j = 0; j < w; ++j) {
+    const Decision& d = decide[row[j * 3]];
+    const int s = d.s;
+    const int lighter = j + 1 < w ? row[j * 3 + 3] : 0;  // the next dot as the first pass left it
+    const int toBlackHere = errors[2 * j + 1] + twoBackToBlack;
+    // A black dot pushes the next one to full white and sends it nothing toward black; a white dot
+    // sends it a quarter of its error toward black.
+    const int whiteBefore = -beforeWhite;  // all ones after a white dot
+    const int pushed = std::min(255, errors[2 * j] + twoBackToWhite) | ~whiteBefore;
+    const int t = s + (pushed & 255) - std::min(255, toBlackHere + (((255 - before) * 8 / 32) & whiteBefore));
+    const int v = std::min(std::max(t, 0), 255);
+    // Clear whites and blacks as they are; an edge toward a much lighter neighbour stays sharp.
+    const int white = v >= d.atLeast + ((lighter > d.edge) << 7);
+    // The dot before spreads into the next one: toward white after black (its error and a full
+    // 255, each share truncated on its own), toward black after white.
+    twoBackToWhite = (before * 4 / 32 + 255 * 4 / 32) & ~whiteBefore;
+    twoBackToBlack = ((255 - before) * 4 / 32) & whiteBefore;
+    outcome[j] = static_cast<U16>(v | white << 8);
+    before = v;
+    beforeWhite = white;
+    bits = bits << 1 | static_cast<unsigned>(white);
+    if ((j & 7) == 7) out[j >> 3] = static_cast<BYTE>(bits);
+  }
+  if (w & 7) {  // a row that ends inside a byte keeps the bits after its last dot
+    const int rest = 8 - (w & 7);
+    const BYTE keep = static_cast<BYTE>((1u << rest) - 1);
+    out[w >> 3] = static_cast<BYTE>((out[w >> 3] & keep) | ((bits << rest) & ~keep));
+  }
+}
+
+// Writes every bit of the black surface; uses the colour bytes as working storage.
+// Byte 0 of each dot is its grey value, byte 1 the error pushed toward white, byte 2 toward black;
+// every addition saturates at 255. Every addition to the error bytes is of a positive amount, so
+// saturating each one at 255 is the same as adding in a wider counter and saturating when it is read,
+// and setting one to 255 the same as adding 255. That lets the errors live outside the colour bytes
+// (which keep what the first pass wrote):
+//  - what the row above spread into this row is in one array, read once per dot;
+//  - what the two dots before spread along this row is carried from dot to dot;
+//  - what this row spreads into the next one is summed after the row from each dot's outcome.
+// The outcome is packed straight into the black surface, as packing the bytes would.
+void DiffuseMono(const ColorPlane& color, const MonoSide& black, int intensity, int contrast) {
+  const int w = color.width;
+  const int h = color.height;
+  const GreyRange range = FirstPass(color, MonoCurveTable(intensity, contrast));
+  if (w <= 0 || h <= 0) return;
+  const Decisions decide = DecisionsFor(range);
   using U16 = std::uint16_t;
   // The errors of this row and of the next, toward white and toward black side by side; each dot's
-  // outcome (v, plus 256 when it went white); and what the row sends on.
+  // outcome; and what the row sends on.
   std::vector<U16> errorRows(4 * static_cast<std::size_t>(w), 0);
   U16* errors = errorRows.data();
   U16* nextErrors = errors + 2 * w;
   std::vector<U16> outcome(static_cast<std::size_t>(w));
   RowSpread spread(w);
   for (int i = 0; i < h; ++i) {
-    const BYTE* row = RowOf(color, i);
-    BYTE* out = RowOf(black, i);
-    // The dot before and what the dot two before spread into this one. Bitwise choices, not
-    // branches: in mid-tones they would be a coin toss.
-    int before = 255, beforeWhite = 1;  // as if a white dot with nothing to spread came before the row
-    int twoBackToWhite = 0, twoBackToBlack = 0;
-    unsigned bits = 0;
-    for (int j = 0; j < w; ++j) {
-      const Decision& d = decide[row[j * 3]];
-      const int s = d.s;
-      const int lighter = j + 1 < w ? row[j * 3 + 3] : 0;  // the next dot as the first pass left it
-      const int toBlackHere = errors[2 * j + 1] + twoBackToBlack;
-      // A black dot pushes the next one to full white and sends it nothing toward black; a white dot
-      // sends it a quarter of its error toward black.
-      const int whiteBefore = -beforeWhite;  // all ones after a white dot
-      const int pushed = std::min(255, errors[2 * j] + twoBackToWhite) | ~whiteBefore;
-      const int t = s + (pushed & 255) - std::min(255, toBlackHere + (((255 - before) * 8 / 32) & whiteBefore));
-      const int v = std::min(std::max(t, 0), 255);
-      // Clear whites and blacks as they are; an edge toward a much lighter neighbour stays sharp.
-      const int white = v >= d.atLeast + ((lighter > d.edge) << 7);
-      // The dot before spreads into the next one: toward white after black (its error and a full
-      // 255, each share truncated on its own), toward black after white.
-      twoBackToWhite = (before * 4 / 32 + 255 * 4 / 32) & ~whiteBefore;
-      twoBackToBlack = ((255 - before) * 4 / 32) & whiteBefore;
-      outcome[j] = static_cast<U16>(v | white << 8);
-      before = v;
-      beforeWhite = white;
-      bits = bits << 1 | static_cast<unsigned>(white);
-      if ((j & 7) == 7) out[j >> 3] = static_cast<BYTE>(bits);
-    }
-    if (w & 7) {  // a row that ends inside a byte keeps the bits after its last dot
-      const int rest = 8 - (w & 7);
-      const BYTE keep = static_cast<BYTE>((1u << rest) - 1);
-      out[w >> 3] = static_cast<BYTE>((out[w >> 3] & keep) | ((bits << rest) & ~keep));
-    }
+    DiffuseRow(RowOf(color, i), w, decide, errors, outcome.data(), RowOf(black, i));
     if (i + 1 < h) SpreadToNextRow(outcome.data(), w, spread, nextErrors);
     std::swap(errors, nextErrors);
   }
@@ -244,6 +264,8 @@ void ThresholdMono(const ColorPlane& color, int intensity, int contrast) {
     for (int x = 0; x < color.width; ++x, p += 3) p[0] = curve[Luma(p)] <= 6 ? 0 : 0xFF;
   }
 }
+
+}  // namespace
 
 void PackToBlack(const ColorPlane& color, const MonoSide& black) {
   for (int y = 0; y < color.height; ++y) {

@@ -30,10 +30,6 @@ int MonoCurve(int v, int intensity, int contrast);
 // Ordered threshold, indexed [column mod 8][row mod 8].
 extern const BYTE kHalftoneThreshold[8][8];
 
-// Writes every bit of the black surface; uses the colour bytes as working storage.
-void DiffuseMono(const ColorPlane& color, const MonoSide& black, int intensity, int contrast);
-void HalftoneMono(const ColorPlane& color, const MonoSide& black, int intensity, int contrast);
-void ThresholdMono(const ColorPlane& color, int intensity, int contrast);
 void PackToBlack(const ColorPlane& color, const MonoSide& black);
 
 // Method 0 diffusion, 1 halftone, 2 barcode and 3 enhanced (both threshold); others convert nothing.

@@ -8,6 +8,9 @@ namespace render {
 
 using namespace card;
 
+namespace {
+
+// The area commands of a record's type (nothing for full, none, bitmap and unknown types).
 std::string OverlayAreaCommands(const OverlayArea& a) {
   const bool mirrored = a.rotate180 != 0;
   const long left = static_cast<LONG>(a.left), top = static_cast<LONG>(a.top);
@@ -42,6 +45,8 @@ std::string OverlayAreaCommands(const OverlayArea& a) {
   }
   return out;
 }
+
+}  // namespace
 
 void OutputOverlay(SideContext& side, bool frontOverlay) {
   CardPdev& p = side.pdev;

@@ -8,9 +8,6 @@
 
 namespace render {
 
-// The area commands of a record's type (nothing for full, none, bitmap and unknown types).
-std::string OverlayAreaCommands(const card::OverlayArea& area);
-
 // Writes the front or back overlay of the current card.
 void OutputOverlay(SideContext& side, bool frontOverlay);
 

@@ -26,6 +26,9 @@ struct SideKind {
   bool front;
 };
 
+// The panels of the side, as the ribbon catalogue lists them for the ribbon, plan and side.
 void ComposePanels(const PanelWriter& writer, const SideKind& side);
+// What a two-sided document whose last card has no back page writes before that card is ejected.
+void FinishUnfinishedCard(const PanelWriter& writer, const SideKind& side);
 
 }  // namespace render

@@ -158,10 +158,14 @@ void EncodeBlack(SideContext& side, long format) {
   OutputSink out = SinkOf(p);
   const bool rle12 = format == kFormatMonoRle;
   const bool landscape = Landscape(p);
-  BYTE line[kMonoLineBytes];
-  for (int k = 0; k < kImageLines; ++k) {
-    MonoLine(black, landscape, side.rotated, k, line);
-    EncodeMonoBytes(rle, side.scratch, out, rle12, line, kMonoLineBytes);
+  BYTE lines[8][kMonoLineBytes];
+  for (int k = 0; k < kImageLines; k += 8) {
+    if (landscape) {
+      MonoLandscapeLines8(black, side.rotated, k, lines);
+    } else {
+      for (int t = 0; t < 8; ++t) MonoLine(black, landscape, side.rotated, k + t, lines[t]);
+    }
+    for (int t = 0; t < 8; ++t) EncodeMonoBytes(rle, side.scratch, out, rle12, lines[t], kMonoLineBytes);
   }
   FlushMono(rle, side.scratch, out, rle12);
   AppendRaw(out, card::kCr);

@@ -1,43 +1,27 @@
 #include "render/panel_plan.h"
 
+#include "common/ribbon_catalogue.h"
+
 namespace render {
 
 using namespace card;
 
+namespace {
+
+// The sides of a ribbon type route black alike whatever the monochrome kind.
+const SideSequence& SideOf(WORD type, bool twoSided, WORD plan, bool front) {
+  const PanelPlan& p = PanelPlanOf(RibbonRowOf(type, kMonoKResin), twoSided, plan);
+  return front ? p.front : p.back;
+}
+
+}  // namespace
+
 bool RedirectsBlack(WORD type, bool twoSided, WORD plan, bool front) {
-  if (!twoSided) {
-    switch (type) {
-      case kRibbonYMCKO: case kRibbonYMCK: case kRibbonYMCKK: case kRibbonYMCKOK: case kRibbonYMCKUv:
-      case kRibbonYMCUvK:
-        return true;
-      default:
-        return false;
-    }
-  }
-  switch (type) {
-    case kRibbonYMCKO: case kRibbonYMCKUv: return plan == 1;
-    case kRibbonYMCK: return plan != 0;
-    case kRibbonYMCKK: case kRibbonYMCUvK: return plan == 1 || (plan == 0 && front);
-    case kRibbonYMCKOK: return front ? plan != 1 : plan == 2;
-    default: return false;
-  }
+  return SideOf(type, twoSided, plan, front).redirectsBlack;
 }
 
 bool WholeSideToBlack(WORD type, bool twoSided, WORD plan, bool front) {
-  switch (type) {
-    case kRibbonKResin: case kRibbonKrO: case kRibbonHologram: case kRibbonClearVarnish: case kRibbonScratchOff:
-    case kRibbonMono:
-      return true;
-    default:
-      break;
-  }
-  if (!twoSided || front) return false;
-  switch (type) {
-    case kRibbonYMCKO: case kRibbonYMCKUv: return plan == 0 || plan == 2;
-    case kRibbonYMCK: case kRibbonYMCKK: case kRibbonYMCUvK: return plan == 0;
-    case kRibbonYMCKOK: return plan != 2;
-    default: return false;
-  }
+  return SideOf(type, twoSided, plan, front).wholeSideToBlack;
 }
 
 bool IsFrontPage(bool twoSided, LONG pageCount) { return !twoSided || (pageCount % 2) == 1; }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "render/ribbon_file.h"
@@ -22,9 +24,18 @@ struct PlatformSeams {
   void (*setLastError)(DWORD error);  // the thread's last error
   // Reads a whole file of at most `limit` bytes (the user's varnish bitmaps); false when it cannot.
   bool (*readFile)(LPCWSTR path, std::size_t limit, std::vector<BYTE>* bytes);
+  // Zero-filled memory from the process heap; calloc when not set.
+  void* (*allocateZeroed)(std::size_t bytes);
 };
 
 PlatformSeams& Seams();
+
+struct HeapDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+// The format 12 encoder's scratch for one side or varnish image; empty when there is no memory.
+using RleScratch = std::unique_ptr<BYTE, HeapDeleter>;
+RleScratch AllocateRleScratch();
 
 // Holds the image lock for a scope.
 struct ImageLockScope {

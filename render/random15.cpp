@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace render {
 namespace {
 
@@ -14,7 +18,76 @@ inline constexpr int kChains = 8;
 inline constexpr std::uint32_t kMul8 = Power(kMul, kChains);
 inline constexpr std::uint32_t kAdd8 = kAdd * SumOfPowers(kMul, kChains);
 
+inline std::uint8_t Mod17(std::uint32_t state) {
+  // v % 17 as v - 17 * floor(v / 17), the quotient by a multiply that is exact for 15-bit v.
+  const std::uint32_t v = (state >> 16) & 0x7FFF;
+  return static_cast<std::uint8_t>(v - 17 * ((v * 61681u) >> 20));
+}
+
+#if defined(__SSE2__)
+// The low 32 bits of four lane products by one constant (SSE2 multiplies only two lanes to 64 bits).
+inline __m128i TimesConstant(__m128i a, __m128i constant) {
+  const __m128i even = _mm_mul_epu32(a, constant);
+  const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), constant);
+  return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                            _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+inline __m128i Load(const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// Four states at a time: eight back is never inside the four being written.
+int AdvanceEightBackSse2(std::uint32_t* s, int from, int to) {
+  const __m128i mul = _mm_set1_epi32(static_cast<int>(kMul8));
+  const __m128i add = _mm_set1_epi32(static_cast<int>(kAdd8));
+  int i = from;
+  for (; i + 4 <= to; i += 4)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(s + i), _mm_add_epi32(TimesConstant(Load(s + i - kChains), mul), add));
+  return i;
+}
+
+// Sixteen values at a time in 16-bit lanes: v fits, and floor(v * 61681 / 2^20) is the high half of the
+// product shifted by four.
+int ValuesMod17Sse2(const std::uint32_t* s, std::uint8_t* m, int from, int to) {
+  const __m128i low15 = _mm_set1_epi32(0x7FFF);
+  const auto values = [&low15](const std::uint32_t* p) {
+    // Both halves are below 0x8000, so the signed pack keeps them as they are.
+    return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(Load(p), 16), low15),
+                           _mm_and_si128(_mm_srli_epi32(Load(p + 4), 16), low15));
+  };
+  const __m128i inverse = _mm_set1_epi16(static_cast<short>(61681));
+  const __m128i seventeen = _mm_set1_epi16(17);
+  const auto mod17 = [&](__m128i v) {
+    const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(v, inverse), 4);
+    return _mm_sub_epi16(v, _mm_mullo_epi16(q, seventeen));
+  };
+  int i = from;
+  for (; i + 16 <= to; i += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(m + i), _mm_packus_epi16(mod17(values(s + i)), mod17(values(s + i + 8))));
+  return i;
+}
+#endif
+
 }  // namespace
+
+void AdvanceEightBack(std::uint32_t* states, int from, int to, bool vector) {
+  int i = from;
+#if defined(__SSE2__)
+  if (vector) i = AdvanceEightBackSse2(states, from, to);
+#else
+  (void)vector;
+#endif
+  for (; i < to; ++i) states[i] = states[i - kChains] * kMul8 + kAdd8;
+}
+
+void ValuesMod17(const std::uint32_t* states, std::uint8_t* mod17, int from, int to, bool vector) {
+  int i = from;
+#if defined(__SSE2__)
+  if (vector) i = ValuesMod17Sse2(states, mod17, from, to);
+#else
+  (void)vector;
+#endif
+  for (; i < to; ++i) mod17[i] = Mod17(states[i]);
+}
 
 std::uint32_t RandomState() { return gRandom.pos == 0 ? gRandom.base : gRandom.states[gRandom.pos - 1]; }
 
@@ -35,12 +108,8 @@ void RefillRandom() {
   int filled = kept;
   std::uint32_t x = filled ? s[filled - 1] : gRandom.base;
   for (; filled < kChains; ++filled) s[filled] = x = x * kMul + kAdd;
-  for (int i = filled; i < RandomStream::kBatch; ++i) s[i] = s[i - kChains] * kMul8 + kAdd8;
-  // v % 17 as v - 17 * floor(v / 17), the quotient by a multiply that is exact for 15-bit v.
-  for (int i = kept; i < RandomStream::kBatch; ++i) {
-    const std::uint32_t v = (s[i] >> 16) & 0x7FFF;
-    m[i] = static_cast<std::uint8_t>(v - 17 * ((v * 61681u) >> 20));
-  }
+  AdvanceEightBack(s, filled, RandomStream::kBatch, kVectorRandom);
+  ValuesMod17(s, m, kept, RandomStream::kBatch, kVectorRandom);
   gRandom.pos = 0;
   gRandom.count = RandomStream::kBatch;
 }

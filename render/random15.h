@@ -60,6 +60,18 @@ class RandomCursor {
   int count_;
 };
 
+// The arithmetic of a batch, in vector registers (SSE2) or portably; both give the same values, and the
+// tests compare them. Without SSE2 the vector form is the portable one.
+// states[i] = the state eight draws before it, advanced eight draws, for i in [from, to); from >= 8.
+void AdvanceEightBack(std::uint32_t* states, int from, int to, bool vector);
+// mod17[i] = the 15-bit value of states[i] modulo 17, for i in [from, to).
+void ValuesMod17(const std::uint32_t* states, std::uint8_t* mod17, int from, int to, bool vector);
+#if defined(__SSE2__)
+inline constexpr bool kVectorRandom = true;
+#else
+inline constexpr bool kVectorRandom = false;
+#endif
+
 // The generator state as if each value had been drawn on its own; tests read and restore it to
 // make runs reproducible within one process.
 std::uint32_t RandomState();

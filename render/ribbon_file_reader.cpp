@@ -8,6 +8,7 @@
 #include "win/kernel_objects.h"
 #include "win/module.h"
 #include "win/registry.h"
+#include "common/wide_string.h"
 
 namespace render {
 namespace {
@@ -26,21 +27,21 @@ int RibbonFolder() {
   const LONG status = RegQueryValueExW(key, WSTR("CurrentVersion"), nullptr, &type, reinterpret_cast<LPBYTE>(version), &size);
   RegCloseKey(key);
   if (status != ERROR_SUCCESS) return CSIDL_COMMON_APPDATA;
-  const std::u16string_view text(version);
-  return text.find(u"6.") != std::u16string_view::npos ? CSIDL_COMMON_DOCUMENTS : CSIDL_COMMON_APPDATA;
+  const card::WideStringView text(version);
+  return text.find(WSTR("6.")) != card::WideStringView::npos ? CSIDL_COMMON_DOCUMENTS : CSIDL_COMMON_APPDATA;
 }
 
 bool RibbonFilePath(WCHAR (&path)[MAX_PATH]) {
   const int folder = RibbonFolder();
   HMODULE shell = LoadLibraryW(WSTR("SHFolder.dll"));
   if (!shell) return false;
-  auto getPath = reinterpret_cast<PFNSHGETFOLDERPATHW>(GetProcAddress(shell, "SHGetFolderPathW"));
+  auto getPath = ProcAs<PFNSHGETFOLDERPATHW>(GetProcAddress(shell, "SHGetFolderPathW"));
   const bool ok = getPath && SUCCEEDED(getPath(nullptr, folder, nullptr, 0, path));
   FreeLibrary(shell);
   if (!ok) return false;
   path[MAX_PATH - 1] = 0;
-  std::u16string full(path);
-  full += u"\\qxRibmod.ini";
+  card::WideString full(path);
+  full += WSTR("\\qxRibmod.ini");
   if (full.size() >= MAX_PATH) return false;
   full.copy(path, full.size());
   path[full.size()] = 0;

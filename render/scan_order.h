@@ -21,4 +21,8 @@ LineWalk ColorLineWalk(LONG delta, bool landscape, bool rotated, long format, in
 // The 80 bytes of line k of a one-bit image, 1 = black, first dot in the most significant bit.
 void MonoLine(const MonoSide& black, bool landscape, bool rotated, int line, BYTE* out);
 
+// Landscape lines firstLine .. firstLine + 7 (firstLine a multiple of 8) at once, each as MonoLine gives it:
+// the eight columns share their bytes, which are read once and turned by eight by eight bits.
+void MonoLandscapeLines8(const MonoSide& black, bool rotated, int firstLine, BYTE (*out)[kMonoLineBytes]);
+
 }  // namespace render

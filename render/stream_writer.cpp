@@ -26,20 +26,9 @@ void WritePrinterRetry(HANDLE hPrinter, const void* bytes, DWORD count) {
   }
 }
 
-void WriteRecorded(CardPdev& pdev, std::string_view text) {
-  WriteDirect(pdev, text);
-  if (pdev.devmode.dmCopies != 0) AppendReplay(pdev, text);
-}
+namespace {
 
-void WriteOutputBuffer(const CardPdev& pdev) {
-  if (!pdev.outputBuffer || pdev.outputLength <= 0) return;
-  WritePrinterRetry(pdev.hPrinter, pdev.outputBuffer, static_cast<DWORD>(pdev.outputLength));
-}
-
-void ClearReplay(CardPdev& pdev) {
-  if (pdev.replayBuffer) std::memset(pdev.replayBuffer, 0, pdev.replayCapacity);
-}
-
+// Appends to the replay string; grows the buffer rather than cutting a copy short.
 bool AppendReplay(CardPdev& pdev, std::string_view text) {
   if (!pdev.replayBuffer) return false;
   const std::size_t used = std::strlen(pdev.replayBuffer);
@@ -56,6 +45,22 @@ bool AppendReplay(CardPdev& pdev, std::string_view text) {
   std::memcpy(pdev.replayBuffer + used, text.data(), text.size());
   pdev.replayBuffer[used + text.size()] = '\0';
   return true;
+}
+
+}  // namespace
+
+void WriteRecorded(CardPdev& pdev, std::string_view text) {
+  WriteDirect(pdev, text);
+  if (pdev.devmode.dmCopies != 0) AppendReplay(pdev, text);
+}
+
+void WriteOutputBuffer(const CardPdev& pdev) {
+  if (!pdev.outputBuffer || pdev.outputLength <= 0) return;
+  WritePrinterRetry(pdev.hPrinter, pdev.outputBuffer, static_cast<DWORD>(pdev.outputLength));
+}
+
+void ClearReplay(CardPdev& pdev) {
+  if (pdev.replayBuffer) std::memset(pdev.replayBuffer, 0, pdev.replayCapacity);
 }
 
 void ReplayCard(const CardPdev& pdev) {

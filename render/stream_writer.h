@@ -19,8 +19,6 @@ void WriteOutputBuffer(const CardPdev& pdev);
 
 // Empties the replay buffer for the next card.
 void ClearReplay(CardPdev& pdev);
-// Appends to the replay string; grows the buffer rather than cutting a copy short.
-bool AppendReplay(CardPdev& pdev, std::string_view text);
 // Writes the recorded card once for each further copy.
 void ReplayCard(const CardPdev& pdev);
 

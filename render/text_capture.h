@@ -6,14 +6,15 @@
 
 #include "render/card_pdev.h"
 #include "win/ddi.h"
+#include "common/wide_string.h"
 
 namespace render {
 
 // The characters of a run. Glyph handles are turned back into characters through the first run of
 // the font's glyph set (0 for a glyph it does not list); every glyph of the run is mapped.
-std::u16string RunCharacters(const STROBJ& text, const FD_GLYPHSET* glyphs);
+card::WideString RunCharacters(const STROBJ& text, const FD_GLYPHSET* glyphs);
 
 // True when the run was taken as a slot command or as track data (it is then not drawn).
-bool CaptureText(CardPdev& pdev, std::u16string_view run);
+bool CaptureText(CardPdev& pdev, card::WideStringView run);
 
 }  // namespace render

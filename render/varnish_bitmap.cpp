@@ -16,10 +16,6 @@
 namespace render {
 namespace {
 
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
-
 // Dots [lo, hi) of the source that fall on destination dot i; at least one.
 void SourceSpan(std::int64_t i, std::int64_t source, std::int64_t destination, std::int64_t* lo, std::int64_t* hi) {
   *lo = i * source / destination;
@@ -54,9 +50,13 @@ std::vector<BYTE> ScaleToCard(const OneBitPicture& p) {
   return card;
 }
 
+namespace {
+
+// Encodes the varnish image of a card picture into outputBuffer (format 12, or 10 for
+// uncompressedData), with its closing CR. Mirrored sends the card turned by 180 degrees.
 bool EncodeVarnishImage(CardPdev& p, const std::vector<BYTE>& card, bool mirrored) {
   if (!p.outputBuffer || card.size() < static_cast<std::size_t>(kCardRowBytes) * kCardHeight) return false;
-  std::unique_ptr<BYTE, FreeDeleter> scratch(static_cast<BYTE*>(std::calloc(1, kRleScratchSize)));
+  const RleScratch scratch = AllocateRleScratch();
   if (!scratch) return false;
   const bool rle12 = !p.settings.uncompressedData;
   RleState rle{};
@@ -79,6 +79,8 @@ bool EncodeVarnishImage(CardPdev& p, const std::vector<BYTE>& card, bool mirrore
   p.outputLength = static_cast<LONG>(out.length);
   return true;
 }
+
+}  // namespace
 
 void OutputVarnishBitmap(CardPdev& p, const card::OverlayArea& area) {
   // The record's path may fill its field without a terminator.

@@ -19,10 +19,6 @@ inline constexpr int kCardRowBytes = kCardWidth / 8;
 // any of them is.
 std::vector<BYTE> ScaleToCard(const OneBitPicture& picture);
 
-// Encodes the varnish image of a card picture into outputBuffer (format 12, or 10 for
-// uncompressedData), with its closing CR. Mirrored sends the card turned by 180 degrees.
-bool EncodeVarnishImage(CardPdev& pdev, const std::vector<BYTE>& card, bool mirrored);
-
 // The varnish image of an overlay record: its header and image block, or nothing when the file
 // cannot be read or is not a one-bit bitmap.
 void OutputVarnishBitmap(CardPdev& pdev, const card::OverlayArea& area);

@@ -28,6 +28,11 @@ PACKAGES=(
   cups
   cups-client
   zbar-tools
+  # The Windows build of the libraries and its tests under wine
+  g++-mingw-w64-x86-64
+  mingw-w64-x86-64-dev
+  binutils-mingw-w64-x86-64
+  wine64
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds everything and runs every test, then does the same with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Both configurations always run; the command fails if either
-# fails to build or has a failing test.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then cross-builds the Windows DLLs and runs their tests
+# under wine (scripts/build-windows.sh). All three always run; the command fails if any fails.
 #
 #   scripts/test.sh                 build trees in build/normal and build/sanitize
 #   CARD_BUILD_ROOT=dir scripts/test.sh
@@ -35,6 +35,10 @@ ASAN_OPTIONS="abort_on_error=1:detect_leaks=1" \
 LSAN_OPTIONS="suppressions=$repo/scripts/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   run_configuration sanitize -DCMAKE_BUILD_TYPE=Debug -DCARD_SANITIZE=ON -DCARD_BENCH=OFF
+
+if ! CARD_BUILD_ROOT="$root" CARD_JOBS="$jobs" bash "$repo/scripts/build-windows.sh"; then
+  failed+=("windows")
+fi
 
 if ((${#failed[@]})); then
   echo "== FAILED: ${failed[*]}" >&2

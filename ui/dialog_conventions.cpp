@@ -17,4 +17,12 @@ bool HandleDialogConventions(HWND dialog, UINT msg, WPARAM wParam) {
   return false;
 }
 
+void CheckRadioOfValue(HWND dialog, int first, int last, WORD value) {
+  if (value <= last - first) {
+    CheckRadioButton(dialog, first, last, first + value);
+    return;
+  }
+  for (int id = first; id <= last; ++id) CheckDlgButton(dialog, id, BST_UNCHECKED);
+}
+
 }  // namespace cardprops

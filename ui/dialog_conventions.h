@@ -14,4 +14,8 @@ inline constexpr int kCloseButton = 1605;
 // each dialog ends itself on Close, after whatever it keeps.
 bool HandleDialogConventions(HWND dialog, UINT msg, WPARAM wParam);
 
+// Checks the radio of a value in a group of consecutive radios (`first` shows 0); a value with no radio
+// leaves them all unchecked.
+void CheckRadioOfValue(HWND dialog, int first, int last, WORD value);
+
 }  // namespace cardprops

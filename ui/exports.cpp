@@ -2,10 +2,18 @@
 #include "ui/library_start.h"
 #include "ui/settings/document_sheet.h"
 #include "ui/settings/settings_services.h"
+#include "ui/tools/device_sheet.h"
 #include "win/driverui.h"
 #include "win/errors.h"
 #include "win/last_error.h"
 
+#ifdef _WIN32
+// The library entry: the process attach starts the library; every call succeeds.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) cardprops::StartLibrary(instance);
+  return TRUE;
+}
+#else
 namespace {
 // Stands in for the process attach of the library entry.
 __attribute__((constructor)) void LibraryLoaded() {
@@ -13,9 +21,14 @@ __attribute__((constructor)) void LibraryLoaded() {
   cardprops::StartLibrary(&anchor);
 }
 }  // namespace
+#endif
 
 CARD_EXPORT LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam) {
   return cardprops::DocumentPropertySheets(pPSUIInfo, lParam);
+}
+
+CARD_EXPORT LONG WINAPI DrvDevicePropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam) {
+  return cardprops::DevicePropertySheets(pPSUIInfo, lParam);
 }
 
 CARD_EXPORT LONG WINAPI DrvDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pdmOutput,

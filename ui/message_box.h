@@ -5,6 +5,7 @@
 
 #include "ui/string_ids.h"
 #include "win/types.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
@@ -15,13 +16,13 @@ inline constexpr UINT kStringHelpFile = text::kHelpFile;
 // Caption and text from the string table, owned by the active window.
 int ShowMessage(UINT captionId, UINT textId, UINT type);
 // Caption from the string table, text given.
-int ShowMessageText(UINT captionId, const std::u16string& text, UINT type);
+int ShowMessageText(UINT captionId, const card::WideString& text, UINT type);
 // The string, at most `maxChars` characters ("" when missing).
-std::u16string LoadText(UINT id, int maxChars = 255);
+card::WideString LoadText(UINT id, int maxChars = 255);
 // The string, kept for the life of the process, for records that point to their texts.
-const char16_t* KeptText(UINT id);
+const WCHAR* KeptText(UINT id);
 // The string with "%s" replaced by `value`.
-std::u16string FormatText(UINT id, const std::u16string& value);
+card::WideString FormatText(UINT id, const card::WideString& value);
 // Opens the help file for the owner; nothing happens when there is no help to show.
 void ShowHelp(HWND owner);
 

@@ -27,8 +27,3 @@ void ResetProcessState(HMODULE module);
 inline bool SharedSettingsFilled() { return State().sharedSettings.signature == card::kSettingsSignature; }
 
 }  // namespace cardprops
-
-namespace cardprops {
-// Tests that drive the plain functions start from cleared state, as a fresh load would.
-inline void ResetProcessStateForTest() { ResetProcessState(nullptr); }
-}  // namespace cardprops

@@ -41,7 +41,7 @@ bool SubmitPages(const PageJob& job, const card::CardDevmode& record, DWORD* job
                  bool* deleted) {
   std::u16string device;
   card::Utf8ToUtf16(job.printer, &device);
-  PrinterDc dc(CreateDCW(nullptr, device.c_str(), nullptr, &record.dm));
+  PrinterDc dc(CreateDCW(nullptr, device.c_str(), nullptr, card::AsDevmode(&record.dm)));
   if (dc.get() == nullptr) {
     *error = "cannot open a drawing context on \"" + job.printer + "\" (" + LastErrorText() + ")";
     return false;

@@ -19,8 +19,8 @@ const PropsLibrary* LoadPropsLibrary() {
     lib.module = LoadLibraryW(wide.c_str());
     if (lib.module == nullptr) return lib;
     lib.documentPropertySheets =
-        reinterpret_cast<PFN_DrvDocumentPropertySheets>(GetProcAddress(lib.module, "DrvDocumentPropertySheets"));
-    lib.convertDevMode = reinterpret_cast<PFN_DrvConvertDevMode>(GetProcAddress(lib.module, "DrvConvertDevMode"));
+        ProcAs<PFN_DrvDocumentPropertySheets>(GetProcAddress(lib.module, "DrvDocumentPropertySheets"));
+    lib.convertDevMode = ProcAs<PFN_DrvConvertDevMode>(GetProcAddress(lib.module, "DrvConvertDevMode"));
     return lib;
   }();
   return library.module != nullptr ? &library : nullptr;

@@ -52,7 +52,7 @@ bool WriteStoredDefault(const PrinterConnection& printer, const card::CardDevmod
   if (!ReadInfo2(printer, &buffer, error)) return false;
   auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
   card::CardDevmode copy = record;
-  info->pDevMode = &copy.dm;
+  info->pDevMode = card::AsDevmode(&copy.dm);
   if (!SetPrinterW(printer.handle(), 2, buffer.data(), 0)) {
     *error = "cannot store the printer's settings (" + LastErrorText() + ")";
     return false;
@@ -65,7 +65,7 @@ bool DriverDefaultRecord(const PrinterConnection& printer, card::CardDevmode* ou
   if (const PropsLibrary* props = LoadPropsLibrary(); props != nullptr && props->convertDevMode != nullptr) {
     card::CardDevmode record{};
     LONG size = sizeof record;
-    if (props->convertDevMode(name.data(), nullptr, &record.dm, &size, CDM_DRIVER_DEFAULT) &&
+    if (props->convertDevMode(name.data(), nullptr, card::AsDevmode(&record.dm), &size, CDM_DRIVER_DEFAULT) &&
         record.settings.signature == card::kSettingsSignature) {
       *out = record;
       return true;
@@ -105,7 +105,7 @@ bool JobStartRecord(const PrinterConnection& printer, card::CardDevmode* out, st
     // As an application does: ask the record's size, then take the default into a buffer of that size.
     header.fMode = 0;
     const LONG size = props->documentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&header));
-    header.pdmOut = &record.dm;
+    header.pdmOut = card::AsDevmode(&record.dm);
     header.cbOut = sizeof record;
     header.fMode = DM_OUT_BUFFER;
     const LONG result = size == static_cast<LONG>(sizeof record)

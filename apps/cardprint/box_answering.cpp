@@ -15,6 +15,9 @@ namespace {
 
 bool EndsJob(int answer) { return answer == IDOK || answer == IDCANCEL || answer == IDABORT; }
 
+// The monitor's printer-error box is system-modal; its OK cancels the job. Alerts and warnings are not.
+bool CanEndJob(const host::MessageBoxShown& box) { return (box.type & MB_SYSTEMMODAL) != 0; }
+
 // One line from the input, or false while none is complete yet (checked every 100 ms).
 bool ReadLineFor(std::FILE* in, int milliseconds, std::string* line, bool* closed) {
   pollfd p{fileno(in), POLLIN, 0};
@@ -58,6 +61,7 @@ int BoxAnswerer::CancelAnswer(const host::MessageBoxShown& box) {
 int BoxAnswerer::ShowMessageBox(const host::MessageBoxShown& box) {
   ++shown_;
   ++open_;
+  lastRemoved_ = false;
   const std::string text = card::Utf16ToUtf8(box.text);
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -88,7 +92,7 @@ int BoxAnswerer::ShowMessageBox(const host::MessageBoxShown& box) {
       break;
   }
   std::fflush(out_);
-  if (answer != 0 && EndsJob(answer) && host::IsAnswerOf(box.type, answer)) cancelled_ = true;
+  if (answer != 0 && EndsJob(answer) && CanEndJob(box) && host::IsAnswerOf(box.type, answer)) cancelled_ = true;
   --open_;
   return answer;
 }
@@ -129,8 +133,24 @@ int BoxAnswerer::AskAtTerminal(const host::MessageBoxShown& box) {
   }
 }
 
-void BoxAnswerer::MessageBoxRemoved(const host::MessageBoxShown&) {
-  std::fprintf(out_, "\n(the error was cleared at the printer; the job goes on)\n");
+void BoxAnswerer::MessageBoxRemoved(const host::MessageBoxShown& box) {
+  if (!CanEndJob(box)) {
+    // An alert that goes with the job's end tells nothing about a printer error.
+    std::fprintf(out_, "\n(the message was taken away)\n");
+    std::fflush(out_);
+    return;
+  }
+  lastRemoved_ = true;
+  ++removals_;
+  if (watching_) return;
+  std::fprintf(out_, "\n(the message went away: the error was cleared at the printer, or the printer can no "
+                     "longer be asked)\n");
+  std::fflush(out_);
+}
+
+void BoxAnswerer::TellRemoval(bool jobGoesOn) {
+  std::fprintf(out_, jobGoesOn ? "\n(the error was cleared at the printer; the job goes on)\n"
+                               : "\n(the printer can no longer be asked: the job is cancelled)\n");
   std::fflush(out_);
 }
 

@@ -22,8 +22,19 @@ class BoxAnswerer : public host::User {
   int ShowMessageBox(const host::MessageBoxShown& box) override;
   void MessageBoxRemoved(const host::MessageBoxShown& box) override;
 
-  // A box was answered in a way that ends the job (OK, Cancel, Abort).
+  // A printer error's box was answered in a way that ends the job (OK, Cancel, Abort). Only the monitor's
+  // error boxes (system-modal) end a job so; OK on an alert or a warning only closes it.
   bool CancelledJob() const { return cancelled_; }
+  // The last box shown went away without an answer: the error was cleared at the printer, or the printer
+  // could no longer be asked.
+  bool LastBoxRemoved() const { return lastRemoved_; }
+  // While a job is watched, a removed box is told by the watcher, which learns what became of the job;
+  // otherwise it is told at once.
+  void WatchRemovals(bool on) { watching_ = on; }
+  // Boxes removed since the last call.
+  int TakeRemovals() { return removals_.exchange(0); }
+  // The watcher's word on a removed box, once it knows whether the job goes on.
+  void TellRemoval(bool jobGoesOn);
   // The text of the last box shown, for the final message.
   std::string LastBoxText() const;
   int BoxesShown() const { return shown_; }
@@ -41,6 +52,9 @@ class BoxAnswerer : public host::User {
   std::FILE* in_;
   std::FILE* out_;
   std::atomic<bool> cancelled_{false};
+  std::atomic<bool> lastRemoved_{false};
+  std::atomic<bool> watching_{false};
+  std::atomic<int> removals_{0};
   std::atomic<int> shown_{0};
   std::atomic<int> open_{0};
   mutable std::mutex mutex_;

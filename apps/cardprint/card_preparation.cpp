@@ -74,104 +74,128 @@ bool CheckTrackData(int track, const std::string& data, std::string* error) {
   return true;
 }
 
+namespace {
+
+bool PrepareText(const Element& e, const card::EncoderSettings& encoder, const std::string& where,
+                 PreparedElement& p, std::string* error) {
+  return ToUtf16(e.text, &p.text, where, error) && CheckPrintedRun(p.text, e.text, encoder, where, error);
+}
+
+// A picture is loaded once however many cards show it.
+bool PreparePicture(const Element& e, const CardDocument& document, PictureCache* cache, const std::string& where,
+                    PreparedElement& p, std::string* error) {
+  std::filesystem::path path = e.text;
+  if (path.is_relative()) path = document.directory / path;
+  const std::string key = path.lexically_normal().string();
+  if ((p.picture = cache->Find(key)) != nullptr) return true;
+  RgbPicture picture;
+  std::string reason;
+  if (!LoadPicture(path, &picture, &reason)) {
+    // A page given as a picture: the reason names the file already.
+    *error = e.wholePage ? reason : where + ": " + reason;
+    return false;
+  }
+  cache->pictures.emplace_back(key, std::move(picture));
+  p.picture = &cache->pictures.back().second;
+  return true;
+}
+
+// The bars fill the box across with their quiet zones; a caption takes its height from the bars.
+bool PrepareBarcode(const Element& e, const card::EncoderSettings& encoder, const std::string& where,
+                    PreparedElement& p, std::string* error) {
+  std::vector<int> symbols;
+  std::string reason;
+  if (!EncodeCode128(e.text, &symbols, &reason)) {
+    *error = where + ": " + reason;
+    return false;
+  }
+  p.barWidths = Code128Widths(symbols);
+  const int modules = Code128Modules(p.barWidths) + 2 * kQuietModules;
+  p.moduleDots = e.module != 0 ? e.module : e.width / modules;
+  if (p.moduleDots < 1 || p.moduleDots * modules > e.width) {
+    *error = where + ": \"" + e.text + "\" needs " + std::to_string(modules * std::max(1, e.module)) +
+             " dots across with its quiet zones, the box is " + std::to_string(e.width);
+    return false;
+  }
+  p.barsLeft = e.x + (e.width - p.moduleDots * (modules - 2 * kQuietModules)) / 2;
+  p.barsHeight = e.height;
+  if (!e.showText) return true;
+  if (!PrepareText(e, encoder, where, p, error)) return false;
+  p.barsHeight = e.height - e.size - e.size / 5;
+  if (p.barsHeight < e.height / 3) {
+    *error = where + ": the caption (size " + std::to_string(e.size) + ") leaves too little height for bars";
+    return false;
+  }
+  return true;
+}
+
+bool PrepareMagnetic(const Element& e, const card::EncoderSettings& encoder, const std::string& where,
+                     PreparedElement& p, std::string* error) {
+  std::string reason;
+  if (!CheckTrackData(e.track, e.text, &reason)) {
+    *error = where + ": " + reason;
+    return false;
+  }
+  if (encoder.present == 0 || encoder.macroProcessing == 0) {
+    *error = where + ": magnetic data needs " +
+             std::string(encoder.present == 0 ? "a magnetic encoder (encoder.present is 0)"
+                                              : "macro processing (encoder.macroProcessing is 0)") +
+             "; it would print as text instead";
+    return false;
+  }
+  p.text = MagneticRun(e.track, e.text);
+  return true;
+}
+
+bool PrepareCommand(const Element& e, const card::EncoderSettings& encoder, const std::string& where,
+                    PreparedElement& p, std::string* error) {
+  for (const char ch : e.text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\r' || c == 0x1b || c < 0x20 || c > 0x7e) {
+      *error = where + ": a command is printable ASCII; ESC and CR are added by the driver";
+      return false;
+    }
+  }
+  if (e.text.size() > kLongestCommand) {
+    *error = where + ": a command holds at most " + std::to_string(kLongestCommand) + " characters";
+    return false;
+  }
+  if (encoder.macroProcessing == 0) {
+    *error = where + ": printer commands need macro processing (encoder.macroProcessing is 0); "
+                     "it would print as text instead";
+    return false;
+  }
+  p.text = CommandRun(e.slot, e.text);
+  return true;
+}
+
+bool PrepareElement(const Element& e, const CardDocument& document, const card::EncoderSettings& encoder,
+                    PictureCache* cache, PreparedElement& p, std::string* error) {
+  p.element = &e;
+  const std::string where = document.source.string() + ": " + e.where;
+  switch (e.kind) {
+    case ElementKind::Rect:
+    case ElementKind::Ellipse:
+    case ElementKind::Line: return true;
+    case ElementKind::Text: return PrepareText(e, encoder, where, p, error);
+    case ElementKind::Image: return PreparePicture(e, document, cache, where, p, error);
+    case ElementKind::Barcode: return PrepareBarcode(e, encoder, where, p, error);
+    case ElementKind::Magnetic: return PrepareMagnetic(e, encoder, where, p, error);
+    case ElementKind::Command: return PrepareCommand(e, encoder, where, p, error);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool PrepareCard(const CardDocument& document, const card::CardDevmode& record, PictureCache* cache,
                  PreparedCard* out, std::string* error) {
-  const card::EncoderSettings& encoder = record.settings.encoder;
-  const std::string name = document.source.string();
   PreparedCard card;
   for (const Side& side : document.sides) {
     PreparedSide prepared;
     for (const Element& e : side.elements) {
       PreparedElement p;
-      p.element = &e;
-      const std::string where = name + ": " + e.where;
-      std::string reason;
-      switch (e.kind) {
-        case ElementKind::Rect:
-        case ElementKind::Ellipse:
-        case ElementKind::Line:
-          break;
-        case ElementKind::Text:
-          if (!ToUtf16(e.text, &p.text, where, error)) return false;
-          if (!CheckPrintedRun(p.text, e.text, encoder, where, error)) return false;
-          break;
-        case ElementKind::Image: {
-          std::filesystem::path path = e.text;
-          if (path.is_relative()) path = document.directory / path;
-          const std::string key = path.lexically_normal().string();
-          if ((p.picture = cache->Find(key)) == nullptr) {
-            RgbPicture picture;
-            if (!LoadPicture(path, &picture, &reason)) {
-              // A page given as a picture: the reason names the file already.
-              *error = e.wholePage ? reason : where + ": " + reason;
-              return false;
-            }
-            cache->pictures.emplace_back(key, std::move(picture));
-            p.picture = &cache->pictures.back().second;
-          }
-          break;
-        }
-        case ElementKind::Barcode: {
-          std::vector<int> symbols;
-          if (!EncodeCode128(e.text, &symbols, &reason)) {
-            *error = where + ": " + reason;
-            return false;
-          }
-          p.barWidths = Code128Widths(symbols);
-          const int modules = Code128Modules(p.barWidths) + 2 * kQuietModules;
-          p.moduleDots = e.module != 0 ? e.module : e.width / modules;
-          if (p.moduleDots < 1 || p.moduleDots * modules > e.width) {
-            *error = where + ": \"" + e.text + "\" needs " + std::to_string(modules * std::max(1, e.module)) +
-                     " dots across with its quiet zones, the box is " + std::to_string(e.width);
-            return false;
-          }
-          p.barsLeft = e.x + (e.width - p.moduleDots * (modules - 2 * kQuietModules)) / 2;
-          p.barsHeight = e.height;
-          if (e.showText) {
-            if (!ToUtf16(e.text, &p.text, where, error)) return false;
-            if (!CheckPrintedRun(p.text, e.text, encoder, where, error)) return false;
-            p.barsHeight = e.height - e.size - e.size / 5;
-            if (p.barsHeight < e.height / 3) {
-              *error = where + ": the caption (size " + std::to_string(e.size) + ") leaves too little height for bars";
-              return false;
-            }
-          }
-          break;
-        }
-        case ElementKind::Magnetic:
-          if (!CheckTrackData(e.track, e.text, &reason)) {
-            *error = where + ": " + reason;
-            return false;
-          }
-          if (encoder.present == 0 || encoder.macroProcessing == 0) {
-            *error = where + ": magnetic data needs " +
-                     std::string(encoder.present == 0 ? "a magnetic encoder (encoder.present is 0)"
-                                                      : "macro processing (encoder.macroProcessing is 0)") +
-                     "; it would print as text instead";
-            return false;
-          }
-          p.text = MagneticRun(e.track, e.text);
-          break;
-        case ElementKind::Command:
-          for (const char ch : e.text) {
-            const auto c = static_cast<unsigned char>(ch);
-            if (c == '\r' || c == 0x1b || c < 0x20 || c > 0x7e) {
-              *error = where + ": a command is printable ASCII; ESC and CR are added by the driver";
-              return false;
-            }
-          }
-          if (e.text.size() > kLongestCommand) {
-            *error = where + ": a command holds at most " + std::to_string(kLongestCommand) + " characters";
-            return false;
-          }
-          if (encoder.macroProcessing == 0) {
-            *error = where + ": printer commands need macro processing (encoder.macroProcessing is 0); "
-                             "it would print as text instead";
-            return false;
-          }
-          p.text = CommandRun(e.slot, e.text);
-          break;
-      }
+      if (!PrepareElement(e, document, record.settings.encoder, cache, p, error)) return false;
       prepared.elements.push_back(std::move(p));
     }
     card.sides.push_back(std::move(prepared));

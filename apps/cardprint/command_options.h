@@ -58,10 +58,14 @@ struct SettingsOptions {
   std::vector<std::string> assignments;
 };
 
-// cardprint properties document: changes in the order given, each as host::ApplySheetChange reads it.
+// cardprint properties document|device: the commands in the order given (short forms turned into commands).
 struct SheetOptions {
+  bool device = false;               // the device sheet instead of the document sheet
   std::string printer;
-  std::vector<std::string> changes;  // "ITEM=OPTION", "push:ITEM", "ext:ITEM"
+  std::vector<std::string> commands;  // front-end commands: "ITEM=OPTION", "push ITEM", "click 1605", ...
+  bool shortFormsOnly = true;        // only --select/--push/--ext: the sheet closes with OK after them
+  bool interactive = false;          // then read commands from the terminal
+  std::string pictures;              // folder for a picture of every dialog and sheet shown
   bool apply = false;                // store the result as the printer's default
 };
 
@@ -78,8 +82,9 @@ struct PrintersOptions {
 };
 
 struct PrinterOptions {
-  std::string action;  // state, fault, button, serve
+  std::string action;  // state, set, fault, button, serve
   std::string faultCode;
+  std::string assignment;  // set: KEY=VALUE of a state field
   std::string printer;  // state, fault, button: the virtual printer behind this printer's port
   std::string socket;   // serve: where to serve; otherwise the server to reach
   int faultAfter = 0;

@@ -16,7 +16,7 @@ int RunStream(const CommonOptions& common, const StreamOptions& options);
 int RunDecode(const CommonOptions& common, const DecodeOptions& options);
 int RunRequest(const CommonOptions& common, const RequestOptions& options);
 int RunSettings(const CommonOptions& common, const SettingsOptions& options);
-int RunDocumentProperties(const CommonOptions& common, const SheetOptions& options);
+int RunProperties(const CommonOptions& common, const SheetOptions& options);
 int RunJobs(const CommonOptions& common, const JobsOptions& options);
 int RunPrinters(const CommonOptions& common, const PrintersOptions& options);
 int RunPrinter(const CommonOptions& common, const PrinterOptions& options);

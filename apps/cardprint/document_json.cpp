@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "win/gdi.h"
+
 namespace cardprint {
 namespace {
 
@@ -147,6 +149,8 @@ class ObjectReader {
 
 // Coordinates may lie somewhat outside the card (a shape cut by the edge) but not absurdly far.
 constexpr long kCoordinateLimit = 10000;
+// A font's face name travels in a LOGFONT, with room for its terminating zero.
+constexpr std::size_t kLongestFontName = LF_FACESIZE - 1;
 constexpr long kSizeLimit = 10000;
 
 bool ReadBox(ObjectReader& r, Element& e) {
@@ -197,7 +201,8 @@ bool ReadElement(const json& value, const std::string& where, Element* out, std:
       else er.Fail("\"align\" is \"" + align + "\", must be left, center or right");
     }
     if (er.ok() && e.font.empty()) er.Fail("\"font\" is empty");
-    if (er.ok() && e.font.size() > 31) er.Fail("\"font\" is longer than 31 characters");
+    if (er.ok() && e.font.size() > kLongestFontName)
+      er.Fail("\"font\" is longer than " + std::to_string(kLongestFontName) + " characters");
   } else if (type == "image") {
     e.kind = ElementKind::Image;
     ReadBox(er, e) && er.Text("path", &e.text, true);

@@ -38,9 +38,17 @@ int OpenRootAndPrinter(const CommonOptions& common, const std::string& name, Pri
 int RunDecode(const CommonOptions&, const DecodeOptions& options) {
   std::ifstream in(options.stream, std::ios::binary);
   if (!in) return Fail(options.stream + ": cannot open the job stream");
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read a piece at a time: a batch's stream may be far larger than memory should hold.
+  const vprinter::StreamSource source = [&in](std::uint8_t* buffer, std::size_t capacity) {
+    in.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(capacity));
+    return static_cast<std::size_t>(in.gcount());
+  };
   std::string error;
-  const bool clean = vprinter::DecodeStreamToDirectory(bytes, options.outDir, &error);
+  bool clean = vprinter::DecodeStreamToDirectory(source, options.outDir, &error);
+  if (in.bad()) {
+    clean = false;
+    error = "cannot read the whole job stream" + (error.empty() ? std::string() : "; " + error);
+  }
   std::error_code ec;
   std::vector<std::filesystem::path> dirs;
   const std::filesystem::path cards = std::filesystem::path(options.outDir) / "cards";

@@ -1,11 +1,9 @@
 // cardprint: prints card documents through the whole print system and reaches the printer.
 #include <CLI/CLI.hpp>
 
-#include <map>
-
 #include "commands.h"
 #include "host/clock.h"
-#include "sheet_changes.h"
+#include "properties_options.h"
 
 namespace {
 
@@ -61,189 +59,226 @@ void TakeOrientation(JobOptions& job, bool portrait, bool landscape) {
   if (landscape) job.orientation = 2;
 }
 
+// The words of print and stream that are not plain options.
+struct JobWords {
+  bool portrait = false;
+  bool landscape = false;
+  std::string onError;
+  const CLI::Option* onErrorOption = nullptr;
+};
+
+// "" when the job's words are fine, else what is wrong.
+std::string TakeJobWords(const char* command, const JobWords& words, JobOptions& job, ErrorAnswers& answers) {
+  TakeOrientation(job, words.portrait, words.landscape);
+  if (std::string bad = TakeOnError(words.onErrorOption, job, answers); !bad.empty()) return bad;
+  if (job.documents.empty()) return std::string(command) + " needs DOC";
+  return "";
+}
+
+// Everything the command line can say, and the subcommands that say it.
+struct CommandLine {
+  CommonOptions common;
+  double clockScale = 1;
+
+  CLI::App* print = nullptr;
+  PrintOptions printOptions;
+  JobWords printWords;
+
+  CLI::App* stream = nullptr;
+  StreamOptions streamOptions;
+  JobWords streamWords;
+
+  CLI::App* decode = nullptr;
+  DecodeOptions decodeOptions;
+
+  CLI::App* request = nullptr;
+  RequestOptions requestOptions;
+
+  CLI::App* settings = nullptr;
+  SettingsOptions settingsOptions;
+
+  PropertiesCommand properties;
+  SheetOptions sheetOptions;
+
+  CLI::App* jobs = nullptr;
+  JobsOptions jobsOptions;
+  std::vector<std::string> jobsWords;
+
+  CLI::App* printers = nullptr;
+  PrintersOptions printersOptions;
+  std::vector<std::string> printersWords;
+
+  CLI::App* printer = nullptr;
+  PrinterOptions printerOptions;
+  std::vector<std::string> printerWords;
+};
+
+void AddCommonOptions(CLI::App& app, CommandLine& c) {
+  app.add_option("--root", c.common.root,
+                 "system root (default: $CARDPRINT_ROOT, else the per-user state directory)")
+      ->type_name("DIR");
+  app.add_option("--clock-scale", c.clockScale, "run the platform clock this many times as fast (demos and tests)")
+      ->check(CLI::PositiveNumber)
+      ->group("");
+}
+
+void AddJobCommands(CLI::App& app, CommandLine& c) {
+  c.print = app.add_subcommand("print", "print documents and wait until the job has left the printer");
+  AddJobOptions(c.print, c.printOptions.job, c.printWords.portrait, c.printWords.landscape);
+  c.printWords.onErrorOption = AddOnErrorOption(c.print, c.printWords.onError);
+  c.print->add_flag("--quiet,-q", c.printOptions.quiet, "no progress line");
+
+  c.stream = app.add_subcommand("stream", "write the job stream as the renderer spooled it, print nothing");
+  AddJobOptions(c.stream, c.streamOptions.job, c.streamWords.portrait, c.streamWords.landscape);
+  c.stream->add_option("-o,--output", c.streamOptions.output, "file for the job stream")->required();
+  c.streamWords.onErrorOption = AddOnErrorOption(c.stream, c.streamWords.onError);
+
+  c.decode = app.add_subcommand("decode", "the virtual printer's reading of a job stream file");
+  c.decode->add_option("FILE", c.decodeOptions.stream, "job stream file")->required()->check(CLI::ExistingFile);
+  c.decode->add_option("--out", c.decodeOptions.outDir, "folder for card pictures, panels, magnetic data, transcript")
+      ->required();
+}
+
+void AddSettingsCommands(CLI::App& app, CommandLine& c) {
+  c.request = app.add_subcommand("request", "send one printer request and show the answer");
+  c.request->add_option("--printer", c.requestOptions.printer, "printer name (default: the default printer)");
+  c.request->add_option("TEXT", c.requestOptions.text, "request, with C escapes \\e \\r \\xNN")->required();
+
+  c.settings = app.add_subcommand("settings", "the printer's stored default settings record");
+  c.settings->add_option("--printer", c.settingsOptions.printer, "printer name (default: the default printer)");
+  c.settings->add_option("ACTION", c.settingsOptions.action, "show, set FIELD=VALUE..., reset")
+      ->required()
+      ->check(CLI::IsMember({"show", "set", "reset"}));
+  c.settings->add_option("FIELD=VALUE", c.settingsOptions.assignments, "fields to set");
+
+  c.properties = AddPropertiesCommand(app, c.sheetOptions);
+}
+
+void AddSystemCommands(CLI::App& app, CommandLine& c) {
+  c.jobs = app.add_subcommand("jobs", "list the print queue, or delete a job: jobs delete ID");
+  c.jobs->add_option("--printer", c.jobsOptions.printer, "printer name (default: every printer)");
+  c.jobs->add_option("ACTION", c.jobsWords, "delete ID")->expected(0, 2);
+
+  c.printers = app.add_subcommand("printers", "list printers, or add one: printers add NAME --port PORT --device URI");
+  c.printers->add_option("ACTION", c.printersWords, "add NAME")->expected(0, 2);
+  c.printers->add_option("--port", c.printersOptions.port, "port name, e.g. USB002");
+  c.printers->add_option("--device", c.printersOptions.device,
+                         "device of the port: sim:, sim:unix:PATH, usblp:/dev/usb/lpN, file:PATH");
+
+  c.printer = app.add_subcommand(
+      "printer", "the virtual printer: state, set KEY=VALUE, fault CODE, button [--printer NAME | --socket PATH], serve --socket PATH");
+  c.printer->add_option("ACTION", c.printerWords, "state | set KEY=VALUE | fault CODE | button | serve")->required()->expected(1, 2);
+  auto* socket = c.printer->add_option(
+      "--socket", c.printerOptions.socket, "serve: the socket to serve on; otherwise the served printer to reach");
+  c.printer->add_option("--printer", c.printerOptions.printer, "the virtual printer behind this printer's port")
+      ->excludes(socket);
+  c.printer->add_option("--after", c.printerOptions.faultAfter, "fault: raise it when the printer takes a card after N more")
+      ->check(CLI::NonNegativeNumber);
+}
+
+std::string CheckSettingsWords(const SettingsOptions& settings) {
+  if (settings.action == "set" && settings.assignments.empty()) return "settings set needs FIELD=VALUE";
+  if (settings.action != "set" && !settings.assignments.empty())
+    return "settings " + settings.action + " takes no FIELD=VALUE";
+  return "";
+}
+
+std::string TakeJobsWords(const std::vector<std::string>& words, JobsOptions& jobs) {
+  if (words.empty()) return "";
+  if (words.size() != 2 || words[0] != "delete") return "jobs takes nothing or \"delete ID\"";
+  char* end = nullptr;
+  const unsigned long id = std::strtoul(words[1].c_str(), &end, 10);
+  if (words[1].empty() || *end != 0 || id == 0 || id > 0xFFFFFFFFul) return "job ID must be a positive number";
+  jobs.deleteId = static_cast<unsigned>(id);
+  return "";
+}
+
+std::string TakePrintersWords(const std::vector<std::string>& words, PrintersOptions& printers) {
+  if (words.empty()) {
+    if (!printers.port.empty() || !printers.device.empty()) return "--port and --device belong to \"printers add NAME\"";
+    return "";
+  }
+  if (words.size() != 2 || words[0] != "add") return "printers takes nothing or \"add NAME\"";
+  printers.add = true;
+  printers.name = words[1];
+  if (printers.port.empty() || printers.device.empty()) return "printers add needs --port and --device";
+  return "";
+}
+
+std::string TakePrinterWords(const std::vector<std::string>& words, PrinterOptions& printer) {
+  printer.action = words[0];
+  if (printer.action == "fault") {
+    if (words.size() != 2) return "printer fault needs CODE";
+    printer.faultCode = words[1];
+  } else if (printer.action == "set") {
+    if (words.size() != 2 || words[1].find('=') == std::string::npos) return "printer set needs KEY=VALUE";
+    printer.assignment = words[1];
+  } else if (printer.action == "state" || printer.action == "button" || printer.action == "serve") {
+    if (words.size() != 1) return "printer " + printer.action + " takes no further argument";
+    if (printer.action == "serve" && printer.socket.empty()) return "printer serve needs --socket PATH";
+    if (printer.action == "serve" && !printer.printer.empty())
+      return "printer serve serves the root's own virtual printer; it takes no --printer";
+  } else {
+    return "printer takes state, set KEY=VALUE, fault CODE, button or serve";
+  }
+  return "";
+}
+
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "cardprint: %s\n", message.c_str());
+  return kExitUsage;
+}
+
+// The chosen subcommand, once the words the parser leaves to us are checked.
+int RunChosen(CommandLine& c) {
+  std::string bad;
+  if (*c.print) {
+    bad = TakeJobWords("print", c.printWords, c.printOptions.job, c.printOptions.answers);
+    return bad.empty() ? RunPrint(c.common, c.printOptions) : Usage(bad);
+  }
+  if (*c.stream) {
+    bad = TakeJobWords("stream", c.streamWords, c.streamOptions.job, c.streamOptions.answers);
+    return bad.empty() ? RunStream(c.common, c.streamOptions) : Usage(bad);
+  }
+  if (*c.decode) return RunDecode(c.common, c.decodeOptions);
+  if (*c.request) return RunRequest(c.common, c.requestOptions);
+  if (*c.settings) {
+    bad = CheckSettingsWords(c.settingsOptions);
+    return bad.empty() ? RunSettings(c.common, c.settingsOptions) : Usage(bad);
+  }
+  if (c.properties.Chosen()) {
+    return TakeSheetCommands(c.properties, c.sheetOptions, &bad) ? RunProperties(c.common, c.sheetOptions) : Usage(bad);
+  }
+  if (*c.jobs) {
+    bad = TakeJobsWords(c.jobsWords, c.jobsOptions);
+    return bad.empty() ? RunJobs(c.common, c.jobsOptions) : Usage(bad);
+  }
+  if (*c.printers) {
+    bad = TakePrintersWords(c.printersWords, c.printersOptions);
+    return bad.empty() ? RunPrinters(c.common, c.printersOptions) : Usage(bad);
+  }
+  if (*c.printer) {
+    bad = TakePrinterWords(c.printerWords, c.printerOptions);
+    return bad.empty() ? RunPrinter(c.common, c.printerOptions) : Usage(bad);
+  }
+  return kExitUsage;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"cardprint: print card documents on the card printer and reach the printer"};
   app.require_subcommand(1);
-  CommonOptions common;
-  app.add_option("--root", common.root,
-                 "system root (default: $CARDPRINT_ROOT, else the per-user state directory)")
-      ->type_name("DIR");
-  double clockScale = 1;
-  app.add_option("--clock-scale", clockScale, "run the platform clock this many times as fast (demos and tests)")
-      ->check(CLI::PositiveNumber)
-      ->group("");
-
-  PrintOptions print;
-  bool printPortrait = false, printLandscape = false;
-  std::string printOnError;
-  auto* printCmd = app.add_subcommand("print", "print documents and wait until the job has left the printer");
-  AddJobOptions(printCmd, print.job, printPortrait, printLandscape);
-  const CLI::Option* printOnErrorOpt = AddOnErrorOption(printCmd, printOnError);
-  printCmd->add_flag("--quiet,-q", print.quiet, "no progress line");
-
-  StreamOptions stream;
-  bool streamPortrait = false, streamLandscape = false;
-  auto* streamCmd = app.add_subcommand("stream", "write the job stream as the renderer spooled it, print nothing");
-  AddJobOptions(streamCmd, stream.job, streamPortrait, streamLandscape);
-  streamCmd->add_option("-o,--output", stream.output, "file for the job stream")->required();
-  std::string streamOnError;
-  const CLI::Option* streamOnErrorOpt = AddOnErrorOption(streamCmd, streamOnError);
-
-  DecodeOptions decode;
-  auto* decodeCmd = app.add_subcommand("decode", "the virtual printer's reading of a job stream file");
-  decodeCmd->add_option("FILE", decode.stream, "job stream file")->required()->check(CLI::ExistingFile);
-  decodeCmd->add_option("--out", decode.outDir, "folder for card pictures, panels, magnetic data, transcript")
-      ->required();
-
-  RequestOptions request;
-  auto* requestCmd = app.add_subcommand("request", "send one printer request and show the answer");
-  requestCmd->add_option("--printer", request.printer, "printer name (default: the default printer)");
-  requestCmd->add_option("TEXT", request.text, "request, with C escapes \\e \\r \\xNN")->required();
-
-  SettingsOptions settings;
-  auto* settingsCmd = app.add_subcommand("settings", "the printer's stored default settings record");
-  settingsCmd->add_option("--printer", settings.printer, "printer name (default: the default printer)");
-  settingsCmd->add_option("ACTION", settings.action, "show, set FIELD=VALUE..., reset")
-      ->required()
-      ->check(CLI::IsMember({"show", "set", "reset"}));
-  settingsCmd->add_option("FIELD=VALUE", settings.assignments, "fields to set");
-
-  SheetOptions sheet;
-  auto* propertiesCmd = app.add_subcommand("properties", "a printer's property sheet, shown as text and changed");
-  propertiesCmd->require_subcommand(1);
-  auto* documentCmd = propertiesCmd->add_subcommand(
-      "document", "the document sheet: show it, make the changes in the order given, --apply stores the result");
-  documentCmd->add_option("--printer", sheet.printer, "printer name (default: the default printer)");
-  std::vector<std::string> selects, pushes, exts;  // read back in command-line order below
-  auto* selectOpt = documentCmd->add_option("--select", selects, "choose an option: its text or position; a number for Copies")
-                        ->type_name("ITEM=OPTION")
-                        ->allow_extra_args(false);
-  auto* pushOpt = documentCmd->add_option("--push", pushes, "press a push button item (its dialog opens)")
-                      ->type_name("ITEM")
-                      ->allow_extra_args(false);
-  auto* extOpt = documentCmd->add_option("--ext", exts, "press the button beside an item, e.g. --ext Ribbon for \"Ribbon Info\"")
-                     ->type_name("ITEM")
-                     ->allow_extra_args(false);
-  documentCmd->add_flag("--apply", sheet.apply, "store the result as the printer's default settings");
-
-  JobsOptions jobs;
-  std::vector<std::string> jobsArgs;
-  auto* jobsCmd = app.add_subcommand("jobs", "list the print queue, or delete a job: jobs delete ID");
-  jobsCmd->add_option("--printer", jobs.printer, "printer name (default: every printer)");
-  jobsCmd->add_option("ACTION", jobsArgs, "delete ID")->expected(0, 2);
-
-  PrintersOptions printers;
-  std::vector<std::string> printersArgs;
-  auto* printersCmd = app.add_subcommand("printers", "list printers, or add one: printers add NAME --port PORT --device URI");
-  printersCmd->add_option("ACTION", printersArgs, "add NAME")->expected(0, 2);
-  printersCmd->add_option("--port", printers.port, "port name, e.g. USB002");
-  printersCmd->add_option("--device", printers.device,
-                          "device of the port: sim:, sim:unix:PATH, usblp:/dev/usb/lpN, file:PATH");
-
-  PrinterOptions printer;
-  std::vector<std::string> printerArgs;
-  auto* printerCmd = app.add_subcommand("printer", "the virtual printer: state, fault CODE, button [--printer NAME | --socket PATH], serve --socket PATH");
-  printerCmd->add_option("ACTION", printerArgs, "state | fault CODE | button | serve")->required()->expected(1, 2);
-  auto* printerSocket = printerCmd->add_option(
-      "--socket", printer.socket, "serve: the socket to serve on; otherwise the served printer to reach");
-  printerCmd->add_option("--printer", printer.printer, "the virtual printer behind this printer's port")
-      ->excludes(printerSocket);
-  printerCmd->add_option("--after", printer.faultAfter, "fault: raise it when the printer takes a card after N more")
-      ->check(CLI::NonNegativeNumber);
-
+  CommandLine commandLine;
+  AddCommonOptions(app, commandLine);
+  AddJobCommands(app, commandLine);
+  AddSettingsCommands(app, commandLine);
+  AddSystemCommands(app, commandLine);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? kExitOk : kExitUsage;
   }
-
-  host::SetClockScale(clockScale);
-
-  auto usage = [](const std::string& message) {
-    std::fprintf(stderr, "cardprint: %s\n", message.c_str());
-    return kExitUsage;
-  };
-
-  if (*printCmd) {
-    TakeOrientation(print.job, printPortrait, printLandscape);
-    if (const std::string bad = TakeOnError(printOnErrorOpt, print.job, print.answers); !bad.empty()) return usage(bad);
-    if (print.job.documents.empty()) return usage("print needs DOC");
-    return RunPrint(common, print);
-  }
-  if (*streamCmd) {
-    TakeOrientation(stream.job, streamPortrait, streamLandscape);
-    if (const std::string bad = TakeOnError(streamOnErrorOpt, stream.job, stream.answers); !bad.empty()) return usage(bad);
-    if (stream.job.documents.empty()) return usage("stream needs DOC");
-    return RunStream(common, stream);
-  }
-  if (*decodeCmd) return RunDecode(common, decode);
-  if (*requestCmd) return RunRequest(common, request);
-  if (*settingsCmd) {
-    if (settings.action == "set" && settings.assignments.empty()) return usage("settings set needs FIELD=VALUE");
-    if (settings.action != "set" && !settings.assignments.empty())
-      return usage("settings " + settings.action + " takes no FIELD=VALUE");
-    return RunSettings(common, settings);
-  }
-  if (*documentCmd) {
-    // The changes act in the order they were given, whichever option gave them.
-    std::map<const CLI::Option*, std::size_t> used;
-    for (const CLI::Option* option : documentCmd->parse_order()) {
-      SheetAction action;
-      if (option == selectOpt) {
-        action = SheetAction::Select;
-      } else if (option == pushOpt) {
-        action = SheetAction::Push;
-      } else if (option == extOpt) {
-        action = SheetAction::Ext;
-      } else {
-        continue;
-      }
-      const std::size_t index = used[option]++;
-      if (index >= option->results().size()) continue;
-      std::string change, error;
-      if (!SheetChangeText(action, option->results()[index], &change, &error)) return usage(error);
-      sheet.changes.push_back(change);
-    }
-    return RunDocumentProperties(common, sheet);
-  }
-  if (*jobsCmd) {
-    if (!jobsArgs.empty()) {
-      if (jobsArgs.size() != 2 || jobsArgs[0] != "delete") return usage("jobs takes nothing or \"delete ID\"");
-      char* end = nullptr;
-      const unsigned long id = std::strtoul(jobsArgs[1].c_str(), &end, 10);
-      if (jobsArgs[1].empty() || *end != 0 || id == 0 || id > 0xFFFFFFFFul)
-        return usage("job ID must be a positive number");
-      jobs.deleteId = static_cast<unsigned>(id);
-    }
-    return RunJobs(common, jobs);
-  }
-  if (*printersCmd) {
-    if (!printersArgs.empty()) {
-      if (printersArgs.size() != 2 || printersArgs[0] != "add") return usage("printers takes nothing or \"add NAME\"");
-      printers.add = true;
-      printers.name = printersArgs[1];
-      if (printers.port.empty() || printers.device.empty()) return usage("printers add needs --port and --device");
-    } else if (!printers.port.empty() || !printers.device.empty()) {
-      return usage("--port and --device belong to \"printers add NAME\"");
-    }
-    return RunPrinters(common, printers);
-  }
-  if (*printerCmd) {
-    printer.action = printerArgs[0];
-    if (printer.action == "fault") {
-      if (printerArgs.size() != 2) return usage("printer fault needs CODE");
-      printer.faultCode = printerArgs[1];
-    } else if (printer.action == "state" || printer.action == "button" || printer.action == "serve") {
-      if (printerArgs.size() != 1) return usage("printer " + printer.action + " takes no further argument");
-      if (printer.action == "serve" && printer.socket.empty()) return usage("printer serve needs --socket PATH");
-      if (printer.action == "serve" && !printer.printer.empty())
-        return usage("printer serve serves the root's own virtual printer; it takes no --printer");
-    } else {
-      return usage("printer takes state, fault CODE, button or serve");
-    }
-    return RunPrinter(common, printer);
-  }
-  return kExitUsage;
+  host::SetClockScale(commandLine.clockScale);
+  return RunChosen(commandLine);
 }

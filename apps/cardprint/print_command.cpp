@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -84,6 +85,12 @@ std::string OneLine(const std::string& text) {
   return line;
 }
 
+// The monitor took the error's box away and cancelled the job: the printer stopped answering.
+std::string UnreachableDuringError(const BoxAnswerer& answerer) {
+  return "the printer could no longer be asked during a printer error (switched off or unplugged); the job was "
+         "cancelled: " + OneLine(answerer.LastBoxText());
+}
+
 // The spooler for the length of a command; stopping it ends the despool threads and closes the ports.
 struct SpoolerRun {
   bool started = host::StartSpooler();
@@ -119,13 +126,16 @@ std::function<bool()> ButtonOf(const PrinterDevice& device) {
 }
 
 // Cards a served virtual printer has put out since it started; -1 when it does not say.
-long ServedCardsOut(const PrinterDevice& device) {
+// Cards that left a virtual printer since it was opened; -1 for any other device.
+long VirtualCardsOut(const PrinterDevice& device) {
   std::string reply;
-  if (device.socket.empty() || !ControlPrinter(device, "cards", &reply)) return -1;
+  if (!device.IsVirtual() || !ControlPrinter(device, "cards", &reply)) return -1;
   char* end = nullptr;
   const long count = std::strtol(reply.c_str(), &end, 10);
   return end != reply.c_str() ? count : -1;
 }
+
+long ServedCardsOut(const PrinterDevice& device) { return device.socket.empty() ? -1 : VirtualCardsOut(device); }
 
 // The job's status as the progress line tells it.
 std::string JobActivity(const PrinterConnection& printer, DWORD jobId, DWORD* pagesPrinted, DWORD* status) {
@@ -153,19 +163,23 @@ std::string JobActivity(const PrinterConnection& printer, DWORD jobId, DWORD* pa
 // returned. Both clocks must agree on "a while", so a sped-up platform clock does not mistake slow
 // drawing for a stall.
 // *deleted tells whether the job was seen being deleted (by an answer to a box, or from the queue).
-bool WaitForJobToLeave(const PrinterConnection& printer, DWORD jobId, int cards, int sidesPerCard, bool progress,
-                       const BoxAnswerer& answerer, bool* deleted) {
+bool WaitForJobToLeave(const PrinterConnection& printer, const PrinterDevice& device, DWORD jobId, int cards,
+                       int sidesPerCard, bool progress, BoxAnswerer& answerer, bool* deleted) {
   constexpr double kStallPlatformMs = 120000;
   constexpr auto kStallReal = std::chrono::seconds(5);
   std::string lastLine, lastActivity;
   int boxesSeen = answerer.BoxesShown();
   DWORD lastPages = 0;
+  // The spooler counts no printed pages; a virtual printer's cards going out show the job moving.
+  long lastCardsOut = VirtualCardsOut(device);
   double changedAt = host::PlatformTimeMs();
   auto changedReal = std::chrono::steady_clock::now();
   bool cancelling = false;
   // Looked at once before waiting, so a job refused by its port and then deleted at once is told apart.
   DWORD lastStatus = 0, firstPages = 0;
   JobActivity(printer, jobId, &firstPages, &lastStatus);
+  // A box the monitor took away: the next looks at the job tell whether it goes on or is being cancelled.
+  int removalPending = 0, looksSinceRemoval = 0;
   while (!host::WaitForJob(jobId, 150)) {
     if (Interrupted() && !cancelling) {
       // The job is cancelled rather than left in the queue for the next program to print.
@@ -181,9 +195,20 @@ bool WaitForJobToLeave(const PrinterConnection& printer, DWORD jobId, int cards,
     const std::string activity = JobActivity(printer, jobId, &pages, &status);
     if (status & JOB_STATUS_DELETING) *deleted = true;
     lastStatus = status;
-    if (activity != lastActivity || pages != lastPages || answerer.BoxOpen()) {
+    if (const int removed = answerer.TakeRemovals(); removed > 0) {
+      removalPending += removed;
+      looksSinceRemoval = 0;
+    } else if (removalPending > 0 && ((status & JOB_STATUS_DELETING) || ++looksSinceRemoval >= 2)) {
+      if (progress) std::fprintf(stderr, "\r\033[K");
+      answerer.TellRemoval((status & JOB_STATUS_DELETING) == 0);
+      removalPending = 0;
+      lastLine.clear();
+    }
+    const long cardsOut = VirtualCardsOut(device);
+    if (activity != lastActivity || pages != lastPages || cardsOut != lastCardsOut || answerer.BoxOpen()) {
       lastActivity = activity;
       lastPages = pages;
+      lastCardsOut = cardsOut;
       changedAt = host::PlatformTimeMs();
       changedReal = std::chrono::steady_clock::now();
     } else if (host::PlatformTimeMs() - changedAt > kStallPlatformMs &&
@@ -210,7 +235,123 @@ bool WaitForJobToLeave(const PrinterConnection& printer, DWORD jobId, int cards,
   if (progress && !lastLine.empty()) std::fprintf(stderr, "\r\033[K");
   // A job whose port kept refusing it cannot have been printed: it left the queue because it was deleted.
   if (lastStatus & JOB_STATUS_ERROR) *deleted = true;
+  if (answerer.TakeRemovals() + removalPending > 0) answerer.TellRemoval(!*deleted);
   return true;
+}
+
+// Why the job could not be submitted.
+int SubmitFailure(BoxAnswerer& answerer, const std::string& error, bool deletedWhileDrawn,
+                  const card::CardDevmode& record, const PrinterDevice& device) {
+  if (answerer.TakeRemovals() > 0) answerer.TellRemoval(false);
+  // A printer error at the job's start, answered by cancelling, deletes the job before its first page.
+  if (answerer.CancelledJob())
+    return Fail("the job was cancelled at a printer error: " + OneLine(answerer.LastBoxText()), kExitCancelled);
+  if (deletedWhileDrawn && answerer.LastBoxRemoved()) return Fail(UnreachableDuringError(answerer), kExitCancelled);
+  if (deletedWhileDrawn || Interrupted()) return Fail(error, kExitCancelled);
+  // No job start at the printer leaves the renderer without the ribbon information it needs.
+  if (record.settings.manualRibbon == 0 && !RibbonInformationPresent()) return Fail(NoJobStartText(device));
+  return Fail(error);
+}
+
+// A job the printer took, and what this process saw of the printer before it.
+struct TakenJob {
+  const PrinterConnection& printer;
+  const PrinterDevice& device;
+  DWORD jobId;
+  int cards;
+  bool deleted;
+  const std::set<unsigned>& cardsBefore;  // card folders of an in-process virtual printer before the job
+  long servedBefore;                      // cards a served virtual printer had put out before the job
+};
+
+// The cards of the job as a virtual printer counts them; -1 when no virtual printer can count them.
+long CardsPrinted(const TakenJob& job, CardResult* result, std::string* where) {
+  const std::string jobText = " (job " + std::to_string(job.jobId);
+  if (!job.device.stateDir.empty()) {
+    *result = NewCards(job.device.stateDir, job.cardsBefore);
+    // A port prints its jobs in turn: cards beyond this job's are those of jobs that were ahead of it.
+    if (result->finished > static_cast<unsigned>(job.cards)) {
+      const unsigned others = result->finished - static_cast<unsigned>(job.cards);
+      std::fprintf(stderr, "cardprint: note: the printer first printed %u card%s of an earlier job\n", others,
+                   others == 1 ? "" : "s");
+      KeepLastCards(result, static_cast<unsigned>(job.cards));
+    }
+    *where = " on " + job.printer.name() + jobText + ")";
+    return result->finished;
+  }
+  const long servedAfter = ServedCardsOut(job.device);
+  if (job.servedBefore < 0 || servedAfter < job.servedBefore) return -1;
+  long printed = servedAfter - job.servedBefore;
+  // The server also prints for other programs: anything beyond this job's cards is theirs.
+  if (printed > job.cards) {
+    std::fprintf(stderr, "cardprint: note: the printer also printed %ld card%s of other jobs meanwhile\n",
+                 printed - job.cards, printed - job.cards == 1 ? "" : "s");
+    printed = job.cards;
+  }
+  *where = " on " + job.printer.name() + jobText + ", virtual printer at " + job.device.socket + ")";
+  return printed;
+}
+
+// What became of the cards decides; boxes and the queue only say why some were not printed.
+int ReportOutcome(const TakenJob& job, const BoxAnswerer& answerer) {
+  CardResult result;
+  std::string where;
+  const long printed = CardsPrinted(job, &result, &where);
+  if (printed < 0 && !answerer.CancelledJob() && !job.deleted) {
+    std::printf("cards sent: %d to %s (job %u, port %s, %s)\n", job.cards, job.printer.name().c_str(), job.jobId,
+                job.device.port.c_str(), job.device.device.empty() ? "unbound" : job.device.device.c_str());
+    return kExitOk;
+  }
+  if (printed >= 0) std::printf("cards printed: %ld of %d%s\n", printed, job.cards, where.c_str());
+  if (result.rejected > 0)
+    std::fprintf(stderr, "cardprint: note: %u card%s spoiled by a printer error or a restart and dropped unfinished\n",
+                 result.rejected, result.rejected == 1 ? " was" : "s were");
+  for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
+  if (printed >= job.cards) {
+    // An error met after the last card had left cancels nothing that was printed.
+    if (answerer.CancelledJob() || job.deleted)
+      std::fprintf(stderr, "cardprint: note: the job ended early, after all its cards were printed\n");
+    return kExitOk;
+  }
+  if (answerer.CancelledJob())
+    return Fail("the job was cancelled at a printer error: " + OneLine(answerer.LastBoxText()), kExitCancelled);
+  const std::string jobText = "job " + std::to_string(job.jobId);
+  if (job.deleted && Interrupted()) return Fail("interrupted: " + jobText + " was cancelled", kExitCancelled);
+  if (job.deleted && answerer.LastBoxRemoved()) return Fail(UnreachableDuringError(answerer), kExitCancelled);
+  if (job.deleted) {
+    std::string why = jobText + " was deleted from the queue before it was printed to its end";
+    if (answerer.BoxesShown() > 0) why += "; the printer's last message: " + OneLine(answerer.LastBoxText());
+    return Fail(why, kExitCancelled);
+  }
+  return Fail("not every card was printed");
+}
+
+// A stream's job never starts at the printer; the renderer reads the ribbon the printer reported at the
+// last job start, so when none has happened yet one is made to happen first.
+int LearnTheRibbon(const PrinterConnection& printer, const ErrorAnswers& answers) {
+  std::string error;
+  PrinterDevice device;
+  if (!FindPrinterDevice(printer, &device, &error)) return Fail(error);
+  const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
+  BoxAnswerer answerer(Policy(answers, terminal), answers.waitSeconds, ButtonOf(device));
+  UserInstalled user(&answerer);
+  std::fprintf(stderr, "cardprint: note: asking the printer for its ribbon (a job start on %s)\n",
+               PortText(device).c_str());
+  switch (RunJobStart(printer, [&answerer] { return answerer.CancelledJob(); }, &error)) {
+    case JobStartResult::Done:
+      return kExitOk;
+    case JobStartResult::Cancelled:
+      return Fail("the printer's ribbon is not known: its job start was cancelled at a printer error: " +
+                      OneLine(answerer.LastBoxText()),
+                  kExitCancelled);
+    case JobStartResult::Unreachable:
+      if (device.device.rfind("file:", 0) == 0) return Fail(NoJobStartText(device));
+      return Fail("the printer's ribbon is not known and " + NoJobStartText(device) +
+                  "; make it reachable, or choose a ribbon with --set manualRibbon=N");
+    case JobStartResult::Failed:
+      break;
+  }
+  return Fail(error);
 }
 
 }  // namespace
@@ -231,76 +372,56 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
   std::string error;
   PrinterDevice device;
   if (!FindPrinterDevice(printer, &device, &error)) return Fail(error);
-  const bool virtualPrinter = !device.stateDir.empty();
-  const std::set<unsigned> cardsBefore = virtualPrinter ? CardFolders(device.stateDir) : std::set<unsigned>();
+  const std::set<unsigned> cardsBefore = device.stateDir.empty() ? std::set<unsigned>() : CardFolders(device.stateDir);
   const long servedBefore = ServedCardsOut(device);
 
   const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
-  const OnError policy = Policy(options.answers, terminal);
-  BoxAnswerer answerer(policy, options.answers.waitSeconds, ButtonOf(device));
+  BoxAnswerer answerer(Policy(options.answers, terminal), options.answers.waitSeconds, ButtonOf(device));
   UserInstalled user(&answerer);
+  // A box taken away is told once it is known whether the job goes on.
+  answerer.WatchRemovals(true);
 
   DWORD jobId = 0;
   bool deletedWhileDrawn = false;
-  if (!SubmitJob(printer, record, plan, &jobId, &error, &deletedWhileDrawn)) {
-    // A printer error at the job's start, answered by cancelling, deletes the job before its first page.
-    if (answerer.CancelledJob())
-      return Fail("the job was cancelled at a printer error: " + OneLine(answerer.LastBoxText()), kExitCancelled);
-    if (deletedWhileDrawn || Interrupted()) return Fail(error, kExitCancelled);
-    // No job start at the printer leaves the renderer without the ribbon information it needs.
-    if (record.settings.manualRibbon == 0 && !RibbonInformationPresent()) return Fail(NoJobStartText(device));
-    return Fail(error);
-  }
+  if (!SubmitJob(printer, record, plan, &jobId, &error, &deletedWhileDrawn))
+    return SubmitFailure(answerer, error, deletedWhileDrawn, record, device);
   const int cards = CardCount(plan) * std::max<int>(1, record.dm.dmCopies);
   bool deleted = false;
-  if (!WaitForJobToLeave(printer, jobId, cards, plan.sidesPerCard, terminal && !options.quiet, answerer, &deleted))
+  if (!WaitForJobToLeave(printer, device, jobId, cards, plan.sidesPerCard, terminal && !options.quiet, answerer, &deleted))
     return Fail("the printer cannot be reached: " + PortText(device) + " does not take the job; the job was deleted");
-
-  CardResult result = virtualPrinter ? NewCards(device.stateDir, cardsBefore) : CardResult{};
-  // A port prints its jobs in turn: cards beyond this job's are those of jobs that were ahead of it.
-  if (result.finished > static_cast<unsigned>(cards)) {
-    const unsigned others = result.finished - static_cast<unsigned>(cards);
-    std::fprintf(stderr, "cardprint: note: the printer first printed %u card%s of an earlier job\n", others,
-                 others == 1 ? "" : "s");
-    KeepLastCards(&result, static_cast<unsigned>(cards));
-  }
-  if (answerer.CancelledJob()) {
-    std::fprintf(stderr, "cardprint: the job was cancelled at a printer error: %s\n",
-                 OneLine(answerer.LastBoxText()).c_str());
-    if (virtualPrinter) std::printf("cards printed: %u of %d\n", result.finished, cards);
-    for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
-    return kExitCancelled;
-  }
-  if (deleted) {
-    if (Interrupted())
-      std::fprintf(stderr, "cardprint: interrupted: job %u was cancelled\n", jobId);
-    else
-      std::fprintf(stderr, "cardprint: job %u was deleted from the queue before it was printed to its end\n", jobId);
-    if (virtualPrinter) std::printf("cards printed: %u of %d\n", result.finished, cards);
-    for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
-    return kExitCancelled;
-  }
-  if (virtualPrinter) {
-    std::printf("cards printed: %u of %d on %s (job %u)\n", result.finished, cards, printer.name().c_str(), jobId);
-    for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
-    if (result.finished < static_cast<unsigned>(cards)) return Fail("not every card was printed");
-  } else if (const long servedAfter = ServedCardsOut(device); servedBefore >= 0 && servedAfter >= servedBefore) {
-    long printed = servedAfter - servedBefore;
-    // The server also prints for other programs: anything beyond this job's cards is theirs.
-    if (printed > cards) {
-      std::fprintf(stderr, "cardprint: note: the printer also printed %ld card%s of other jobs meanwhile\n",
-                   printed - cards, printed - cards == 1 ? "" : "s");
-      printed = cards;
-    }
-    std::printf("cards printed: %ld of %d on %s (job %u, virtual printer at %s)\n", printed, cards,
-                printer.name().c_str(), jobId, device.socket.c_str());
-    if (printed < cards) return Fail("not every card was printed");
-  } else {
-    std::printf("cards sent: %d to %s (job %u, port %s, %s)\n", cards, printer.name().c_str(), jobId,
-                device.port.c_str(), device.device.empty() ? "unbound" : device.device.c_str());
-  }
-  return kExitOk;
+  return ReportOutcome({printer, device, jobId, cards, deleted, cardsBefore, servedBefore}, answerer);
 }
+
+namespace {
+
+// The spooled job into a file, a piece at a time: a batch of a thousand cards is a gigabyte.
+std::optional<std::uint64_t> CopySpooledJob(DWORD jobId, const std::string& path, std::string* error) {
+  constexpr std::size_t kPiece = 1 << 20;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    *error = path + ": cannot write the job stream";
+    return std::nullopt;
+  }
+  std::uint64_t done = 0;
+  std::vector<std::uint8_t> piece;
+  for (;;) {
+    if (!host::SpoolBytesAt(jobId, done, kPiece, &piece)) {
+      *error = "the spooled job could not be read back";
+      return std::nullopt;
+    }
+    if (piece.empty()) break;
+    out.write(reinterpret_cast<const char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
+    done += piece.size();
+  }
+  out.close();
+  if (!out) {
+    *error = path + ": cannot write the job stream";
+    return std::nullopt;
+  }
+  return done;
+}
+
+}  // namespace
 
 int RunStream(const CommonOptions& common, const StreamOptions& options) {
   std::string error;
@@ -313,46 +434,25 @@ int RunStream(const CommonOptions& common, const StreamOptions& options) {
   JobPlan plan;
   if (const int status = PrepareJob(common, options.job, &printer, &record, &plan); status != kExitOk) return status;
 
-  // The renderer reads the ribbon the printer reported at the last job start. A stream's job never starts
-  // at the printer, so when no job start has happened yet one is made to happen first.
   if (record.settings.manualRibbon == 0 && !RibbonInformationPresent()) {
-    PrinterDevice device;
-    if (!FindPrinterDevice(printer, &device, &error)) return Fail(error);
-    const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
-    BoxAnswerer answerer(Policy(options.answers, terminal), options.answers.waitSeconds, ButtonOf(device));
-    UserInstalled user(&answerer);
-    std::fprintf(stderr, "cardprint: note: asking the printer for its ribbon (a job start on %s)\n",
-                 PortText(device).c_str());
-    switch (RunJobStart(printer, [&answerer] { return answerer.CancelledJob(); }, &error)) {
-      case JobStartResult::Done:
-        break;
-      case JobStartResult::Cancelled:
-        return Fail("the printer's ribbon is not known: its job start was cancelled at a printer error: " +
-                        OneLine(answerer.LastBoxText()),
-                    kExitCancelled);
-      case JobStartResult::Unreachable:
-        if (device.device.rfind("file:", 0) == 0) return Fail(NoJobStartText(device));
-        return Fail("the printer's ribbon is not known and " + NoJobStartText(device) +
-                    "; make it reachable, or choose a ribbon with --set manualRibbon=N");
-      case JobStartResult::Failed:
-        return Fail(error);
-    }
+    if (const int status = LearnTheRibbon(printer, options.answers); status != kExitOk) return status;
   }
   // Without the spooler running nothing is despooled: the job stays in the queue as the renderer wrote it.
   spooler.Stop();
   CatchInterruptions();
   DWORD jobId = 0;
   if (!SubmitJob(printer, record, plan, &jobId, &error)) return Fail(error, Interrupted() ? kExitCancelled : kExitFailure);
-  std::vector<std::uint8_t> bytes;
-  const bool read = host::SpoolBytes(jobId, &bytes);
+  const std::optional<std::uint64_t> written = CopySpooledJob(jobId, options.output, &error);
   host::DeleteJob(jobId);
-  if (Interrupted()) return Fail("interrupted: no job stream written", kExitCancelled);
-  if (!read) return Fail("the spooled job could not be read back");
-  std::ofstream out(options.output, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) return Fail(options.output + ": cannot write the job stream");
-  std::printf("%s: %zu bytes, %d card%s\n", options.output.c_str(), bytes.size(), CardCount(plan),
+  if (Interrupted()) {
+    std::remove(options.output.c_str());
+    return Fail("interrupted: no job stream written", kExitCancelled);
+  }
+  if (!written) {
+    std::remove(options.output.c_str());
+    return Fail(error);
+  }
+  std::printf("%s: %llu bytes, %d card%s\n", options.output.c_str(), static_cast<unsigned long long>(*written), CardCount(plan),
               CardCount(plan) == 1 ? "" : "s");
   return kExitOk;
 }

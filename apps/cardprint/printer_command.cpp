@@ -1,4 +1,4 @@
-// cardprint printer: the root's virtual printer (state, faults, button) and serving it on a socket.
+// cardprint printer: the root's virtual printer (state and its fields, faults, button) and serving it on a socket.
 #include <csignal>
 #include <cstdio>
 
@@ -91,6 +91,9 @@ int RunPrinter(const CommonOptions& common, const PrinterOptions& options) {
   std::string line;
   if (options.action == "state") {
     line = "state";
+  } else if (options.action == "set") {
+    const std::size_t equals = options.assignment.find('=');
+    line = "set " + options.assignment.substr(0, equals) + " " + options.assignment.substr(equals + 1);
   } else if (options.action == "button") {
     line = "button";
   } else if (!FaultControl(options.faultCode, options.faultAfter, &line)) {

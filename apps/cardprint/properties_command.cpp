@@ -1,16 +1,22 @@
-// cardprint properties document: the document property sheet as text, changed from the command line.
+// cardprint properties document|device: a printer's property sheet and the dialogs it opens, put in front of
+// the person through the window system's front-end, worked by commands from the command line, a script or
+// the terminal; the transcript goes to standard output.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
 
 #include "commands.h"
+#include "host/front_end.h"
 #include "host/spooler.h"
 #include "host/user.h"
 #include "host/window.h"
 #include "printer_connection.h"
 #include "settings_editing.h"
-#include "sheet_command_user.h"
+#include "sheet_commands.h"
 #include "stored_settings.h"
 #include "system_root_choice.h"
 
@@ -22,14 +28,69 @@ int Fail(const std::string& message, int status = kExitFailure) {
   return status;
 }
 
+// Opening the document sheet brings the stored record up to date with the ribbon, encoder and model the
+// printer reports, whether or not the changes are stored; say what the stored record now differs in.
+void ReportStored(const PrinterConnection& printer, bool haveBefore, const card::CardDevmode& before, bool stored) {
+  std::vector<std::string> changes;
+  card::CardDevmode after{};
+  std::string error;
+  if (haveBefore && ReadStoredDefault(printer, &after, &error)) changes = DescribeChanges(before, after);
+  if (stored) {
+    std::printf("stored as the default settings of \"%s\"\n", printer.name().c_str());
+  } else if (!changes.empty()) {
+    std::printf("the sheet updated the stored settings from what the printer reports:\n");
+  }
+  for (const std::string& change : changes) std::printf("%s\n", change.c_str());
+  if (stored && haveBefore && changes.empty()) std::printf("nothing changed\n");
+}
+
+bool Pressed(const std::vector<std::string>& commands) {
+  return std::any_of(commands.begin(), commands.end(), [](const std::string& c) {
+    return c.rfind("push", 0) == 0 || c.rfind("ext", 0) == 0;
+  });
+}
+
+std::set<DWORD> JobIds() {
+  std::set<DWORD> ids;
+  for (const host::JobEntry& job : host::ListJobs()) ids.insert(job.id);
+  return ids;
+}
+
+// Jobs the dialogs sent (hologram test cards, tool commands) are printed before the spooler stops with the
+// program; one cut short by the stop would wait in the queue for the next run instead.
+void WaitForJobsSent(const std::set<DWORD>& before) {
+  constexpr unsigned kLeaveWaitMs = 120000;
+  std::vector<host::JobEntry> sent;
+  for (const host::JobEntry& job : host::ListJobs()) {
+    if (before.count(job.id) == 0 && job.state != "printed") sent.push_back(job);
+  }
+  if (sent.empty()) return;
+  std::printf("waiting for the %zu job%s the dialogs sent to leave the printer\n", sent.size(),
+              sent.size() == 1 ? "" : "s");
+  for (const host::JobEntry& job : sent) {
+    if (!host::WaitForJob(job.id, kLeaveWaitMs)) {
+      std::printf("job %lu \"%s\" on \"%s\" has not left the printer; it stays in the queue (cardprint jobs)\n",
+                  static_cast<unsigned long>(job.id), job.document.c_str(), job.printer.c_str());
+    }
+  }
+}
+
 }  // namespace
 
-int RunDocumentProperties(const CommonOptions& common, const SheetOptions& options) {
+int RunProperties(const CommonOptions& common, const SheetOptions& options) {
+  const std::string what = options.device ? "properties device" : "properties document";
   std::string error;
   if (!OpenSystemRoot(common.root, &error)) return Fail(error);
   PrinterConnection printer;
   if (!printer.Open(options.printer, &error)) return Fail(error);
-  // The sheet asks the printer for its ribbon, encoder and model through the language monitor on the port.
+  std::unique_ptr<host::PictureOutput> pictures;
+  if (!options.pictures.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.pictures, ec);
+    if (ec) return Fail(what + ": the picture folder \"" + options.pictures + "\" cannot be made: " + ec.message());
+    pictures = std::make_unique<host::PictureOutput>(options.pictures);
+  }
+  // The sheets ask the printer through the language monitor on the port.
   struct SpoolerRun {
     bool started = host::StartSpooler();
     ~SpoolerRun() { host::StopSpooler(); }
@@ -37,45 +98,45 @@ int RunDocumentProperties(const CommonOptions& common, const SheetOptions& optio
   if (!spooler.started) return Fail("the print spooler could not start");
 
   card::CardDevmode storedBefore{};
-  const bool haveBefore = ReadStoredDefault(printer, &storedBefore, &error);
+  const bool haveBefore = !options.device && ReadStoredDefault(printer, &storedBefore, &error);
 
-  SheetCommandUser user(isatty(STDIN_FILENO) && isatty(STDERR_FILENO));
-  host::User* previous = host::InstallUser(&user);
-  host::DocumentSheetRun run;
-  const bool ok = host::RunDocumentSheet(printer.name(), options.changes, options.apply, &run, &error);
+  const bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+  const bool interactive = options.interactive || (options.commands.empty() && terminal);
+  SheetCommands source(options.commands, options.shortFormsOnly, interactive);
+  host::FrontEnd front(&source);
+  host::TextOutput text(stdout);
+  front.AddOutput(&text);
+  if (pictures) front.AddOutput(pictures.get());
+  if (interactive) std::printf("type help for the commands, quit (or Ctrl-D) to cancel and leave\n");
+
+  const std::set<DWORD> jobsBefore = JobIds();
+  host::User* previous = host::InstallUser(&front);
+  host::PrinterSheetRun run;
+  const bool ok = host::ShowPrinterSheet(printer.name(), options.device ? host::SheetKind::Device : host::SheetKind::Document,
+                                         options.apply, &run, &error);
   host::InstallUser(previous);
+  WaitForJobsSent(jobsBefore);
 
-  if (!run.before.empty()) std::printf("%s", run.before.c_str());
-  if (ok && !options.changes.empty()) std::printf("\nafter the changes:\n%s", run.after.c_str());
-
-  // Opening the sheet brings the stored record up to date with the ribbon, encoder and model the printer
-  // reports, whether or not the changes are stored; say what the stored record now differs in.
-  std::vector<std::string> storedChanges;
-  card::CardDevmode storedAfter{};
-  std::string readError;
-  if (haveBefore && ReadStoredDefault(printer, &storedAfter, &readError))
-    storedChanges = DescribeChanges(storedBefore, storedAfter);
-  const bool stored = ok && run.saved;
-  if (stored) {
-    std::printf("stored as the default settings of \"%s\"\n", printer.name().c_str());
-  } else if (!storedChanges.empty()) {
-    std::printf("the sheet updated the stored settings from what the printer reports:\n");
+  if (pictures) {
+    std::printf("%zu picture%s in %s\n", pictures->Saved().size(), pictures->Saved().size() == 1 ? "" : "s",
+                options.pictures.c_str());
+    if (!pictures->Error().empty()) Fail(what + ": " + pictures->Error());
   }
-  for (const std::string& change : storedChanges) std::printf("%s\n", change.c_str());
-  if (stored && haveBefore && storedChanges.empty()) std::printf("nothing changed\n");
-
-  if (!ok) {
-    // A change the sheet would not take cancels it: none of the changes reaches the stored settings.
-    if (!run.before.empty() && run.after.empty())
-      return Fail("properties document: " + error + "; none of the changes was made", kExitUsage);
-    return Fail("properties document: " + error);
+  if (run.missing) return Fail(what + ": the " + (options.device ? "device" : "document") +
+                               " property sheet is not there: " + error);
+  if (!options.device) ReportStored(printer, haveBefore, storedBefore, ok && run.saved);
+  if (front.Refused()) {
+    return Fail(what + ": " + front.RefusalReason() + "; the sheet was cancelled: none of the changes was made",
+                kExitUsage);
   }
-  const bool pressed = std::any_of(options.changes.begin(), options.changes.end(), [](const std::string& change) {
-    return change.rfind("push:", 0) == 0 || change.rfind("ext:", 0) == 0;
-  });
-  if (pressed && user.DialogsShown() == 0) std::printf("note: the buttons pressed opened no dialog\n");
-  if (options.apply && !run.saved) return Fail("properties document: the sheet did not close with OK; nothing was stored");
-  if (!options.apply && !options.changes.empty())
+  if (!ok) return Fail(what + ": " + error);
+  if (Pressed(options.commands) && front.DialogsShown() == 0) std::printf("note: the buttons pressed opened no dialog\n");
+  if (front.Quit() && !run.ok && !interactive && !options.commands.empty()) {
+    std::printf("note: the commands ended with the sheet open, so it was cancelled (end them with \"ok\" to keep "
+                "the changes)\n");
+  }
+  if (options.apply && !run.saved) return Fail(what + ": the sheet did not close with OK; nothing was stored");
+  if (!options.device && !options.apply && run.ok && !options.commands.empty())
     std::printf("not stored: --apply makes these the printer's default settings\n");
   return kExitOk;
 }

@@ -23,7 +23,7 @@ bool Abandon(HDC dc, const std::string& reason, std::string* error) {
 bool PrintCard(const CardJob& job, DWORD* jobId, std::string* error) {
   *jobId = 0;
   const std::u16string device = host::Utf16(host::DefaultPrinterName());
-  HDC dc = CreateDCW(nullptr, device.c_str(), nullptr, &job.record.dm);
+  HDC dc = CreateDCW(nullptr, device.c_str(), nullptr, card::AsDevmode(&job.record.dm));
   if (dc == nullptr) {
     *error = Failed("CreateDCW");
     return false;

@@ -2,9 +2,14 @@
 // beside a plain memory pass over the same bytes.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <random>
 
+#include "virtual_printer/card.h"
 #include "virtual_printer/printer.h"
 #include "virtual_printer/stream_reader.h"
 #include "wire.h"
@@ -83,6 +88,43 @@ void BM_MemoryPassSameBytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
 }
 BENCHMARK(BM_MemoryPassSameBytes)->Unit(benchmark::kMillisecond);
+
+// The files of the card above: composite only (the default), or with a picture of every panel.
+void BM_WriteCardFiles(benchmark::State& state) {
+  const std::string& stream = CardStream();
+  vprinter::VirtualPrinter printer(vprinter::PrinterOptions{});
+  printer.Send(stream);
+  const std::optional<vprinter::PrintedCard> card = printer.LastCard();
+  if (!card) {
+    state.SkipWithError("the stream printed no card");
+    return;
+  }
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("card_files_bench." + std::to_string(getpid()));
+  const bool panels = state.range(0) != 0;
+  for (auto _ : state) {
+    std::string error;
+    if (!vprinter::WriteCardFiles(*card, dir.string(), panels, &error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+  std::error_code code;
+  std::filesystem::remove_all(dir, code);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * vprinter::kCardDots * 3));
+}
+BENCHMARK(BM_WriteCardFiles)->ArgName("panels")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A plain memory pass over the composite's bytes.
+void BM_MemoryPassComposite(benchmark::State& state) {
+  std::vector<std::uint8_t> from(vprinter::kCardDots * 3, 7), to(from.size());
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), from.size());
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * from.size()));
+}
+BENCHMARK(BM_MemoryPassComposite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -43,7 +43,7 @@ DriverModule* AcquireDriver(LPCWSTR path) {
     ++it->second->users;
     return it->second;
   }
-  auto enable = reinterpret_cast<PFN_DrvEnableDriver>(GetProcAddress(module, "DrvEnableDriver"));
+  auto enable = ProcAs<PFN_DrvEnableDriver>(GetProcAddress(module, "DrvEnableDriver"));
   if (enable == nullptr) {
     FreeLibrary(module);
     SetLastError(ERROR_PROC_NOT_FOUND);
@@ -75,7 +75,7 @@ void ReleaseDriver(DriverModule* d) {
       Drivers().erase(module);
       auto disable = reinterpret_cast<PFN_DrvDisableDriver>(d->table.count(INDEX_DrvDisableDriver)
                                                                ? d->table[INDEX_DrvDisableDriver]
-                                                               : reinterpret_cast<PFN>(GetProcAddress(
+                                                               : ProcAs<PFN>(GetProcAddress(
                                                                      module, "DrvDisableDriver")));
       if (disable != nullptr) disable();
       delete d;

@@ -10,7 +10,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <new>
+#include <tuple>
 
 #include "host/text.h"
 #include "platform/engine/live_objects.h"
@@ -50,17 +52,33 @@ FT_Library Library() {
 
 void DoneFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
 
-// The file and face index fontconfig picks for the logical font.
-bool MatchFont(const LOGFONTW& lf, std::string* file, int* index) {
+// What fontconfig is asked for: the family (sans-serif when the font names none), weight and slant.
+struct FaceKey {
+  std::string family;
+  int weight = FW_NORMAL;
+  bool italic = false;
+  bool operator<(const FaceKey& other) const {
+    return std::tie(family, weight, italic) < std::tie(other.family, other.weight, other.italic);
+  }
+};
+
+FaceKey KeyOf(const LOGFONTW& lf) {
   size_t n = 0;
   while (n < LF_FACESIZE && lf.lfFaceName[n] != 0) ++n;
-  std::string family = n > 0 ? host::Utf8(std::u16string_view(lf.lfFaceName, n)) : std::string("sans-serif");
+  FaceKey key;
+  key.family = n > 0 ? host::Utf8(std::u16string_view(lf.lfFaceName, n)) : std::string("sans-serif");
+  key.weight = lf.lfWeight > 0 ? std::clamp<int>(lf.lfWeight, 1, 1000) : FW_NORMAL;
+  key.italic = lf.lfItalic != 0;
+  return key;
+}
+
+// The file and face index fontconfig picks for the logical font.
+bool MatchFont(const FaceKey& key, std::string* file, int* index) {
   FcPattern* pattern = FcPatternCreate();
   if (pattern == nullptr) return false;
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  int weight = lf.lfWeight > 0 ? std::clamp<int>(lf.lfWeight, 1, 1000) : FW_NORMAL;
-  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
-  FcPatternAddInteger(pattern, FC_SLANT, lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(key.family.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(key.weight));
+  FcPatternAddInteger(pattern, FC_SLANT, key.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
@@ -76,6 +94,36 @@ bool MatchFont(const LOGFONTW& lf, std::string* file, int* index) {
   }
   FcPatternDestroy(match);
   return ok;
+}
+
+// A face opened once per family, weight and slant and kept for the life of the process: the match and
+// the opening cost far more than the text drawn with them. Every size shares it, so nothing here sets
+// the face's size: advances are scaled by hand and cairo sizes the face itself whenever it draws.
+struct LoadedFace {
+  FT_Face face = nullptr;
+  cairo_font_face_t* cairoFace = nullptr;  // holds the face; this table keeps one reference for good
+};
+
+// Under FontLock. Null when no font can be loaded for the key (asked again next time).
+const LoadedFace* FaceFor(FT_Library lib, const FaceKey& key) {
+  static std::map<FaceKey, LoadedFace>* faces = new std::map<FaceKey, LoadedFace>;
+  if (const auto found = faces->find(key); found != faces->end()) return &found->second;
+  std::string file;
+  int index = 0;
+  if (!MatchFont(key, &file, &index)) return nullptr;
+  FT_Face face = nullptr;
+  if (FT_New_Face(lib, file.c_str(), index, &face) != 0 || face == nullptr) return nullptr;
+  FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+  LoadedFace loaded;
+  loaded.face = face;
+  loaded.cairoFace = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_NO_HINTING);
+  // cairo may keep the face in its caches after we let go; it closes the FreeType face last.
+  if (cairo_font_face_set_user_data(loaded.cairoFace, &faceKey, face, DoneFace) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(loaded.cairoFace);
+    FT_Done_Face(face);
+    return nullptr;
+  }
+  return &faces->emplace(key, loaded).first->second;
 }
 
 void SetTextOptions(cairo_t* cr) {
@@ -97,18 +145,12 @@ std::mutex& FontLock() {
 Font* NewFont(const LOGFONTW& logfont) {
   std::lock_guard<std::mutex> guard(FontLock());
   FT_Library lib = Library();
-  std::string file;
-  int index = 0;
-  if (lib == nullptr || !MatchFont(logfont, &file, &index)) {
+  const LoadedFace* loaded = lib != nullptr ? FaceFor(lib, KeyOf(logfont)) : nullptr;
+  if (loaded == nullptr) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
-  FT_Face face = nullptr;
-  if (FT_New_Face(lib, file.c_str(), index, &face) != 0 || face == nullptr) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return nullptr;
-  }
-  FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+  FT_Face face = loaded->face;
 
   double em = kDefaultEm;
   if (logfont.lfHeight < 0) {
@@ -119,11 +161,9 @@ Font* NewFont(const LOGFONTW& logfont) {
     em = cell > 0 ? logfont.lfHeight * face->units_per_EM / cell : logfont.lfHeight;
   }
   em = std::clamp(em, 1.0, kMaxEm);
-  FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64.0)), 72, 72);
 
   auto* f = new (std::nothrow) Font{};
   if (f == nullptr) {
-    FT_Done_Face(face);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
@@ -133,9 +173,7 @@ Font* NewFont(const LOGFONTW& logfont) {
   double scale = face->units_per_EM > 0 ? em / face->units_per_EM : 1.0;
   f->ascent = static_cast<LONG>(std::ceil(face->ascender * scale));
   f->descent = static_cast<LONG>(std::ceil(-face->descender * scale));
-  f->cairoFace = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_NO_HINTING);
-  // cairo may keep the face in its caches after we let go; it closes the FreeType face last.
-  cairo_font_face_set_user_data(f->cairoFace, &faceKey, face, DoneFace);
+  f->cairoFace = cairo_font_face_reference(loaded->cairoFace);
 
   f->obj.iUniq = nextFontUniq++;
   f->obj.iFace = 1;

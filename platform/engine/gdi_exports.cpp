@@ -341,7 +341,7 @@ PLATFORM_API int WINAPI FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr) {
     return 0;
   }
   if (!Coordinates({lprc->left, lprc->top, lprc->right, lprc->bottom})) return 0;
-  return gdi::FillWithBrush(dc, *lprc, brush, 0xF0) ? 1 : 0;
+  return gdi::FillWithBrush(dc, engine::Rectl(*lprc), brush, 0xF0) ? 1 : 0;
 }
 
 PLATFORM_API BOOL WINAPI FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbr) {

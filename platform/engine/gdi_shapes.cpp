@@ -85,7 +85,9 @@ BOOL DrawPolygon(DeviceContext* dc, const POINT* points, int count, bool closed)
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::vector<POINTL> pts(points, points + count);
+  std::vector<POINTL> pts;
+  pts.reserve(count);
+  for (int i = 0; i < count; ++i) pts.push_back(engine::Pointl(points[i]));
   return DrawPath(dc, engine::PolygonRecords(pts.data(), pts.size(), closed), PO_ALL_INTEGERS, closed);
 }
 
@@ -96,7 +98,7 @@ BOOL DrawLineTo(DeviceContext* dc, LONG x, LONG y) {
   if (!LineStyleOf(dc->pen, &line)) return TRUE;
   if (line.attrs.fl != 0) {
     // Wide or styled pens go the path way, as on Windows.
-    POINT pts[2] = {from, POINT{x, y}};
+    POINTL pts[2] = {engine::Pointl(from), POINTL{x, y}};
     return DrawPath(dc, engine::PolygonRecords(pts, 2, false), PO_ALL_INTEGERS, false);
   }
   SurfaceLock lock(dc);

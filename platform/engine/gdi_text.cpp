@@ -55,7 +55,7 @@ BOOL DrawText(DeviceContext* dc, LONG x, LONG y, UINT options, const RECT* rect,
   RECTL opaqueBox{0, 0, 0, 0};
   RECTL* prclOpaque = nullptr;
   if ((options & ETO_OPAQUE) != 0 && rect != nullptr) {
-    opaqueBox = engine::Normalized(*rect);
+    opaqueBox = engine::Normalized(engine::Rectl(*rect));
     prclOpaque = &opaqueBox;
   } else if (dc->bkMode == OPAQUE && count > 0) {
     opaqueBox = stro->rclBkGround;
@@ -88,7 +88,7 @@ BOOL DrawText(DeviceContext* dc, LONG x, LONG y, UINT options, const RECT* rect,
   RECTL clipBox{0, 0, 0, 0};
   const RECTL* extraClip = nullptr;
   if ((options & ETO_CLIPPED) != 0 && rect != nullptr) {
-    clipBox = engine::Normalized(*rect);
+    clipBox = engine::Normalized(engine::Rectl(*rect));
     extraClip = &clipBox;
   }
   ClipHolder clip;

@@ -4,33 +4,13 @@
 
 #include "platform/engine/bitmap_objects.h"
 #include "platform/engine/live_objects.h"
+#include "host/engine.h"
 #include "platform/engine/surfaces.h"
 #include "win/errors.h"
 #include "win/last_error.h"
 
 namespace gdi {
 namespace {
-
-// What a memory DC made for no device reports: a 96 dots-per-inch colour screen.
-GDIINFO ScreenCaps() {
-  GDIINFO caps{};
-  caps.ulVersion = 0x5000;
-  caps.ulTechnology = DT_RASDISPLAY;
-  caps.ulHorzRes = 1024;
-  caps.ulVertRes = 768;
-  caps.ulHorzSize = caps.ulHorzRes * 254 / 960;
-  caps.ulVertSize = caps.ulVertRes * 254 / 960;
-  caps.cBitsPixel = 24;
-  caps.cPlanes = 1;
-  caps.ulNumColors = static_cast<ULONG>(-1);
-  caps.ulLogPixelsX = 96;
-  caps.ulLogPixelsY = 96;
-  caps.ulAspectX = 1;
-  caps.ulAspectY = 1;
-  caps.ulAspectXY = 1;
-  caps.szlPhysSize = SIZEL{1024, 768};
-  return caps;
-}
 
 void Deselect(GdiObject* o) {
   if (o != nullptr) --o->selections;
@@ -45,7 +25,8 @@ DeviceContext* NewMemoryDc(const DeviceContext* like) {
     return nullptr;
   }
   dc->memory = true;
-  dc->caps = like != nullptr ? like->caps : ScreenCaps();
+  // A memory DC made for no device is a screen's.
+  dc->caps = like != nullptr ? like->caps : host::ScreenCaps(1024, 768);
   dc->info = like != nullptr ? like->info : DEVINFO{};
   if (like == nullptr) dc->info.iDitherFormat = BMF_24BPP;
   dc->defaultBitmap = NewBitmap(1, 1, BMF_1BPP);

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "common/printer_status.h"
 #include "platform/port/device.h"
 #include "win/errors.h"
 
@@ -68,7 +69,7 @@ class FileDevice : public Device {
   }
 
   bool Status(std::uint8_t* status, DWORD*) override {
-    *status = 0x18;
+    *status = card::kStatusReady;  // a file takes every job
     return true;
   }
 

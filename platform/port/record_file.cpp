@@ -75,6 +75,30 @@ bool ReadBytes(const std::string& path, std::vector<std::uint8_t>* out) {
   return true;
 }
 
+bool ReadBytesAt(const std::string& path, std::uint64_t offset, std::size_t most, std::vector<std::uint8_t>* out) {
+  out->assign(most, 0);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    out->clear();
+    return false;
+  }
+  std::size_t got = 0;
+  while (got < most) {
+    ssize_t n = ::pread(fd, out->data() + got, most - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      out->clear();
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  out->resize(got);
+  return true;
+}
+
 bool WriteBytesAtomic(const std::string& path, const void* data, std::size_t size) {
   const std::string temp = TemporaryBeside(path);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

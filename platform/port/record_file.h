@@ -22,6 +22,8 @@ void Set(Fields* fields, std::string_view key, std::string_view value);
 void SetNumber(Fields* fields, std::string_view key, std::uint64_t value);
 
 bool ReadBytes(const std::string& path, std::vector<std::uint8_t>* out);
+// At most `most` bytes from `offset` on (fewer, or none, at the end of the file).
+bool ReadBytesAt(const std::string& path, std::uint64_t offset, std::size_t most, std::vector<std::uint8_t>* out);
 bool WriteBytesAtomic(const std::string& path, const void* data, std::size_t size);
 bool MakeDirectories(const std::string& path);
 bool FileExists(const std::string& path);

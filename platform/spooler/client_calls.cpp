@@ -140,7 +140,8 @@ DWORD SetPrinterInfo2(HANDLE handle, const PRINTER_INFO_2W* info) {
   if (!LoadPrinter(h->printer, &record)) return ERROR_INVALID_PRINTER_NAME;
   if (info->pDevMode) {
     const DEVMODEW* dm = info->pDevMode;
-    if (dm->dmSize < sizeof(DEVMODEW) || DevmodeBytes(dm) > 64 * 1024) return ERROR_INVALID_PARAMETER;
+    // A public part without the panning fields is whole too.
+    if (dm->dmSize < offsetof(DEVMODEW, dmPanningWidth) || DevmodeBytes(dm) > 64 * 1024) return ERROR_INVALID_PARAMETER;
     if (!SaveDevmode(record.name, dm, DevmodeBytes(dm))) return ERROR_CANTWRITE;
   }
   record.attributes = info->Attributes;

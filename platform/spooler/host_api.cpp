@@ -144,6 +144,13 @@ bool SpoolBytes(DWORD jobId, std::vector<std::uint8_t>* bytes) {
   return recfile::ReadBytes(spooler::SpoolFilePath(jobId), bytes);
 }
 
+bool SpoolBytesAt(DWORD jobId, std::uint64_t offset, std::size_t most, std::vector<std::uint8_t>* bytes) {
+  spooler::AsSpooler self;
+  spooler::JobRecord job;
+  if (!spooler::LoadJob(jobId, &job)) return false;
+  return recfile::ReadBytesAt(spooler::SpoolFilePath(jobId), offset, most, bytes);
+}
+
 bool WaitForJob(DWORD jobId, unsigned timeoutMs) {
   return WaitUntil(timeoutMs, [&] {
     spooler::JobRecord job;

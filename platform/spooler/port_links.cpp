@@ -52,7 +52,7 @@ bool LoadMonitor(const std::string& path, MONITOR* table) {
   }
   HMODULE module = LoadLibraryW(Wide(path).c_str());
   auto initialize =
-      module ? reinterpret_cast<PFN_InitializeMonitorEx>(GetProcAddress(module, "InitializeMonitorEx")) : nullptr;
+      module ? ProcAs<PFN_InitializeMonitorEx>(GetProcAddress(module, "InitializeMonitorEx")) : nullptr;
   LoadedMonitor loaded;
   std::u16string registryRoot = u"System\\CurrentControlSet\\control\\Print\\Monitors";
   if (!initialize || !initialize(registryRoot.data(), &loaded.table) || !loaded.table.pfnOpenPortEx) {

@@ -175,7 +175,7 @@ std::vector<std::uint8_t> DefaultDevmode(const std::string& printerName) {
 }
 
 bool LoadDevmode(const std::string& printerName, std::vector<std::uint8_t>* out) {
-  if (recfile::ReadBytes(DevmodePath(printerName), out) && out->size() >= sizeof(DEVMODEW)) return true;
+  if (recfile::ReadBytes(DevmodePath(printerName), out) && out->size() >= offsetof(DEVMODEW, dmPanningWidth)) return true;
   *out = DefaultDevmode(printerName);
   return true;
 }

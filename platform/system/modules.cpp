@@ -153,7 +153,7 @@ extern "C" PLATFORM_API FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lp
     return nullptr;
   }
   if (hModule == ShellFolderModule()) {
-    if (std::strcmp(lpProcName, "SHGetFolderPathW") == 0) return reinterpret_cast<FARPROC>(&SHGetFolderPathW);
+    if (std::strcmp(lpProcName, "SHGetFolderPathW") == 0) return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&SHGetFolderPathW));
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }

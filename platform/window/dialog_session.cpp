@@ -43,6 +43,7 @@ ControlView ViewOf(const Control& control) {
   view.position = control.position;
   view.minimum = control.minimum;
   view.maximum = control.maximum;
+  view.style = control.style;
   view.rect = control.rect;
   return view;
 }
@@ -97,6 +98,8 @@ int DialogSession::Height() const { return dialog_->height; }
 
 COLORREF DialogSession::Pixel(int x, int y) const { return window::SurfacePixel(dialog_, x, y); }
 
+std::vector<COLORREF> DialogSession::Surface() const { return window::SurfacePixels(dialog_); }
+
 bool DialogSession::Click(int id) {
   window::Control* control = Usable(dialog_, id);
   if (control == nullptr || control->kind == ControlKind::Static || control->kind == ControlKind::Group) return false;
@@ -130,7 +133,14 @@ bool DialogSession::Type(int id, const std::u16string& text) {
   for (char16_t c : text) {
     control = Usable(dialog_, id);
     if (control == nullptr) break;
-    if (!Accepts(*control, c)) continue;
+    if (!Accepts(*control, c)) {
+      // As on screen, an edit that is full tells its dialog about every character it turns away.
+      if (control->text.size() >= control->limit && (control->style & ES_READONLY) == 0) {
+        window::NotifyParent(dialog_, *control, EN_MAXTEXT);
+        window::Pump(dialog_);
+      }
+      continue;
+    }
     control->text.push_back(c);
     typed = true;
     window::NotifyParent(dialog_, *control, EN_UPDATE);

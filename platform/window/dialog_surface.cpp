@@ -1,6 +1,8 @@
 // Each dialog paints into a surface of the graphics engine, made through the window system's display driver,
 // so every GDI call draws there as it would on a screen.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "host/engine.h"
 #include "platform/window/window_objects.h"
@@ -68,6 +70,25 @@ COLORREF SurfacePixel(Dialog* dialog, int x, int y) {
   }
   EngUnlockSurface(surface);
   return color;
+}
+
+std::vector<COLORREF> SurfacePixels(Dialog* dialog) {
+  if (dialog->width <= 0 || dialog->height <= 0) return {};
+  std::vector<COLORREF> pixels(static_cast<std::size_t>(dialog->width) * static_cast<std::size_t>(dialog->height),
+                               kDialogBackground);
+  SURFOBJ* surface = dialog->surfaceDc == nullptr ? nullptr : EngLockSurface(host::DcSurface(dialog->surfaceDc));
+  if (surface == nullptr) return pixels;
+  const LONG rows = std::min<LONG>(surface->sizlBitmap.cy, dialog->height);
+  const LONG columns = std::min<LONG>(surface->sizlBitmap.cx, dialog->width);
+  for (LONG y = 0; y < rows; ++y) {
+    const BYTE* row = static_cast<const BYTE*>(surface->pvScan0) + y * surface->lDelta;
+    for (LONG x = 0; x < columns; ++x) {
+      pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(dialog->width) + static_cast<std::size_t>(x)] =
+          RGB(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+    }
+  }
+  EngUnlockSurface(surface);
+  return pixels;
 }
 
 void ReleaseSurface(Dialog* dialog) {

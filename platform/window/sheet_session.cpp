@@ -3,6 +3,7 @@
 
 #include "host/window.h"
 #include "platform/window/property_sheet.h"
+#include "platform/window/shown_text.h"
 
 namespace host {
 namespace {
@@ -54,14 +55,7 @@ SheetItemView ViewOf(int index, const OPTITEM& item) {
   return view;
 }
 
-std::u16string Plain(const std::u16string& text) {
-  std::u16string out;
-  for (char16_t c : text) {
-    if (c == u'&') continue;
-    out.push_back(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c);
-  }
-  return out;
-}
+using window::Plain;
 
 }  // namespace
 
@@ -148,7 +142,9 @@ bool SheetSession::Push(int item) {
   }
   const OPTPARAM& param = ref.item->pOptType->pOptParam[0];
   if (param.Style == PUSHBUTTON_TYPE_DLGPROC) {
-    window::RunItemDialog(sheet_, ref.page, ref.item, param.pData, reinterpret_cast<DLGPROC>(param.lParam));
+    // The dialog kind carries its procedure in pData and its template number in lParam.
+    window::RunItemDialog(sheet_, ref.page, ref.item, MAKEINTRESOURCEW(static_cast<WORD>(param.lParam)),
+                          reinterpret_cast<DLGPROC>(param.pData));
     if ((ref.item->Flags & OPTIF_CALLBACK) != 0) {
       window::CallBack(sheet_, ref.page, ref.item, CPSUICB_REASON_DLGPROC, ref.item->Sel);
     }

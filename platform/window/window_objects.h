@@ -90,6 +90,7 @@ Dialog* ActiveModal();
 HDC SurfaceDc(Dialog* dialog);
 void EraseSurface(Dialog* dialog);
 COLORREF SurfacePixel(Dialog* dialog, int x, int y);
+std::vector<COLORREF> SurfacePixels(Dialog* dialog);
 void ReleaseSurface(Dialog* dialog);
 
 // Building a dialog from its template.

@@ -39,6 +39,53 @@ std::string CardSummary(const PrintedCard& card) {
   return text;
 }
 
+constexpr const char* kFaultUsage =
+    "usage: error CODE [after CARDS | at MNEMONIC [N] | in-image N after BYTES] [clears-after MS], CODE 1..99; "
+    "unplug|stall [on|off | at MNEMONIC [N] | in-image N after BYTES]; garble at MNEMONIC [N] | in-image N after BYTES";
+
+// The words after "error" or "unplug": where the fault strikes and how it ends.
+bool ParseFault(bool unplug, bool garble, const std::vector<std::string>& words, FaultTrigger* trigger, long* cards,
+                std::string* why) {
+  *why = kFaultUsage;
+  trigger->unplug = unplug;
+  trigger->garble = garble;
+  std::size_t i = 0;
+  long number = 0;
+  const bool line = unplug || garble;
+  if (!line) {
+    if (words.empty() || !ParseNumber(words[0], &number) || number < 1 || number > 99) return false;
+    trigger->code = static_cast<int>(number);
+    i = 1;
+  }
+  auto numberAt = [&](std::size_t at, long low, long* value) {
+    return at < words.size() && ParseNumber(words[at], value) && *value >= low;
+  };
+  while (i < words.size()) {
+    const std::string& word = words[i];
+    if (word == "after" && !line && numberAt(i + 1, 0, cards)) {
+      i += 2;
+    } else if (word == "at" && i + 1 < words.size()) {
+      trigger->mnemonic = words[i + 1];
+      i += 2;
+      if (numberAt(i, 1, &number)) {
+        trigger->occurrence = number;
+        ++i;
+      }
+    } else if (word == "in-image" && numberAt(i + 1, 1, &trigger->image) && i + 2 < words.size() &&
+               words[i + 2] == "after" && numberAt(i + 3, 0, &trigger->afterBytes)) {
+      i += 4;
+    } else if (word == "clears-after" && !line && numberAt(i + 1, 0, &trigger->clearsAfterMs)) {
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  // One place to strike: after cards, at a command or inside an image.
+  const int places = (*cards >= 0) + !trigger->mnemonic.empty() + (trigger->image > 0);
+  if (places > 1 || (*cards >= 0 && trigger->clearsAfterMs >= 0)) return false;
+  return true;
+}
+
 }  // namespace
 
 std::string RunControl(VirtualPrinter& printer, const std::string& line, bool* ok) {
@@ -55,21 +102,55 @@ std::string RunControl(VirtualPrinter& printer, const std::string& line, bool* o
     printer.PressButton();
     return "button pressed";
   }
-  if (verb == "error") {
-    // error CODE | error CODE after N
-    if ((words.size() != 1 && words.size() != 3) || !ParseNumber(words[0], &number) || number < 1 || number > 99) {
-      return Refuse(ok, "usage: error CODE [after CARDS], CODE 1..99");
+  if (verb == "error" || verb == "unplug" || verb == "garble" || verb == "stall") {
+    const bool unplug = verb == "unplug";
+    if (unplug && words.size() == 1 && OnOff(words[0], &flag)) {
+      printer.SetUnplugged(flag);
+      return flag ? "the port is gone" : "the port is back; the printer starts afresh";
     }
-    if (words.size() == 1) {
-      printer.RaiseError(static_cast<int>(number));
-      return "error " + words[0] + " stands";
+    if (verb == "stall" && words.size() == 1 && OnOff(words[0], &flag)) {
+      printer.SetStalled(flag);
+      return flag ? "the port takes nothing" : "the port takes data again";
     }
-    long cards = 0;
-    if (words[1] != "after" || !ParseNumber(words[2], &cards) || cards < 0) {
-      return Refuse(ok, "usage: error CODE [after CARDS], CODE 1..99");
+    FaultTrigger trigger;
+    long cards = -1;
+    std::string why;
+    if (!ParseFault(unplug || verb == "stall", verb == "garble", words, &trigger, &cards, &why)) return Refuse(ok, why);
+    trigger.unplug = unplug;
+    trigger.stall = verb == "stall";
+    if ((trigger.garble || trigger.stall) && trigger.mnemonic.empty() && trigger.image == 0) return Refuse(ok, why);
+    if (cards >= 0) {
+      printer.RaiseErrorAfterCards(trigger.code, cards);
+      return "error " + std::to_string(trigger.code) + " after " + std::to_string(cards) + " cards";
     }
-    printer.RaiseErrorAfterCards(static_cast<int>(number), cards);
-    return "error " + words[0] + " after " + words[2] + " cards";
+    if (trigger.image > 0 || !trigger.mnemonic.empty()) {
+      printer.Arm(trigger);
+      return "armed: " + TriggerText(trigger);
+    }
+    if (unplug) {
+      printer.SetUnplugged(true);
+      return "the port is gone";
+    }
+    printer.RaiseError(trigger.code, trigger.clearsAfterMs);
+    return "error " + std::to_string(trigger.code) + " stands" +
+           (trigger.clearsAfterMs >= 0 ? " for " + std::to_string(trigger.clearsAfterMs) + " ms" : "");
+  }
+  if (verb == "armed") {
+    std::string text;
+    for (const FaultTrigger& t : printer.Armed()) text += TriggerText(t) + "\n";
+    for (const int code : printer.ErrorsBehind()) text += "error " + std::to_string(code) + " waits\n";
+    return text;
+  }
+  if (verb == "disarm") {
+    printer.Disarm();
+    return "nothing armed";
+  }
+  if (verb == "status-bits" || verb == "garble-every" || verb == "answer-delay") {
+    if (words.size() != 1) return Refuse(ok, "usage: " + verb + " NUMBER (0: off)");
+    std::string error;
+    const std::string key = verb == "answer-delay" ? "answer-delay-ms" : verb;
+    if (!printer.SetField(key, words[0], &error)) return Refuse(ok, error);
+    return verb + " " + words[0];
   }
   if (verb == "silent" || verb == "garbled" || verb == "status-unreadable" || verb == "strict") {
     if (words.size() != 1 || !OnOff(words[0], &flag)) return Refuse(ok, "usage: " + verb + " on|off");
@@ -114,8 +195,11 @@ std::string RunControl(VirtualPrinter& printer, const std::string& line, bool* o
     return text;
   }
   if (verb == "help") {
-    return "ping | button | error CODE [after CARDS] | silent|garbled|status-unreadable|strict on|off | "
-           "short-writes BYTES | set KEY VALUE | get KEY | state | cards | card | transcript [N] | anomalies [N]";
+    return "ping | button | error CODE [after CARDS | at MNEMONIC [N] | in-image N after BYTES] [clears-after MS] | "
+           "unplug|stall [on|off | at MNEMONIC [N] | in-image N after BYTES] | garble at MNEMONIC [N] | armed | disarm | "
+           "silent|garbled|status-unreadable|strict on|off | short-writes BYTES | status-bits BITS | "
+           "garble-every N | answer-delay MS | set KEY VALUE | get KEY | state | cards | card | transcript [N] | "
+           "anomalies [N]";
   }
   return Refuse(ok, "unknown control command \"" + verb + "\" (try help)");
 }

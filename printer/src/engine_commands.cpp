@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "printer_engine.h"
+#include "stripe_formats.h"
 #include "text_util.h"
 
 namespace vprinter {
@@ -9,8 +10,6 @@ namespace {
 
 using ArgList = std::vector<std::string>;
 
-// Characters a track holds at the standard densities (ISO 7811).
-constexpr std::size_t kTrackCapacity[3] = {79, 40, 107};
 constexpr std::size_t kAreasLimit = 256;
 constexpr long kHeadLimit = 65535;
 
@@ -258,9 +257,13 @@ void PrinterEngine::MagneticTrack(const ArgList&, const std::string& rest) {
   }
   const int track = rest[0] - '1';
   const std::string data = rest.substr(2);
-  if (data.size() > kTrackCapacity[track]) {
+  // What fits follows from the format and the density the encoder was set to.
+  const StripeFormat format = ParseStripeFormat(track, state_.writeFormat[track]);
+  const std::size_t capacity = TrackCapacity(track, format, state_.density[track]);
+  if (data.size() > capacity) {
     Anomaly("track " + std::to_string(track + 1) + " data of " + std::to_string(data.size()) +
-                " characters does not fit (at most " + std::to_string(kTrackCapacity[track]) + ")",
+                " characters does not fit (at most " + std::to_string(capacity) + " in " + DescribeFormat(format) +
+                " at " + std::to_string(state_.density[track]) + " bpi)",
             0);
     RaiseError(41);
     return;
@@ -279,9 +282,19 @@ void PrinterEngine::MagneticEncode(const ArgList& args, const std::string&) {
   std::string written;
   for (int t = 0; t < 3; ++t) {
     if (!trackSet_[t]) continue;
+    if (card_->encoded && !card_->tracks[t].empty()) {
+      card_->printedTwice.push_back("track " + std::to_string(t + 1));
+      Anomaly("track " + std::to_string(t + 1) + " of card " + std::to_string(card_->number) + " written again", 0);
+    }
     card_->tracks[t] = tracks_[t];
+    const StripeFormat format = ParseStripeFormat(t, state_.writeFormat[t]);
+    card_->encoding[t] = TrackEncoding{state_.writeFormat[t], format.bits, state_.density[t]};
     card_->encoded = true;
     written += (written.empty() ? "" : ", ") + std::to_string(t + 1);
+  }
+  if (!written.empty()) {
+    card_->highCoercivity = state_.encoderCoercivity != 0;
+    card_->reversed = state_.encoderPosition != 0;
   }
   Note(written.empty() ? "nothing to encode" : "encoded track(s) " + written);
   tracks_ = {};
@@ -337,6 +350,9 @@ void PrinterEngine::EncoderFormat(const ArgList& args, const std::string&) {
   if (args[1].empty() || args[1].size() > 16) {
     Anomaly(mnemonic_ + " expects a format name", 40);
     return;
+  }
+  if (!ParseStripeFormat(static_cast<int>(track - 1), args[1]).known) {
+    Anomaly(mnemonic_ + " names no format of track " + std::to_string(track) + ": " + args[1], 40);
   }
   (mnemonic_ == "&CDEW" ? state_.writeFormat : state_.readFormat)[track - 1] = args[1];
   dirty_ = true;

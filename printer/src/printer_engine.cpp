@@ -30,8 +30,15 @@ PrinterEngine::PrinterEngine(const PrinterState& state, const Faults& faults, st
 std::size_t PrinterEngine::Accept(const std::uint8_t* data, std::size_t size) {
   std::size_t take = size;
   if (faults_.shortWrites != 0 && take > faults_.shortWrites) take = faults_.shortWrites;
-  reader_.Feed(data, take, *this);
-  return take;
+  std::size_t done = 0;
+  // Fed in steps only while a fault waits for a point inside an image; a port that goes takes no more.
+  while (done < take && !faults_.unplugged && !stalled_) {
+    const std::size_t step = ImageStep(take - done);
+    reader_.Feed(data + done, step, *this);
+    done += step;
+    StrikeInImages();
+  }
+  return done;
 }
 
 std::size_t PrinterEngine::TakeAnswer(std::uint8_t* buffer, std::size_t capacity) {
@@ -42,12 +49,13 @@ std::size_t PrinterEngine::TakeAnswer(std::uint8_t* buffer, std::size_t capacity
 }
 
 bool PrinterEngine::StatusByte(std::uint8_t* status) const {
-  if (faults_.statusUnreadable) return false;
+  if (faults_.statusUnreadable || faults_.unplugged) return false;
   if (faults_.error == 0) {
     *status = 0x18;  // no error, selected
   } else {
     *status = 0x10 | (faults_.error == 4 ? 0x20 : 0x00);  // error; out of cards is paper empty
   }
+  *status = static_cast<std::uint8_t>(*status | faults_.statusBits);
   return true;
 }
 
@@ -61,27 +69,53 @@ void PrinterEngine::PortReset() {
 void PrinterEngine::PressButton() {
   Log("(button pressed)");
   if (faults_.error != 0) Note("error " + TwoDigits(faults_.error) + " cleared");
-  faults_ = Faults{};
+  for (const Behind& next : behind_) Note("error " + TwoDigits(next.code) + " cleared");
+  Faults line;
+  line.statusBits = faults_.statusBits;
+  line.garbleEvery = faults_.garbleEvery;
+  line.answerDelayMs = faults_.answerDelayMs;
+  line.unplugged = faults_.unplugged;
+  faults_ = line;
+  behind_.clear();
+  clearsAt_ = -1;
+  clearsAfterMs_ = -1;
   strictError_ = false;
   dirty_ = true;
-  if (!held_.empty()) {
-    std::string again;
-    again.swap(held_);
-    OnCommand(again);
-  }
+  RunHeldAgain();
 }
 
-void PrinterEngine::RaiseError(int code) {
+void PrinterEngine::RunHeldAgain() {
+  if (held_.empty()) return;
+  std::string again;
+  again.swap(held_);
+  replaying_ = true;
+  OnCommand(again);
+  replaying_ = false;
+}
+
+void PrinterEngine::RaiseError(int code, long clearsAfterMs) {
   if (code <= 0) return;
   if (faults_.error == 0) {
     faults_.error = code;
+    clearsAt_ = -1;
+    clearsAfterMs_ = clearsAfterMs;
     dirty_ = true;
+  } else if (code != faults_.error &&
+             std::none_of(behind_.begin(), behind_.end(), [code](const Behind& b) { return b.code == code; })) {
+    behind_.push_back({code, clearsAfterMs});
+    Note("error " + TwoDigits(code) + " waits behind error " + TwoDigits(faults_.error));
+    return;
   }
-  Note("error " + TwoDigits(faults_.error) + " stands");
+  Note("error " + TwoDigits(faults_.error) + " stands" +
+       (clearsAfterMs_ >= 0 && faults_.error == code ? " (clears by itself)" : ""));
 }
 
 void PrinterEngine::ReplaceState(const PrinterState& state, const Faults& faults) {
   strictError_ = strictError_ && faults.error == faults_.error;
+  if (faults.error != faults_.error) {
+    clearsAt_ = -1;
+    clearsAfterMs_ = -1;
+  }
   state_ = state;
   faults_ = faults;
   dirty_ = true;
@@ -168,7 +202,7 @@ bool PrinterEngine::Number(const std::vector<std::string>& args, std::size_t ind
 
 void PrinterEngine::Answer(const std::string& data) {
   if (pendingData_.size() + data.size() > kAnswerLimit) {
-    Anomaly("answer data beyond 4096 bytes dropped", 0);
+    Anomaly("answer data beyond " + std::to_string(kAnswerLimit) + " bytes dropped", 0);
     return;
   }
   pendingData_ += data;
@@ -176,7 +210,7 @@ void PrinterEngine::Answer(const std::string& data) {
 
 void PrinterEngine::Queue(const std::string& bytes) {
   if (out_.size() + bytes.size() > kAnswerLimit) {
-    Note("answer dropped: 4096 answer bytes are waiting to be read");
+    Note("answer dropped: " + std::to_string(kAnswerLimit) + " answer bytes are waiting to be read");
     return;
   }
   out_ += bytes;
@@ -185,6 +219,7 @@ void PrinterEngine::Queue(const std::string& bytes) {
 
 void PrinterEngine::ErrorStatus(const std::vector<std::string>& args, const std::string&) {
   if (args.size() != 1 || args[0] != "2") Anomaly("E expects the argument 2", 40);
+  Asked();
   std::string answer;
   if (faults_.error != 0) {
     answer = std::string(1, kNak) + TwoDigits(faults_.error) + kEot;
@@ -199,7 +234,16 @@ void PrinterEngine::ErrorStatus(const std::vector<std::string>& args, const std:
     Note("silent: no answer");
     return;
   }
-  if (faults_.garbled) answer = kGarbage;
+  ++answersGiven_;
+  if (faults_.garbled || garbleNext_ || (faults_.garbleEvery != 0 && answersGiven_ % faults_.garbleEvery == 0)) {
+    answer = kGarbage;
+  }
+  garbleNext_ = false;
+  if (faults_.answerDelayMs != 0) {
+    delayed_.push_back({now_ + static_cast<double>(faults_.answerDelayMs), answer});
+    Note("answer due in " + std::to_string(faults_.answerDelayMs) + " ms");
+    return;
+  }
   Queue(answer);
 }
 
@@ -245,6 +289,11 @@ bool PrinterEngine::UseRibbon() {
 
 void PrinterEngine::Print(Panel panel, const Plane& source, bool everywhere) {
   Plane& plane = card_->sides[side_].planes[static_cast<int>(panel)];
+  if (!plane.empty()) {
+    const std::string twice = std::string(PanelName(panel)) + " on the " + (side_ ? "back" : "front");
+    card_->printedTwice.push_back(twice);
+    Anomaly(twice + " of card " + std::to_string(card_->number) + " printed a second time", 0);
+  }
   if (plane.empty()) plane.assign(kCardDots, 0);
   if (everywhere) {
     std::fill(plane.begin(), plane.end(), 1);
@@ -320,6 +369,7 @@ void PrinterEngine::OnCommand(const std::string& text) {
   const auto& commands = Commands();
   const auto found = commands.find(mnemonic);
   mnemonic_ = mnemonic.empty() ? Printable(text.substr(0, 8)) : mnemonic;
+  if (StrikesAtCommand(mnemonic, text)) return;
   if (found == commands.end()) {
     Anomaly("unknown command " + mnemonic_, 10);
     return;

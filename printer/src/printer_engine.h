@@ -30,9 +30,25 @@ class PrinterEngine : public StreamSink {
   bool StatusByte(std::uint8_t* status) const;
   void PortReset();
 
+  // The printer's clock (ms): errors that clear by themselves and delayed answers come due.
+  void Tick(double nowMs);
+  bool Unplugged() const { return faults_.unplugged; }
+  // The port status or the status request was asked: a self-clearing error's time starts.
+  void Asked();
+  // Plugs the port in again: the printer comes back as after a power cycle.
+  void SetUnplugged(bool on);
+  // A stalled port takes nothing, and keeps everything it has read.
+  bool Stalled() const { return stalled_; }
+  void SetStalled(bool on);
+
   // Front panel and test hooks.
   void PressButton();
-  void RaiseError(int code);
+  // An error raised while another stands waits behind it and stands once the one before clears by itself.
+  void RaiseError(int code, long clearsAfterMs = -1);
+  void Arm(const FaultTrigger& trigger);
+  void Disarm() { triggers_.clear(); }
+  std::vector<FaultTrigger> Armed() const;
+  std::vector<int> ErrorsBehind() const;
   // A reset, a cancel or a port reset ends a command or parameter error that strict mode raised
   // (the cancel flush of a job completes a cut block with filler bytes); other errors stay.
   void EndStrictError();
@@ -79,6 +95,25 @@ class PrinterEngine : public StreamSink {
   bool Number(const std::vector<std::string>& args, std::size_t index, long low, long high, long* value);
   void Answer(const std::string& data);
   void Queue(const std::string& bytes);
+
+  struct ArmedTrigger {
+    FaultTrigger trigger;
+    long seen = 0;              // commands of its mnemonic since it was armed
+    std::size_t imageBase = 0;  // images started when it was armed
+  };
+  struct Behind {
+    int code;
+    long clearsAfterMs;
+  };
+  // A trigger struck: its error stands, or the port goes.
+  void Strike(const FaultTrigger& trigger, const std::string& where);
+  // Whether a command trigger strikes at this command (which is then not executed).
+  bool StrikesAtCommand(const std::string& mnemonic, const std::string& text);
+  // How many bytes Accept may feed before the next image trigger must be looked at again.
+  std::size_t ImageStep(std::size_t wanted);
+  void StrikeInImages();
+  void StandNext();
+  void RunHeldAgain();
 
   bool TakeCard();
   bool UseRibbon();
@@ -164,6 +199,22 @@ class PrinterEngine : public StreamSink {
   std::size_t cleaningStep_ = 0;
   std::string held_;  // command refused by the error it raised; runs again at the button
   bool strictError_ = false;  // the standing error was raised by strict mode
+
+  // Armed faults, errors waiting behind the standing one, answers not yet due, the clock.
+  std::vector<ArmedTrigger> triggers_;
+  std::deque<Behind> behind_;
+  double clearsAt_ = -1;  // when the standing error clears by itself
+  long clearsAfterMs_ = -1;  // its time, counted from when the printer was first asked about it
+  struct Delayed {
+    double due;
+    std::string bytes;
+  };
+  std::deque<Delayed> delayed_;
+  double now_ = 0;
+  unsigned long answersGiven_ = 0;
+  bool garbleNext_ = false;
+  bool stalled_ = false;  // an armed garble struck: the next answer is garbage
+  bool replaying_ = false;  // a held command runs again: armed faults have counted it already
 
   std::map<std::string, long> head_;
   std::deque<std::string> session_;

@@ -17,6 +17,9 @@ std::shared_ptr<VirtualPrinter> SharedPrinter(const std::string& stateDir) {
   if (auto printer = printers[key].lock()) return printer;
   PrinterOptions options;
   options.stateDir = stateDir;
+  // The printer behind a port prints batches as long as the process runs, and every card is on disk:
+  // memory holds only the last few (a two-sided colour card is some 7 MB of planes).
+  options.cardsKept = 2;
   auto printer = std::make_shared<VirtualPrinter>(options);
   printers[key] = printer;
   return printer;

@@ -127,6 +127,8 @@ const std::vector<Field>& Fields() {
                  [](auto& s, auto&, auto& v) { return SetUnsigned(&s.nextCard, v, 9999); }});
     f.push_back({"panel-time-ms", [](auto& s, auto&) { return std::to_string(s.panelTimeMs); },
                  [](auto& s, auto&, auto& v) { return SetUnsigned(&s.panelTimeMs, v, 60000); }});
+    f.push_back({"panel-pictures", [](auto& s, auto&) { return Bool(s.panelPictures); },
+                 [](auto& s, auto&, auto& v) { return SetBool(&s.panelPictures, v); }});
     f.push_back({"encoder-position", [](auto& s, auto&) { return std::to_string(s.encoderPosition); },
                  [](auto& s, auto&, auto& v) { return SetLong(&s.encoderPosition, v, 0, 1); }});
     f.push_back({"encoder-coercivity", [](auto& s, auto&) { return std::to_string(s.encoderCoercivity); },
@@ -164,6 +166,14 @@ const std::vector<Field>& Fields() {
                  [](auto&, auto& x, auto& v) { return SetBool(&x.statusUnreadable, v); }});
     f.push_back({"short-writes", [](auto&, auto& x) { return std::to_string(x.shortWrites); },
                  [](auto&, auto& x, auto& v) { return SetUnsigned(&x.shortWrites, v, kMaxCount); }});
+    f.push_back({"status-bits", [](auto&, auto& x) { return std::to_string(x.statusBits); },
+                 [](auto&, auto& x, auto& v) { return SetUnsigned(&x.statusBits, v, 255); }});
+    f.push_back({"garble-every", [](auto&, auto& x) { return std::to_string(x.garbleEvery); },
+                 [](auto&, auto& x, auto& v) { return SetUnsigned(&x.garbleEvery, v, kMaxCount); }});
+    f.push_back({"answer-delay-ms", [](auto&, auto& x) { return std::to_string(x.answerDelayMs); },
+                 [](auto&, auto& x, auto& v) { return SetUnsigned(&x.answerDelayMs, v, 3600000); }});
+    f.push_back({"unplugged", [](auto&, auto& x) { return Bool(x.unplugged); },
+                 [](auto&, auto& x, auto& v) { return SetBool(&x.unplugged, v); }});
     return f;
   }();
   return fields;

@@ -93,6 +93,7 @@ void StreamReader::StartDye(StreamSink& sink) {
   decoder_.Start(block_.format);
   command_.clear();
   state_ = State::Data;
+  ++imagesStarted_;
 }
 
 void StreamReader::StartMono(StreamSink& sink) {
@@ -114,6 +115,7 @@ void StreamReader::StartMono(StreamSink& sink) {
   decoder_.Start(format);
   command_.clear();
   state_ = State::Data;
+  ++imagesStarted_;
 }
 
 void StreamReader::EndImage(bool closed, StreamSink& sink) {
@@ -128,113 +130,125 @@ void StreamReader::EndImage(bool closed, StreamSink& sink) {
   block_ = ImageBlock{};
 }
 
+std::size_t StreamReader::StepBetween(std::uint8_t byte) {
+  if (byte == kEsc) {
+    state_ = State::Command;
+    command_.clear();
+  } else {
+    ++stray_;  // stray bytes between commands mean nothing to the printer
+  }
+  return 1;
+}
+
+std::size_t StreamReader::StepCommand(std::uint8_t byte, StreamSink& sink) {
+  if (byte == kEsc) {
+    sink.OnAnomaly("command \\e" + Printable(command_) + " cut off by the next ESC");
+    command_.clear();
+    state_ = State::Between;
+    return 0;  // the ESC is read again as the start of a command
+  }
+  if (byte == kCr) {
+    if (state_ == State::DyeHeader) sink.OnAnomaly("dye image header ended by CR before its data");
+    EndCommand(sink);
+    return 1;
+  }
+  if (command_.size() >= kCommandLimit) {
+    sink.OnAnomaly("command longer than " + std::to_string(kCommandLimit) + " bytes dropped: \\e" +
+                   Printable(command_.substr(0, 40)) + "...");
+    command_.clear();
+    state_ = State::Overlong;
+    return 1;
+  }
+  command_.push_back(static_cast<char>(byte));
+  if (state_ == State::DyeHeader) {
+    if (byte == ' ' && ++blanks_ == kDyeHeaderBlanks) StartDye(sink);
+  } else if (command_ == "Z") {
+    StartMono(sink);
+  } else if (command_ == "GS ") {
+    state_ = State::DyeHeader;
+    blanks_ = 1;
+  } else if (command_ == "DC ") {
+    state_ = State::FirmwareSize;
+    firmwareSize_ = 0;
+    firmwareDone_ = 0;
+    sizeBytes_ = 0;
+    firmwareXor_ = 0;
+    command_.clear();
+  }
+  return 1;
+}
+
+std::size_t StreamReader::StepAfterData(std::uint8_t byte, StreamSink& sink) {
+  if (byte == kCr) {
+    EndImage(true, sink);
+    return 1;
+  }
+  sink.OnAnomaly("image data not closed by CR");
+  EndImage(false, sink);  // the byte is read again between commands
+  return 0;
+}
+
+std::size_t StreamReader::StepFirmware(const std::uint8_t* data, std::size_t size, StreamSink& sink) {
+  const std::uint8_t byte = data[0];
+  switch (state_) {
+    case State::FirmwareSize:
+      firmwareSize_ = (firmwareSize_ << 8) | byte;
+      if (++sizeBytes_ == 4) state_ = firmwareSize_ == 0 ? State::FirmwareCheck : State::FirmwareData;
+      return 1;
+    case State::FirmwareData: {
+      const std::size_t take = std::min(size, firmwareSize_ - firmwareDone_);
+      for (std::size_t k = 0; k < take; ++k) firmwareXor_ ^= data[k];
+      firmwareDone_ += take;
+      if (firmwareDone_ == firmwareSize_) state_ = State::FirmwareCheck;
+      return take;
+    }
+    case State::FirmwareCheck:
+      // The check byte 0xFF, which the special job form of the download always sends, means "not checked".
+      firmwareOk_ = byte == 0xFF || byte == firmwareXor_;
+      state_ = State::FirmwareEnd;
+      return 1;
+    default:
+      state_ = State::Between;
+      if (byte == kCr) {
+        sink.OnFirmware(firmwareSize_, firmwareOk_, true);
+        return 1;
+      }
+      sink.OnAnomaly("firmware download not closed by CR");
+      sink.OnFirmware(firmwareSize_, firmwareOk_, false);
+      return 0;
+  }
+}
+
 void StreamReader::Feed(const std::uint8_t* data, std::size_t size, StreamSink& sink) {
   std::size_t i = 0;
   while (i < size) {
     const std::uint8_t byte = data[i];
     switch (state_) {
       case State::Between:
-        ++i;
-        if (byte == kEsc) {
-          state_ = State::Command;
-          command_.clear();
-        } else {
-          ++stray_;  // stray bytes between commands mean nothing to the printer
-        }
+        i += StepBetween(byte);
         break;
-
       case State::Overlong:
-        if (byte == kEsc) {
+        if (byte == kEsc)
           state_ = State::Between;  // the ESC starts the next command
-        } else {
+        else
           ++i;
-        }
         break;
-
       case State::Command:
       case State::DyeHeader:
-        if (byte == kEsc) {
-          sink.OnAnomaly("command \\e" + Printable(command_) + " cut off by the next ESC");
-          command_.clear();
-          state_ = State::Between;
-          break;  // the ESC is read again as the start of a command
-        }
-        ++i;
-        if (byte == kCr) {
-          if (state_ == State::DyeHeader) sink.OnAnomaly("dye image header ended by CR before its data");
-          EndCommand(sink);
-          break;
-        }
-        if (command_.size() >= kCommandLimit) {
-          sink.OnAnomaly("command longer than 1024 bytes dropped: \\e" + Printable(command_.substr(0, 40)) + "...");
-          command_.clear();
-          state_ = State::Overlong;
-          break;
-        }
-        command_.push_back(static_cast<char>(byte));
-        if (state_ == State::DyeHeader) {
-          if (byte == ' ' && ++blanks_ == kDyeHeaderBlanks) StartDye(sink);
-        } else if (command_ == "Z") {
-          StartMono(sink);
-        } else if (command_ == "GS ") {
-          state_ = State::DyeHeader;
-          blanks_ = 1;
-        } else if (command_ == "DC ") {
-          state_ = State::FirmwareSize;
-          firmwareSize_ = 0;
-          firmwareDone_ = 0;
-          sizeBytes_ = 0;
-          firmwareXor_ = 0;
-          command_.clear();
-        }
+        i += StepCommand(byte, sink);
         break;
-
-      case State::Data: {
+      case State::Data:
         i += decoder_.Feed(data + i, size - i);
         if (decoder_.Done()) state_ = State::AfterData;
         break;
-      }
-
       case State::AfterData:
-        if (byte == kCr) {
-          ++i;
-          EndImage(true, sink);
-        } else {
-          sink.OnAnomaly("image data not closed by CR");
-          EndImage(false, sink);  // the byte is read again between commands
-        }
+        i += StepAfterData(byte, sink);
         break;
-
       case State::FirmwareSize:
-        ++i;
-        firmwareSize_ = (firmwareSize_ << 8) | byte;
-        if (++sizeBytes_ == 4) state_ = firmwareSize_ == 0 ? State::FirmwareCheck : State::FirmwareData;
-        break;
-
-      case State::FirmwareData: {
-        const std::size_t take = std::min(size - i, firmwareSize_ - firmwareDone_);
-        for (std::size_t k = 0; k < take; ++k) firmwareXor_ ^= data[i + k];
-        i += take;
-        firmwareDone_ += take;
-        if (firmwareDone_ == firmwareSize_) state_ = State::FirmwareCheck;
-        break;
-      }
-
+      case State::FirmwareData:
       case State::FirmwareCheck:
-        ++i;
-        firmwareOk_ = byte == firmwareXor_;
-        state_ = State::FirmwareEnd;
-        break;
-
       case State::FirmwareEnd:
-        state_ = State::Between;
-        if (byte == kCr) {
-          ++i;
-          sink.OnFirmware(firmwareSize_, firmwareOk_, true);
-        } else {
-          sink.OnAnomaly("firmware download not closed by CR");
-          sink.OnFirmware(firmwareSize_, firmwareOk_, false);
-        }
+        i += StepFirmware(data + i, size - i, sink);
         break;
     }
   }

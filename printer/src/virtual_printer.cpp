@@ -1,5 +1,6 @@
 #include "virtual_printer/printer.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,7 @@ bool SaveText(const std::string& path, const std::string& text, std::string* err
 
 struct VirtualPrinter::Aftermath {
   std::vector<std::shared_ptr<const PrintedCard>> cards;
+  bool panelPictures = false;
   unsigned sleepMs = 0;
   std::function<void(unsigned)> sleep;
 };
@@ -68,6 +70,7 @@ VirtualPrinter::~VirtualPrinter() = default;
 VirtualPrinter::Aftermath VirtualPrinter::Collect() {
   Aftermath after;
   after.cards = engine_->TakeFinished();
+  after.panelPictures = engine_->State().panelPictures;
   after.sleepMs = engine_->TakeSleepMs();
   if (after.sleepMs) after.sleep = options_.sleep;
   if (engine_->TakeDirty() && options_.persist && !options_.stateDir.empty()) {
@@ -85,7 +88,7 @@ void VirtualPrinter::Complete(Aftermath&& after) {
       char name[16];
       std::snprintf(name, sizeof name, "%04u", card->number);
       std::string error;
-      if (!WriteCardFiles(*card, options_.stateDir + "/cards/" + name, &error)) {
+      if (!WriteCardFiles(*card, options_.stateDir + "/cards/" + name, after.panelPictures, &error)) {
         std::lock_guard<std::mutex> lock(mutex_);
         fileErrors_.push_back(error);
       }
@@ -94,37 +97,59 @@ void VirtualPrinter::Complete(Aftermath&& after) {
   if (after.sleep && after.sleepMs) after.sleep(after.sleepMs);
 }
 
-bool VirtualPrinter::Write(const std::uint8_t* data, std::size_t size, std::size_t* taken) {
+void VirtualPrinter::Tick() {
+  const double now = options_.now ? options_.now()
+                                  : std::chrono::duration<double, std::milli>(
+                                        std::chrono::steady_clock::now().time_since_epoch()).count();
+  engine_->Tick(now);
+}
+
+template <typename Step>
+void VirtualPrinter::Stepped(Step&& step) {
   Aftermath after;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    *taken = data || size == 0 ? engine_->Accept(data, size) : 0;
+    Tick();
+    step();
     after = Collect();
   }
   Complete(std::move(after));
-  return data || size == 0;
+}
+
+bool VirtualPrinter::Write(const std::uint8_t* data, std::size_t size, std::size_t* taken) {
+  bool ok = false;
+  Stepped([&] {
+    ok = (data || size == 0) && !engine_->Unplugged();
+    *taken = ok ? engine_->Accept(data, size) : 0;
+  });
+  return ok;
 }
 
 bool VirtualPrinter::Read(std::uint8_t* buffer, std::size_t capacity, std::size_t* got) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  *got = buffer ? engine_->TakeAnswer(buffer, capacity) : 0;
-  return buffer || capacity == 0;
+  bool ok = false;
+  Stepped([&] {
+    ok = (buffer || capacity == 0) && !engine_->Unplugged();
+    *got = ok && buffer ? engine_->TakeAnswer(buffer, capacity) : 0;
+  });
+  return ok;
 }
 
 bool VirtualPrinter::Status(std::uint8_t* status) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return engine_->StatusByte(status);
+  bool ok = false;
+  Stepped([&] {
+    engine_->Asked();
+    ok = engine_->StatusByte(status);
+  });
+  return ok;
 }
 
 bool VirtualPrinter::SoftReset() {
-  Aftermath after;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    engine_->PortReset();
-    after = Collect();
-  }
-  Complete(std::move(after));
-  return true;
+  bool ok = false;
+  Stepped([&] {
+    ok = !engine_->Unplugged();
+    if (ok) engine_->PortReset();
+  });
+  return ok;
 }
 
 std::string VirtualPrinter::Send(const std::string& bytes) {
@@ -147,19 +172,47 @@ std::string VirtualPrinter::ReadAll() {
 }
 
 void VirtualPrinter::PressButton() {
-  Aftermath after;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    engine_->PressButton();
-    after = Collect();
-  }
-  Complete(std::move(after));
+  Stepped([&] { engine_->PressButton(); });
 }
 
-void VirtualPrinter::RaiseError(int code) {
+void VirtualPrinter::RaiseError(int code, long clearsAfterMs) {
   std::lock_guard<std::mutex> lock(mutex_);
-  engine_->RaiseError(code);
+  Tick();
+  engine_->RaiseError(code, clearsAfterMs);
   Collect();
+}
+
+void VirtualPrinter::Arm(const FaultTrigger& trigger) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  engine_->Arm(trigger);
+}
+
+void VirtualPrinter::Disarm() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  engine_->Disarm();
+}
+
+std::vector<FaultTrigger> VirtualPrinter::Armed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return engine_->Armed();
+}
+
+std::vector<int> VirtualPrinter::ErrorsBehind() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return engine_->ErrorsBehind();
+}
+
+void VirtualPrinter::SetUnplugged(bool on) {
+  Stepped([&] { engine_->SetUnplugged(on); });
+}
+
+void VirtualPrinter::SetStalled(bool on) {
+  Stepped([&] { engine_->SetStalled(on); });
+}
+
+bool VirtualPrinter::Stalled() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return engine_->Stalled();
 }
 
 void VirtualPrinter::RaiseErrorAfterCards(int code, long cards) {
@@ -215,7 +268,10 @@ bool VirtualPrinter::SetField(const std::string& key, const std::string& value, 
   PrinterState state = engine_->State();
   Faults faults = engine_->CurrentFaults();
   if (!SetStateField(&state, &faults, key, value, error)) return false;
+  const bool unplugged = faults.unplugged;
+  faults.unplugged = engine_->CurrentFaults().unplugged;  // going and coming back is more than a field
   engine_->ReplaceState(state, faults);
+  engine_->SetUnplugged(unplugged);
   Collect();
   return true;
 }
@@ -233,6 +289,11 @@ std::string VirtualPrinter::StateTextAll() const {
 void VirtualPrinter::SetSleep(std::function<void(unsigned ms)> sleep) {
   std::lock_guard<std::mutex> lock(mutex_);
   options_.sleep = std::move(sleep);
+}
+
+void VirtualPrinter::SetClock(std::function<double()> now) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  options_.now = std::move(now);
 }
 
 std::vector<PrintedCard> VirtualPrinter::Cards() const {
@@ -285,13 +346,7 @@ std::string VirtualPrinter::Position() const {
 }
 
 void VirtualPrinter::EjectUnfinished() {
-  Aftermath after;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    engine_->EjectUnfinished();
-    after = Collect();
-  }
-  Complete(std::move(after));
+  Stepped([&] { engine_->EjectUnfinished(); });
 }
 
 std::vector<std::string> VirtualPrinter::FileErrors() const {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "cli_runner.h"
+#include "virtual_printer/link.h"
 
 namespace cardprint_test {
 namespace {
@@ -70,6 +71,37 @@ TEST_F(CliServedPrinter, WaitingJobGoesOnWhenAnotherProgramPressesTheButton) {
   EXPECT_NE(r.err.find("the error was cleared at the printer; the job goes on"), std::string::npos) << r.err;
   EXPECT_EQ(r.out.rfind("cards printed: 1 of 1 on Far", 0), 0u) << r.out;
   EXPECT_EQ(r.err.find("\033"), std::string::npos) << "no terminal control in a log";
+}
+
+// OK closes an alert or a warning; it cancels a job only on a printer error's box. The exit status follows
+// the cards: a script reprinting on 3 must not print a card twice.
+TEST_F(CliServedPrinter, OkOnTheLowRibbonAlertOrAnInvalidAnswerIsNoCancel) {
+  std::string reply;
+  ASSERT_TRUE(vprinter::ControlAtSocket(socket.string(), "set ribbon-remaining 10", &reply)) << reply;
+  ASSERT_TRUE(vprinter::ControlAtSocket(socket.string(), "garble at IS 1", &reply)) << reply;
+  const auto doc = cli.Write("one.json", kOneCard);
+  const RunResult r = cli.Run({"print", "--printer", "Far", "--on-error", "cancel", doc.string()});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("Low ribbon Alert"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Invalid response"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("cancelled"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.rfind("cards printed: 1 of 1 on Far", 0), 0u) << r.out;
+}
+
+// Switched off while its error is shown: the message goes away, but nothing was cleared.
+TEST_F(CliServedPrinter, PrinterSwitchedOffDuringAnErrorIsToldAsSuch) {
+  ASSERT_EQ(cli.Run({"printer", "fault", "4", "--printer", "Far"}).status, 0);
+  const auto doc = cli.Write("one.json", kOneCard);
+  auto print = cli.Start({"print", "--printer", "Far", "--on-error", "wait", "86400", doc.string()}, "print");
+  ASSERT_TRUE(print->Said("waiting up to 86400 s for the error to be cleared at the printer"));
+  std::string reply;
+  ASSERT_TRUE(vprinter::ControlAtSocket(socket.string(), "status-unreadable on", &reply)) << reply;
+  const RunResult r = print->Finish();
+  EXPECT_EQ(r.status, 3) << r.out << r.err;
+  EXPECT_EQ(r.err.find("the error was cleared at the printer"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the printer can no longer be asked: the job is cancelled"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("switched off or unplugged"), std::string::npos) << r.err;
+  EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
 }
 
 TEST_F(CliServedPrinter, ControlOfAPrinterThatIsNoVirtualPrinterIsRefused) {

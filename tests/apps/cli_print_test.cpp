@@ -43,10 +43,17 @@ constexpr Box kPhoto{60, 220, 330, 540};
 
 class CliPrint : public ::testing::Test {
  protected:
+  // The virtual printer pictures every panel only when asked; these tests read the panels.
+  void AskForPanelPictures() {
+    const RunResult r = cli.Run({"printer", "set", "panel-pictures=on"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "panel-pictures=on\n");
+  }
   CliFixture cli;
 };
 
 TEST_F(CliPrint, BadgePrintsTracksNameBarcodeAndPhotoWhereTheyBelong) {
+  AskForPanelPictures();
   const RunResult r = cli.Run({"print", (ExamplesDir() / "badge.json").string()});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const std::vector<std::string> lines = Lines(r.out);
@@ -88,6 +95,7 @@ TEST_F(CliPrint, BadgeBarcodeReadsBackWithABarcodeReader) {
 }
 
 TEST_F(CliPrint, StreamThenDecodeGivesTheCardsPrintGives) {
+  AskForPanelPictures();
   const std::string badge = (ExamplesDir() / "badge.json").string();
   ASSERT_EQ(cli.Run({"print", badge}).status, 0);
   const auto stream = cli.dir() / "badge.stream";
@@ -108,8 +116,24 @@ TEST_F(CliPrint, StreamThenDecodeGivesTheCardsPrintGives) {
   }
 }
 
+// A batch's stream is copied out of the spooler a piece at a time: every byte arrives, and every card decodes.
+TEST_F(CliPrint, StreamOfABatchLongerThanOnePieceIsWrittenWhole) {
+  const auto stream = cli.dir() / "batch.stream";
+  const RunResult s = cli.Run({"stream", "--data", (ExamplesDir() / "staff.csv").string(),
+                               (ExamplesDir() / "staff-badge.json").string(), "-o", stream.string()});
+  ASSERT_EQ(s.status, 0) << s.err;
+  const std::uintmax_t size = std::filesystem::file_size(stream);
+  EXPECT_GT(size, std::uintmax_t{1} << 20);  // more than one piece
+  EXPECT_EQ(s.out, stream.string() + ": " + std::to_string(size) + " bytes, 3 cards\n");
+  const RunResult d = cli.Run({"decode", stream.string(), "--out", (cli.dir() / "decoded").string()});
+  ASSERT_EQ(d.status, 0) << d.out << d.err;
+  EXPECT_EQ(Lines(d.out)[0], "cards decoded: 3");
+  EXPECT_NE(ReadFile(cli.dir() / "decoded/cards/0003/magnetic.txt").find("004219=3006"), std::string::npos);
+}
+
 // On a fresh root no job start has told the renderer the ribbon yet: stream has one happen first.
 TEST_F(CliPrint, StreamOnAFreshRootGivesTheCardsPrintGives) {
+  AskForPanelPictures();
   const std::string badge = (ExamplesDir() / "badge.json").string();
   const auto stream = cli.dir() / "badge.stream";
   const RunResult s = cli.Run({"stream", badge, "-o", stream.string()});
@@ -141,6 +165,7 @@ TEST_F(CliPrint, DecodeOfAFileThatIsNoJobStreamFails) {
 }
 
 TEST_F(CliPrint, PicturePagesPrintAndABadOneIsNamedOnce) {
+  AskForPanelPictures();
   // A small JPEG of one colour, stretched over the page.
   const auto jpeg = cli.dir() / "blue.jpg";
   ASSERT_TRUE(WriteOneColourJpeg(jpeg, 64, 40, 0, 0, 200));
@@ -170,6 +195,7 @@ TEST_F(CliPrint, PicturesOfATwoSidedJobPairAsFrontAndBack) {
 }
 
 TEST_F(CliPrint, CsvBatchOfThreeRowsGivesThreeDistinctCards) {
+  AskForPanelPictures();
   const RunResult r = cli.Run({"print", "--data", (ExamplesDir() / "staff.csv").string(),
                                (ExamplesDir() / "staff-badge.json").string()});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -182,6 +208,28 @@ TEST_F(CliPrint, CsvBatchOfThreeRowsGivesThreeDistinctCards) {
   EXPECT_EQ(fronts.size(), 3u);
   EXPECT_EQ(tracks.size(), 3u);
   EXPECT_NE(ReadFile(CardDir(cli, 3) / "magnetic.txt").find("004219=3006"), std::string::npos);
+}
+
+TEST_F(CliPrint, PrinterSetChangesOneStateFieldAndRefusesWhatItCannotSet) {
+  ASSERT_EQ(cli.Run({"printer", "set", "panel-time-ms=5"}).status, 0);
+  EXPECT_NE(cli.Run({"printer", "state"}).out.find("\npanel-time-ms=5\n"), std::string::npos);
+  const RunResult unknown = cli.Run({"printer", "set", "colour=blue"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.err.find("colour"), std::string::npos) << unknown.err;
+  const RunResult bad = cli.Run({"printer", "set", "panel-pictures=maybe"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("expects on or off"), std::string::npos) << bad.err;
+  EXPECT_EQ(cli.Run({"printer", "set", "panel-pictures"}).status, 2);
+}
+
+// Spooling ends long before the printer does: the job then shows neither a new status nor pages printed (the
+// spooler counts none), yet it is moving as long as cards come out of the printer, and must not be deleted as
+// stuck once a few seconds have passed. The copies are replayed at once; printing them takes the time.
+TEST_F(CliPrint, JobStillPrintingLongAfterItSpooledIsNotTakenForStuck) {
+  const auto doc = cli.Write("one.json", R"({"front": [{"type": "text", "x": 50, "y": 50, "text": "Hello"}]})");
+  const RunResult r = cli.Run({"print", "-q", "--copies", "150", doc.string()});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(Lines(r.out)[0].rfind("cards printed: 150 of 150", 0), 0u) << r.out;
 }
 
 TEST_F(CliPrint, RibbonRequestAnswersTheVirtualPrintersRibbon) {

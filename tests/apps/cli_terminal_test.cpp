@@ -74,4 +74,40 @@ TEST_F(CliTerminal, CtrlCCancelsThePrintingJob) {
 }
 
 }  // namespace
+TEST_F(CliTerminal, PersonWorksTheSheetAndItsDialogAtThePrompt) {
+  ASSERT_TRUE(terminal.Start(Command("50", {"properties", "document", "--apply"})));
+  ASSERT_TRUE(terminal.WaitFor("sheet \"Quilo Tessel Card Printer\"", kShowMs)) << terminal.Screen();
+  ASSERT_TRUE(terminal.WaitFor("sheet> ", kShowMs)) << terminal.Screen();
+  ASSERT_TRUE(terminal.Type("Black Panel=Never\n"));  // refused, and the person goes on
+  ASSERT_TRUE(terminal.WaitFor("refused: \"Black Panel\" has no option \"Never\"", kShowMs)) << terminal.Screen();
+  ASSERT_TRUE(terminal.Type("Black Panel=Use Always\n"));
+  ASSERT_TRUE(terminal.WaitFor("\"Black Panel\" is \"Use Always\"", kShowMs)) << terminal.Screen();
+  ASSERT_TRUE(terminal.Type("push Head Settings\n"));
+  ASSERT_TRUE(terminal.WaitFor("dialog \"Head Settings\"", kShowMs)) << terminal.Screen();
+  ASSERT_TRUE(terminal.WaitFor("dialog> ", kShowMs)) << terminal.Screen();
+  ASSERT_TRUE(terminal.Type("help\n"));
+  ASSERT_TRUE(terminal.WaitFor("slide C N", kShowMs)) << terminal.Screen();
+  ASSERT_TRUE(terminal.Type("click Help\n"));
+  ASSERT_TRUE(terminal.WaitFor("help: the help file \"qx.chm\" would be shown", kShowMs)) << terminal.Screen();
+  ASSERT_TRUE(terminal.Type("close\n"));
+  ASSERT_TRUE(terminal.WaitFor("dialog \"Head Settings\" ended", kShowMs)) << terminal.Screen();
+  ASSERT_TRUE(terminal.WaitFor("sheet> ", kShowMs)) << terminal.Screen();
+  ASSERT_TRUE(terminal.Type("ok\n"));
+  EXPECT_EQ(terminal.Finish(kShowMs), 0) << terminal.Screen();
+  EXPECT_NE(terminal.Screen().find("blackPanel: 2 -> 1"), std::string::npos) << terminal.Screen();
+  EXPECT_NE(cli.Run({"settings", "show"}).out.find("blackPanel = 1\n"), std::string::npos);
+}
+
+TEST_F(CliTerminal, CtrlDAtThePromptCancelsTheSheet) {
+  ASSERT_TRUE(terminal.Start(Command("50", {"properties", "document", "--apply"})));
+  ASSERT_TRUE(terminal.WaitFor("sheet> ", kShowMs)) << terminal.Screen();
+  ASSERT_TRUE(terminal.Type("Black Panel=Use Always\n"));
+  ASSERT_TRUE(terminal.WaitFor("sheet> ", kShowMs)) << terminal.Screen();
+  ASSERT_TRUE(terminal.Type("\x04"));
+  EXPECT_EQ(terminal.Finish(kShowMs), 1) << terminal.Screen();
+  EXPECT_NE(terminal.Screen().find("the sheet was cancelled"), std::string::npos) << terminal.Screen();
+  EXPECT_NE(terminal.Screen().find("nothing was stored"), std::string::npos) << terminal.Screen();
+  EXPECT_NE(cli.Run({"settings", "show"}).out.find("blackPanel = 2\n"), std::string::npos);
+}
+
 }  // namespace cardprint_test

@@ -37,7 +37,7 @@ TEST(DriverDataFile, RibbonNamesCoverEveryPrinterCode) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("[Ribbon Type]"), std::string::npos);
   for (int code = 1; code <= 28; ++code)
-    EXPECT_NE(text.find("\n" + std::to_string(code) + "="), std::string::npos) << code;
+    EXPECT_NE(text.find(std::string("\n").append(std::to_string(code)).append("=")), std::string::npos) << code;
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ class DriverTest : public ::testing::Test {
     path = host::Utf16(TEST_DRIVER_PATH);
     module = LoadLibraryW(path.c_str());
     ASSERT_NE(module, nullptr);
-    auto fn = reinterpret_cast<testdriver::StateFn>(reinterpret_cast<void (*)()>(GetProcAddress(module, "TestDriverState")));
+    auto fn = ProcAs<testdriver::StateFn>(GetProcAddress(module, "TestDriverState"));
     ASSERT_NE(fn, nullptr);
     state = fn();
     *state = testdriver::State{};

@@ -14,11 +14,11 @@ using testdriver::HookRecord;
 
 TEST_F(DriverTest, EnablingRunsTheDriverInOrderWithTheJobSettings) {
   card::CardDevmode dm{};
-  dm.dm.dmSize = sizeof(DEVMODEW);
+  dm.dm.dmSize = card::kPublicSize;
   dm.dm.dmDriverExtra = card::kPrivateSize;
   dm.dm.dmOrientation = DMORIENT_LANDSCAPE;
   dm.settings.signature = card::kSettingsSignature;
-  ASSERT_NE(Open(&dm.dm), nullptr);
+  ASSERT_NE(Open(card::AsDevmode(&dm.dm)), nullptr);
   std::vector<ULONG> expected = {testdriver::kEnableDriver, INDEX_DrvEnablePDEV, INDEX_DrvCompletePDEV,
                                  INDEX_DrvEnableSurface};
   EXPECT_EQ(state->sequence, expected);

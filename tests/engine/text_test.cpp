@@ -130,5 +130,35 @@ TEST_F(TextObjects, ClippedTextStaysInsideTheClip) {
   host::DeleteStringObject(run);
 }
 
+// Fonts of one family, weight and slant share one loaded face whatever their size: each size must still
+// draw at its own size however the others were used meanwhile, and outlive the fonts made before it.
+TEST(FontFaces, EverySizeOfASharedFaceDrawsAtItsOwnSize) {
+  const auto inked = [](FONTOBJ* font) {
+    Bitmap bitmap(BMF_1BPP, 400, 120);
+    const std::u16string text = u"Quilo";
+    STROBJ* run = host::CreateStringObject(font, text.data(), static_cast<ULONG>(text.size()), POINTL{5, 100}, false);
+    BRUSHOBJ black = Solid(kBlack);
+    EXPECT_TRUE(EngTextOut(bitmap.so(), run, font, nullptr, nullptr, nullptr, &black, nullptr, nullptr, kCopy));
+    host::DeleteStringObject(run);
+    return bitmap.Count(kBlack);
+  };
+  FONTOBJ* small = host::CreateFontObject(Font(u"DejaVu Sans", -20));
+  ASSERT_NE(small, nullptr);
+  const int smallAlone = inked(small);
+  FONTOBJ* large = host::CreateFontObject(Font(u"DejaVu Sans", -80));
+  ASSERT_NE(large, nullptr);
+  const int largeInk = inked(large);
+  EXPECT_GT(largeInk, 8 * smallAlone);  // sixteen times the area, less the rounding of thin strokes
+  EXPECT_EQ(inked(small), smallAlone);
+  host::DeleteFontObject(small);
+  EXPECT_EQ(inked(large), largeInk);
+  FONTOBJ* again = host::CreateFontObject(Font(u"DejaVu Sans", -20));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(inked(again), smallAlone);
+  EXPECT_NEAR(again->cxMax * 4.0, large->cxMax, 4.0);  // metrics of the size asked for, not of the face's last use
+  host::DeleteFontObject(again);
+  host::DeleteFontObject(large);
+}
+
 }  // namespace
 }  // namespace enginetest

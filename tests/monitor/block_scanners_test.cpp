@@ -222,6 +222,55 @@ TEST(MonoRawScannerEdges, EscapesAnywhereNearAStretchEdgeCountAsOneByteWrites) {
   }
 }
 
+// The vector and the portable stretch counters take and decline the same stretches with the same counts:
+// random bytes of every mix, and a header or '[' placed at every position of an otherwise countable stretch
+// (first and last bytes, and the block edges of the vector form).
+TEST(StretchCounters, VectorAndPortableFormsAgree) {
+  std::mt19937 random(17);
+  const auto agree = [](const Bytes& colour, const Bytes& mono) {
+    DWORD portable = 0, vector = 0;
+    const bool p = cardmonitor::CountColourStretch(colour.data(), &portable, false);
+    EXPECT_EQ(cardmonitor::CountColourStretch(colour.data(), &vector, true), p);
+    if (p) {
+      EXPECT_EQ(vector, portable);
+    }
+    portable = vector = 0;
+    const bool q = cardmonitor::CountMonoRawStretch(mono.data(), &portable, false);
+    EXPECT_EQ(cardmonitor::CountMonoRawStretch(mono.data(), &vector, true), q);
+    if (q) {
+      EXPECT_EQ(vector, portable);
+    }
+    return p + 2 * q;
+  };
+  int taken = 0;
+  for (int round = 0; round < 4000; ++round) {
+    const unsigned highEvery = 2 + round % 9, escapeEvery = 1 + round % 7;
+    Bytes colour(cardmonitor::kColourStretch), mono(cardmonitor::kMonoRawStretch);
+    for (std::size_t k = 0; k < colour.size(); ++k) {
+      const bool header = random() % highEvery == 0 && (k == 0 || colour[k - 1] < 0x80);
+      colour[k] = static_cast<BYTE>(header ? 0x80 + random() % 128 : random() % 128);
+    }
+    for (std::size_t k = 0; k < mono.size(); ++k) mono[k] = random() % escapeEvery == 0 ? '[' : static_cast<BYTE>(random());
+    // Escapes in pairs mostly, so that many stretches are taken.
+    for (std::size_t k = 0; k + 1 < mono.size(); ++k)
+      if (mono[k] == '[' && round % 2 == 0) mono[++k] = '[';
+    taken |= agree(colour, mono);
+    if (HasFailure()) return;
+  }
+  EXPECT_EQ(taken, 3);  // both counters took stretches, not only declined them
+  for (DWORD at = 0; at < cardmonitor::kColourStretch; ++at) {
+    for (const BYTE header : {BYTE{0x80}, BYTE{0x81}, BYTE{0xFF}}) {
+      Bytes colour(cardmonitor::kColourStretch, 0x01), mono(cardmonitor::kMonoRawStretch, 0x01);
+      colour[at] = header;
+      if (at + 1 < colour.size() && header == 0xFF) colour[at + 1] = 0x85;  // two headers in a row
+      mono[at % mono.size()] = '[';
+      if (header != 0x80 && at % mono.size() + 1 < mono.size()) mono[at % mono.size() + 1] = '[';
+      agree(colour, mono);
+      if (HasFailure()) return;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Blocks, ScannerAgreementTest,
     testing::Values(

@@ -64,7 +64,7 @@ TEST(CommandFileLines, LinesBecomeCommands) {
   for (const Case& c : cases) {
     std::vector<std::string> commands;
     std::size_t tooLong = 99;
-    EXPECT_TRUE(cardmonitor::SplitCommandFile(c.file, &commands, &tooLong)) << c.file;
+    EXPECT_TRUE(card::SplitCommandFile(c.file, &commands, &tooLong)) << c.file;
     EXPECT_EQ(commands, c.commands) << c.file;
     EXPECT_EQ(tooLong, 0u);
   }
@@ -82,7 +82,7 @@ TEST(CommandFileLines, LineTooLongForThePrinterRefusesTheWholeFile) {
   for (const Case& c : cases) {
     std::vector<std::string> commands;
     std::size_t tooLong = 0;
-    EXPECT_FALSE(cardmonitor::SplitCommandFile(c.file, &commands, &tooLong));
+    EXPECT_FALSE(card::SplitCommandFile(c.file, &commands, &tooLong));
     EXPECT_EQ(tooLong, c.line);
     EXPECT_TRUE(commands.empty());
   }

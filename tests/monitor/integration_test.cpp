@@ -15,6 +15,7 @@
 #include "monitor/messages.h"
 #include "scripted_user_scope.h"
 #include "temp_system_root.h"
+#include "tests/monitor/served_printer.h"
 #include "tests/monitor/test_streams.h"
 #include "virtual_printer/printer.h"
 #include "virtual_printer/server.h"
@@ -33,65 +34,14 @@ std::string ReadWhole(const std::string& path) {
   return s.str();
 }
 
-class MonitorIntegrationTest : public testing::Test {
+class MonitorIntegrationTest : public monitortest::ServedPrinterTest {
  protected:
-  // The virtual printer of the test's own, served on a socket so the test holds it while ports come and go.
-  void SetUp() override {
-    host::SetClockScale(1000);
-    ASSERT_TRUE(host::EnsureSystemRoot());
-    ASSERT_TRUE(host::EnsureDefaultPrinter());
-    printer_ = host::Utf16(host::DefaultPrinterName());
-    vprinter::PrinterOptions options;
-    options.stateDir = root_.path() + "/test-printer";
-    options.persist = false;
-    options.writeCardFiles = false;
-    device_ = std::make_shared<vprinter::VirtualPrinter>(options);
-    server_ = std::make_unique<vprinter::SocketServer>(device_);
-    std::string error;
-    std::string socket = root_.path() + "/printer.sock";
-    ASSERT_TRUE(server_->Listen(socket, &error)) << error;
-    serving_ = std::thread([this] { server_->Run(); });
-    ASSERT_TRUE(host::BindPort("USB001", "sim:unix:" + socket, &error)) << error;
-  }
-  void TearDown() override {
-    host::StopSpooler();
-    server_->Stop();
-    if (serving_.joinable()) serving_.join();
-    host::SetClockScale(1);
-  }
-
   bool Sent(const std::string& command) {
     for (const std::string& line : device_->Transcript()) {
       if (line.find(command) != std::string::npos) return true;
     }
     return false;
   }
-
-  // Spools one RAW job and returns its id.
-  DWORD Spool(const std::string& bytes, const char16_t* document = u"Card") {
-    HANDLE printer = nullptr;
-    EXPECT_TRUE(OpenPrinterW(printer_.data(), &printer, nullptr));
-    std::u16string doc = document;
-    std::u16string type = u"RAW";
-    DOC_INFO_1W info{doc.data(), nullptr, type.data()};
-    DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info));
-    EXPECT_NE(job, 0u);
-    StartPagePrinter(printer);
-    DWORD written = 0;
-    std::string copy = bytes;
-    EXPECT_TRUE(WritePrinter(printer, copy.data(), static_cast<DWORD>(copy.size()), &written));
-    EndPagePrinter(printer);
-    EndDocPrinter(printer);
-    ClosePrinter(printer);
-    return job;
-  }
-
-  testsupport::TempSystemRoot root_;
-  testsupport::ScriptedUserScope user_;
-  std::u16string printer_;
-  std::shared_ptr<vprinter::VirtualPrinter> device_;
-  std::unique_ptr<vprinter::SocketServer> server_;
-  std::thread serving_;
 };
 
 TEST_F(MonitorIntegrationTest, CardPrintsWithItsWaitsAndTheRibbonFile) {

@@ -358,5 +358,151 @@ TEST_F(CancelFlushTest, OfflineRestartingJobOnUsbIsDeletedWithAMessage) {
   EXPECT_EQ(user_.Boxes()[0].box.caption, u"Quilo Tessel Printer Information");
 }
 
+std::vector<std::string> WritesSince(std::size_t before) {
+  std::vector<std::string> writes = Fake().Writes();
+  return std::vector<std::string>(writes.begin() + static_cast<long>(before), writes.end());
+}
+
+struct LeftCase {
+  const char* name;
+  std::string stream;  // what the job passed before it ended
+  DWORD jobStatus;     // how it ended
+  std::string flush;   // what the job end sends before the soft reset
+};
+
+class JobLeftOpenTest : public CancelFlushTest, public testing::WithParamInterface<LeftCase> {};
+
+// A job that ends inside a block, or with a card in the printer, spoils that card: the block is completed
+// and the card dropped at once, the job's last page is not reported ejected, and the next job starts clean.
+TEST_P(JobLeftOpenTest, JobEndCompletesTheBlockAndDropsTheCard) {
+  const LeftCase& lc = GetParam();
+  PortRecord* r = Open();
+  EXPECT_TRUE(Start(r));
+  Offer(r, lc.stream, 4096);
+  std::size_t before = Fake().Writes().size();
+  Spooler().jobStatus = lc.jobStatus;
+  EXPECT_TRUE(table_.pfnEndDocPort(r));
+  EXPECT_EQ(Bytes(WritesSince(before)), lc.flush);
+  EXPECT_EQ(Fake().controlCodes.back(), static_cast<DWORD>(IOCTL_PAR_SOFT_RESET));
+  EXPECT_FALSE(Spooler().HasControl(JOB_CONTROL_LAST_PAGE_EJECTED));
+  EXPECT_FALSE(r->cardOpen);
+  EXPECT_EQ(r->stream.dataMode, 0u);
+
+  // The next job (the restarted one, or any other) starts with its own questions: nothing is flushed again.
+  Spooler().jobStatus = JOB_STATUS_PRINTING;
+  before = Fake().Writes().size();
+  EXPECT_TRUE(Start(r));
+  EXPECT_EQ(WritesSince(before).front(), "\x1b!RIBBON\r");
+  Offer(r, Join(YmckoCardPieces()), 4096);
+  EXPECT_TRUE(table_.pfnEndDocPort(r));
+  EXPECT_TRUE(Spooler().HasControl(JOB_CONTROL_LAST_PAGE_EJECTED));
+}
+
+std::string CyanCut() {
+  std::vector<std::string> pieces = YmckoCardPieces();
+  std::string stream;
+  for (const std::string& piece : pieces) {
+    if (piece.rfind("\x1bGS 2 ", 0) == 0) return stream + piece + std::string(3000, '\x01');
+    stream += piece;
+  }
+  return stream;
+}
+
+std::string AfterYellow() {
+  return card::cmd::YellowImageHeader(30) + ColourDataCompressed() + std::string(card::cmd::kPrintYellow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, JobLeftOpenTest,
+    testing::Values(
+        // Restarted inside the cyan block: 3000 dots of it were passed.
+        LeftCase{"RestartedInsideCyan", CyanCut(), JOB_STATUS_PRINTING | JOB_STATUS_RESTART,
+                 std::string(2 * ((cardmonitor::kColourDots - 3000 + 126) / 127), '\xFF') + "\r\x1bMC\r\x1b!FF 0\r"},
+        // Cut short, or a stray "\eZ" at the end: a whole block of filler.
+        LeftCase{"StrayMonoHeaderAtTheEnd", "\x1bMO\r\x1bZ", JOB_STATUS_PRINTING,
+                 std::string(2 * ((cardmonitor::kMonoBytes + 126) / 127), '\xFF') + "\r\x1bMC\r\x1b!FF 0\r"},
+        // Between panels: only the card drop.
+        LeftCase{"CutShortAfterYellowPrinted", AfterYellow(), JOB_STATUS_PRINTING, "\x1bMC\r\x1b!FF 0\r"},
+        LeftCase{"RestartedAfterYellowPrinted", AfterYellow(), JOB_STATUS_PRINTING | JOB_STATUS_RESTART,
+                 "\x1bMC\r\x1b!FF 0\r"}),
+    [](const testing::TestParamInfo<LeftCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CancelFlushTest, CardLeftByAJobCancelledAtAnErrorIsDroppedAtTheNextStart) {
+  PortRecord* r = Open();
+  EXPECT_TRUE(Start(r));
+  Offer(r, AfterYellow());
+  ASSERT_TRUE(r->cardOpen);
+  // Cancelled at a printer error on a port that gets no reset: the job end leaves the printer alone.
+  r->jobAborted = TRUE;
+  std::size_t before = Fake().Writes().size();
+  EXPECT_TRUE(table_.pfnEndDocPort(r));
+  EXPECT_TRUE(WritesSince(before).empty());
+  EXPECT_TRUE(Start(r));
+  std::vector<std::string> start = WritesSince(before);
+  ASSERT_FALSE(start.empty());
+  EXPECT_EQ(start.front(), "\x1bMC\r\x1b!FF 0\r");  // before the ribbon question
+  EXPECT_FALSE(r->cardOpen);
+}
+
+TEST_F(CancelFlushTest, CommandHalfTakenAtADeleteIsCompletedBeforeTheDrop) {
+  PortRecord* r = Open();
+  EXPECT_TRUE(Start(r));
+  Fake().maxAccept = 3;
+  Fake().writesBeforeFailure = 1;
+  WriteOnce(r, "\x1bIS 0\r");
+  Fake().maxAccept = 0xFFFFFFFFu;
+  Fake().writesBeforeFailure = -1;
+  ASSERT_EQ(r->restLength, 3u);
+  std::size_t before = Fake().Writes().size();
+  Spooler().jobStatus = JOB_STATUS_DELETING;
+  EXPECT_TRUE(table_.pfnEndDocPort(r));
+  EXPECT_EQ(WritesSince(before), (std::vector<std::string>{" 0\r", "\x1bMC\r\x1b!FF 0\r"}));
+  EXPECT_EQ(r->restLength, 0u);
+}
+
+// The port took part of the stream's last command and failed: the job's end sends the rest and checks it,
+// and the card it ejected is no spoiled one.
+TEST_F(CancelFlushTest, LastCommandHalfTakenIsFinishedAtTheJobEnd) {
+  PortRecord* r = Open();
+  EXPECT_TRUE(Start(r));
+  Offer(r, AfterYellow());
+  Fake().maxAccept = 2;
+  Fake().writesBeforeFailure = 1;
+  EXPECT_EQ(WriteOnce(r, "\x1bMO\r").taken, 4u);
+  Fake().maxAccept = 0xFFFFFFFFu;
+  Fake().writesBeforeFailure = -1;
+  std::size_t before = Fake().Writes().size();
+  Spooler().jobStatus = JOB_STATUS_PRINTING;
+  ClearSleeps();
+  EXPECT_TRUE(table_.pfnEndDocPort(r));
+  EXPECT_EQ(WritesSince(before), (std::vector<std::string>{"O\r", kE2}));
+  EXPECT_EQ(Sleeps().front(), 1000u);  // the card move's wait before its check
+  EXPECT_TRUE(Spooler().HasControl(JOB_CONTROL_LAST_PAGE_EJECTED));
+}
+
+// The flag a cancel sets swallows the rest of that job only: the next job on the same port, in the same
+// process, is passed to the printer.
+TEST_F(CancelFlushTest, JobCancelledAtAnErrorDoesNotSwallowTheNextJob) {
+  host::SetClockScale(1000);  // the message and the supervision wait on each other
+  PortRecord* r = Open();
+  EXPECT_TRUE(Start(r));
+  Fake().statusAnswers.push_back("\x15" "51\x04");
+  Fake().statusByte = 0x10;
+  user_.Push(IDOK);
+  Offer(r, "\x1bIS 0\r");
+  ASSERT_TRUE(r->jobAborted);
+  std::size_t before = Fake().Writes().size();
+  EXPECT_EQ(WriteOnce(r, "\x1bIS 1\r").writes, std::vector<std::string>{});
+  EXPECT_TRUE(table_.pfnEndDocPort(r));
+
+  Fake().statusByte = 0x18;
+  EXPECT_TRUE(Start(r));
+  EXPECT_FALSE(r->jobAborted);
+  before = Fake().Writes().size();
+  WriteCall next = WriteOnce(r, "\x1bMO\r");
+  EXPECT_EQ(next.taken, 4u);
+  EXPECT_EQ(WritesSince(before), (std::vector<std::string>{"\x1bMO\r", kE2}));
+}
+
 }  // namespace
 }  // namespace monitortest

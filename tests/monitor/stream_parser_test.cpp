@@ -337,3 +337,113 @@ TEST(ColourScanner, WholeStretchesCountAsByteByByte) {
 
 }  // namespace
 }  // namespace monitortest
+
+namespace monitortest {
+namespace {
+
+using cardmonitor::PortRecord;
+
+struct PartCase {
+  const char* name;
+  std::string before;   // passed first, whole
+  std::string command;  // the port takes `accept` bytes of the first write of it, then fails
+  DWORD accept;
+  bool checked;         // the command is followed by a status check once all of it is sent
+};
+
+class PartlyTakenCommandTest : public MonitorTest, public testing::WithParamInterface<PartCase> {};
+
+// The printer has the start of the command: it must get the rest, never the whole command again after its
+// start (which it would read as a command cut off by the next ESC).
+TEST_P(PartlyTakenCommandTest, OnlyTheRestIsSentAfterTheHold) {
+  const PartCase& pc = GetParam();
+  PortRecord* r = Open();
+  Started(r);
+  Offer(r, pc.before);
+  std::string tail = pc.command + "\x1bMO\r";
+  Fake().maxAccept = pc.accept;
+  Fake().writesBeforeFailure = 1;
+  WriteCall cut = WriteOnce(r, tail);
+  EXPECT_TRUE(cut.result);
+  EXPECT_EQ(cut.writes.size(), 1u);
+  EXPECT_TRUE(cut.sleeps.empty());  // no status check on half a command
+  EXPECT_TRUE(r->writeHold);
+  Fake().maxAccept = 0xFFFFFFFFu;
+  Fake().writesBeforeFailure = -1;
+
+  std::vector<WriteCall> calls = Offer(r, tail.substr(cut.taken), 4096);
+  EXPECT_EQ(Fake().Stream(), pc.before + tail);
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[0].sleeps, std::vector<DWORD>{1000});  // the hold
+  EXPECT_TRUE(calls[0].writes.empty());
+  EXPECT_EQ(calls[1].taken, 0u);  // the rest comes from the monitor, not from the offered bytes
+  EXPECT_EQ(calls[1].writes.size(), pc.checked ? 2u : 1u);
+  EXPECT_EQ(calls.back().writes, (std::vector<std::string>{"\x1bMO\r", kE2}));
+  EXPECT_EQ(r->restLength, 0u);
+  EXPECT_EQ(r->stream.dataMode, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, PartlyTakenCommandTest,
+    testing::Values(PartCase{"PrintCommand", "", "\x1bIS 0\r", 3, true},
+                    PartCase{"PrintCommandAllButItsCr", "", "\x1bIS 0\r", 5, true},
+                    PartCase{"CommandCompletedFromTheCarry", "\x1bI", "S 1\r", 4, true},
+                    PartCase{"ColourHeader", "", Yellow30() + ColourDataCompressed(), 7, false},
+                    PartCase{"MonoHeader", "\x1bG 0 0 12 640 1024 1\r", "\x1bZ" + MonoDataCompressed(), 1, false}),
+    [](const testing::TestParamInfo<PartCase>& info) { return std::string(info.param.name); });
+
+struct FailCase {
+  const char* name;
+  std::string header;
+  std::string data;
+  DWORD accept;  // the port takes this much per write, three times, then fails
+};
+
+class BlockWriteFailsTest : public MonitorTest, public testing::WithParamInterface<FailCase> {};
+
+// After a write that failed inside a block the parser stands right behind the bytes the port took: the
+// block still ends at its own CR, and the command after it is passed and checked on its own.
+TEST_P(BlockWriteFailsTest, ParserStandsBehindTheAcceptedBytes) {
+  const FailCase& fc = GetParam();
+  PortRecord* r = Open();
+  Started(r);
+  Offer(r, fc.header);
+  ASSERT_NE(r->stream.dataMode, 0u);
+  std::string tail = fc.data + "\x1bMO\r";
+  Fake().maxAccept = fc.accept;
+  Fake().writesBeforeFailure = 3;
+  WriteCall failed = WriteOnce(r, tail.substr(0, 4096));
+  EXPECT_EQ(failed.taken, 3 * fc.accept);
+  EXPECT_TRUE(r->writeHold);
+
+  // The counters are those of a scan of exactly the accepted bytes.
+  PortRecord expected = *r;
+  expected.stream = cardmonitor::StreamState{};
+  expected.stream.dataMode = r->blockType == cardmonitor::kColourBlock ? cardmonitor::kColourData
+                                                                        : cardmonitor::kMonoData;
+  cardmonitor::ScanBlock(&expected, reinterpret_cast<const BYTE*>(tail.data()), failed.taken);
+  EXPECT_EQ(r->stream.colourCount, expected.stream.colourCount);
+  EXPECT_EQ(r->stream.monoCount, expected.stream.monoCount);
+  EXPECT_EQ(r->stream.splitPending, expected.stream.splitPending);
+  EXPECT_EQ(r->stream.literalPending, expected.stream.literalPending);
+  EXPECT_EQ(r->stream.inFlight, 0u);
+
+  Fake().maxAccept = 0xFFFFFFFFu;
+  Fake().writesBeforeFailure = -1;
+  std::vector<WriteCall> calls = Offer(r, tail.substr(failed.taken), 4096);
+  EXPECT_EQ(Fake().Stream(), fc.header + tail);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back().writes, (std::vector<std::string>{"\x1bMO\r", kE2}));
+  EXPECT_EQ(Fake().CountWrites(kE2), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, BlockWriteFailsTest,
+    testing::Values(FailCase{"ColourCutInsideARun", Yellow30(), ColourDataCompressed(), 101},
+                    FailCase{"ColourRaw", Yellow32(), ColourDataRaw(), 1000},
+                    FailCase{"MonoCompressed", "\x1bZ", MonoDataCompressed(), 7},
+                    FailCase{"MonoRaw", "\x1bG 0 0 10 640 1024 1\r\x1bZ", MonoDataRaw(), 333}),
+    [](const testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace monitortest

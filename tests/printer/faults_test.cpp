@@ -228,3 +228,148 @@ TEST(FaultsThreads, StatusAndRequestsWhileTheDespoolThreadWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+using vptest::Cmd;
+
+// Faults that strike at a chosen point, clear by themselves, come late or take the port away.
+class StrikingFaults : public ::testing::Test {
+ protected:
+  StrikingFaults() {
+    vprinter::PrinterOptions options;
+    options.writeCardFiles = false;
+    options.persist = false;
+    options.now = [this] { return now_; };
+    printer_ = std::make_unique<vprinter::VirtualPrinter>(options);
+  }
+  std::string E2() { return printer_->Send(Cmd("E 2")); }
+
+  double now_ = 0;
+  std::unique_ptr<vprinter::VirtualPrinter> printer_;
+  const std::string yellow_ = vptest::DyeBlock(0, 30, vptest::WhitePanel30());
+  const std::string magenta_ = vptest::DyeBlock(1, 30, vptest::WhitePanel30());
+};
+
+TEST_F(StrikingFaults, ErrorAtTheNthCommandHoldsItUntilTheButton) {
+  printer_->Arm(vprinter::ErrorAtCommand(1, "IS", 2));  // the ribbon breaks at the second panel
+  printer_->Send(yellow_ + Cmd("IS 0") + magenta_);
+  EXPECT_EQ(E2(), "\x06");
+  printer_->Send(Cmd("IS 1"));
+  EXPECT_EQ(E2(), "\x15" "01\x04");
+  EXPECT_TRUE(printer_->Armed().empty());
+  printer_->PressButton();  // the held IS 1 runs now, once
+  printer_->Send(Cmd("MO"));
+  const auto card = printer_->LastCard();
+  ASSERT_TRUE(card);
+  EXPECT_TRUE(card->sides[0].Printed(vprinter::Panel::Magenta));
+  EXPECT_TRUE(card->printedTwice.empty());
+}
+
+TEST_F(StrikingFaults, ErrorInsideAnImageBlockStandsAfterItsBytesAndTheBlockStillLoads) {
+  printer_->Arm(vprinter::ErrorInImage(3, 2, 5000));  // a jam inside the second image, after 5000 data bytes
+  printer_->Send(yellow_ + Cmd("IS 0") + magenta_.substr(0, 4000));
+  EXPECT_EQ(printer_->StandingError(), 0);
+  printer_->Send(magenta_.substr(4000));
+  EXPECT_EQ(printer_->StandingError(), 3);
+  EXPECT_TRUE(printer_->Idle());  // the block was read to its CR
+  printer_->Send(Cmd("IS 1"));    // refused and held
+  printer_->PressButton();
+  printer_->Send(Cmd("MO"));
+  ASSERT_TRUE(printer_->LastCard());
+  EXPECT_TRUE(printer_->LastCard()->sides[0].Printed(vprinter::Panel::Magenta));
+}
+
+TEST_F(StrikingFaults, SelfClearingErrorGoesAfterItsTimeAndTheNextOneComesUp) {
+  printer_->RaiseError(51, 5000);  // the cover closes by itself after 5 s
+  printer_->RaiseError(4);         // out of cards as well, until the button
+  EXPECT_EQ(printer_->ErrorsBehind(), std::vector<int>{4});
+  printer_->Send(yellow_ + Cmd("IS 0"));
+  EXPECT_EQ(E2(), "\x15" "51\x04");
+  now_ = 4999;
+  EXPECT_EQ(E2(), "\x15" "51\x04");
+  now_ = 5000;
+  std::uint8_t status = 0;
+  ASSERT_TRUE(printer_->Status(&status));
+  EXPECT_EQ(status, 0x30);  // out of cards is what stands now; the held IS 0 waits on
+  EXPECT_FALSE(printer_->CardInPrinter());
+  printer_->PressButton();
+  EXPECT_TRUE(printer_->CardInPrinter());
+  EXPECT_EQ(E2(), "\x06");
+}
+
+TEST_F(StrikingFaults, SelfClearingErrorRunsTheHeldCommandAgain) {
+  printer_->Arm(vprinter::ErrorAtCommand(51, "MO", 1, 2000));
+  printer_->Send(yellow_ + Cmd("IS 0") + Cmd("MO"));
+  EXPECT_EQ(printer_->CardsOut(), 0u);
+  now_ = 2500;  // its time runs from when it is first told
+  EXPECT_EQ(E2(), "\x15" "51\x04");
+  now_ = 4500;
+  EXPECT_EQ(E2(), "\x06");
+  EXPECT_EQ(printer_->CardsOut(), 1u);
+}
+
+TEST_F(StrikingFaults, LateAnswersSporadicGarblingAndOddStatusBits) {
+  std::string error;
+  ASSERT_TRUE(printer_->SetField("answer-delay-ms", "300", &error)) << error;
+  EXPECT_EQ(E2(), "");
+  now_ = 300;
+  EXPECT_EQ(printer_->ReadAll(), "\x06");
+  ASSERT_TRUE(printer_->SetField("answer-delay-ms", "0", &error));
+  ASSERT_TRUE(printer_->SetField("garble-every", "3", &error));
+  std::vector<std::string> answers;
+  for (int i = 0; i < 4; ++i) answers.push_back(E2());
+  // One answer so far (the late one); the third and every third after it are garbled.
+  EXPECT_EQ(answers, (std::vector<std::string>{"\x06", "?\x7F#", "\x06", "\x06"}));
+  ASSERT_TRUE(printer_->SetField("status-bits", "64", &error)) << error;
+  std::uint8_t status = 0;
+  ASSERT_TRUE(printer_->Status(&status));
+  EXPECT_EQ(status, 0x58);
+  printer_->PressButton();  // faults of the line are not the printer's to clear
+  EXPECT_EQ(printer_->CurrentFaults().garbleEvery, 3u);
+  EXPECT_EQ(printer_->CurrentFaults().statusBits, 0x40u);
+}
+
+TEST_F(StrikingFaults, PortThatGoesTakesNothingAndComesBackAfresh) {
+  vprinter::FaultTrigger unplug;
+  unplug.unplug = true;
+  unplug.image = 1;
+  unplug.afterBytes = 100;
+  printer_->Arm(unplug);
+  const std::string stream = yellow_ + Cmd("IS 0");
+  std::size_t taken = 0;
+  EXPECT_TRUE(printer_->Write(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size(), &taken));
+  EXPECT_LT(taken, 200u);  // the header and 100 data bytes, then nothing more
+  EXPECT_FALSE(printer_->Write(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size(), &taken));
+  EXPECT_EQ(taken, 0u);
+  std::uint8_t status = 0;
+  EXPECT_FALSE(printer_->Status(&status));
+  std::uint8_t answer[8];
+  std::size_t got = 0;
+  EXPECT_FALSE(printer_->Read(answer, sizeof answer, &got));
+  printer_->SetUnplugged(false);
+  EXPECT_TRUE(printer_->Idle());
+  printer_->Send(stream + Cmd("MO"));
+  EXPECT_EQ(printer_->CardsOut(), 1u);
+  EXPECT_TRUE(printer_->Anomalies().empty());
+}
+
+TEST_F(StrikingFaults, GarbleAtACommandSpoilsOnlyTheNextAnswer) {
+  vprinter::FaultTrigger garble;
+  garble.garble = true;
+  garble.mnemonic = "IS";
+  printer_->Arm(garble);
+  printer_->Send(yellow_ + Cmd("IS 0"));
+  EXPECT_EQ(E2(), "?\x7F#");
+  EXPECT_EQ(E2(), "\x06");
+  EXPECT_TRUE(printer_->CardInPrinter());  // the command itself ran
+}
+
+TEST_F(StrikingFaults, PanelPrintedTwiceOnOneSideIsKeptWithTheCard) {
+  printer_->Send(yellow_ + Cmd("IS 0") + Cmd("IS 0") + Cmd("MO"));
+  ASSERT_TRUE(printer_->LastCard());
+  EXPECT_EQ(printer_->LastCard()->printedTwice, std::vector<std::string>{"yellow on the front"});
+  EXPECT_EQ(printer_->Anomalies().size(), 1u);
+}
+
+}  // namespace

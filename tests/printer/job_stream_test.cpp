@@ -49,6 +49,8 @@ TEST_P(JobStream, OneCardWhoseCompositeShowsWhatWasSent) {
   options.stateDir = dir_.Path();
   vprinter::VirtualPrinter printer(options);
   printer.SetStrict(true);
+  std::string error;
+  ASSERT_TRUE(printer.SetField("panel-pictures", "on", &error)) << error;
   const std::string stream = OneSidedJob(GetParam());
   // Offered in the monitor's way: at most 4096 bytes at a time, status asked after commands.
   for (std::size_t at = 0; at < stream.size(); at += 4096) {

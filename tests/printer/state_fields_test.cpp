@@ -27,6 +27,9 @@ TEST(StateFields, BadValuesAreRefusedAndChangeNothing) {
     std::string key;
     std::string value;
   };
+  const std::string kFaultUsage =
+      "usage: error CODE [after CARDS | at MNEMONIC [N] | in-image N after BYTES] [clears-after MS], CODE 1..99; "
+      "unplug|stall [on|off | at MNEMONIC [N] | in-image N after BYTES]; garble at MNEMONIC [N] | in-image N after BYTES";
   const std::vector<Case> cases = {{"ribbon-code", "x"},    {"ribbon-code", "70000"}, {"hopper", "-2"},
                                    {"encoder", "maybe"},    {"model", "a\nb"},        {"error", "100"},
                                    {"density2", "100"},     {"no-such-field", "1"},   {"read-track1", std::string(200, 'A')}};
@@ -54,6 +57,9 @@ TEST(StateFields, ControlLanguage) {
     bool ok;
     std::string reply;
   };
+  const std::string kFaultUsage =
+      "usage: error CODE [after CARDS | at MNEMONIC [N] | in-image N after BYTES] [clears-after MS], CODE 1..99; "
+      "unplug|stall [on|off | at MNEMONIC [N] | in-image N after BYTES]; garble at MNEMONIC [N] | in-image N after BYTES";
   const std::vector<Case> cases = {
       {"ping", true, "pong"},
       {"set ribbon-code 17", true, "ribbon-code=17"},
@@ -67,7 +73,23 @@ TEST(StateFields, ControlLanguage) {
       {"get pending-after-cards", true, "2"},
       {"silent on", true, "silent on"},
       {"short-writes 5", true, "short-writes 5"},
-      {"error 0", false, "usage: error CODE [after CARDS], CODE 1..99"},
+      {"error 0", false, kFaultUsage},
+      {"error 51 at IS 2 clears-after 5000", true, "armed: error 51 at IS 2 clears-after 5000"},
+      {"unplug in-image 3 after 4000", true, "armed: unplug in-image 3 after 4000"},
+      {"armed", true, "error 51 at IS 2 clears-after 5000\nunplug in-image 3 after 4000\n"},
+      {"disarm", true, "nothing armed"},
+      {"error 4 after 2 at MO", false, kFaultUsage},
+      {"error 4 after 2 clears-after 10", false, kFaultUsage},
+      {"unplug after 2", false, kFaultUsage},
+      {"garble", false, kFaultUsage},
+      {"stall in-image 1 after 10", true, "armed: stall in-image 1 after 10"},
+      {"stall off", true, "the port takes data again"},
+      {"error 51 clears-after 3000", true, "error 51 stands for 3000 ms"},
+      {"garble-every 3", true, "garble-every 3"},
+      {"status-bits 64", true, "status-bits 64"},
+      {"answer-delay 200", true, "answer-delay 200"},
+      {"get answer-delay-ms", true, "200"},
+      {"status-bits 300", false, "status-bits expects a number from 0 to 255"},
       {"silent maybe", false, "usage: silent on|off"},
       {"set hopper lots", false, "hopper expects a number from -1 to 999999999"},
       {"card", false, "no card printed yet"},

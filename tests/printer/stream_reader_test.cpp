@@ -99,6 +99,15 @@ TEST(StreamReader, FirmwareDownloadWithSizeAndCheckByte) {
   vprinter::StreamReader third;
   Feed(third, "\x1b" "DC " + vptest::Bytes({0, 0, 0, 0, 0}) + "\r", empty);
   EXPECT_EQ(empty.events, (std::vector<std::string>{"firmware 0 ok"}));
+  // The special job form's 0xFF is not checked; any other wrong byte still is.
+  Recorder unchecked;
+  vprinter::StreamReader fourth;
+  Feed(fourth, "\x1b" "DC " + vptest::Bytes({0, 0, 0, 3, 1, 2, 4, 0xFF}) + "\r", unchecked);
+  EXPECT_EQ(unchecked.events, (std::vector<std::string>{"firmware 3 ok"}));
+  Recorder wrong;
+  vprinter::StreamReader fifth;
+  Feed(fifth, "\x1b" "DC " + vptest::Bytes({0, 0, 0, 3, 1, 2, 4, 0xFE}) + "\r", wrong);
+  EXPECT_EQ(wrong.events, (std::vector<std::string>{"firmware 3 bad"}));
 }
 
 TEST(StreamReader, BrokenSyntaxIsReportedAndReadingGoesOn) {

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,6 +134,14 @@ inline std::string WhitePanel30() {
   std::string data;
   for (int i = 0; i < 5160; ++i) data += Bytes({0xFF, 0x01});
   return data + Bytes({0xA8, 0x01});
+}
+
+// The whole text of a file; empty when it cannot be read.
+inline std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 // A fresh directory per test under the system's temporary directory, removed afterwards.

@@ -49,6 +49,36 @@ TEST(Random15, HasTheRuntimeContractFromSeedOne) {
   EXPECT_EQ(render::NextRandom15(), 26500);
 }
 
+// The vector and the portable arithmetic of a batch give the same states and values, whatever the range
+// and its ends (whole vectors, tails, nothing at all), and both continue the generator itself.
+TEST(Random15, VectorAndPortableBatchArithmeticAgree) {
+  std::mt19937 rng(5);
+  for (const auto& [from, to] : std::vector<std::pair<int, int>>{{8, 8}, {8, 9}, {8, 12}, {9, 200}, {13, 8192}, {8, 27}}) {
+    std::vector<std::uint32_t> portable(to + 1), vector(to + 1);
+    for (int i = 0; i < to; ++i) portable[i] = vector[i] = static_cast<std::uint32_t>(rng());
+    render::AdvanceEightBack(portable.data(), from, to, false);
+    render::AdvanceEightBack(vector.data(), from, to, true);
+    ASSERT_EQ(portable, vector) << from << ".." << to;
+    std::uint32_t x = portable[from - 8];
+    for (int k = 0; k < 8; ++k) x = x * 214013u + 2531011u;
+    if (from < to) {
+      EXPECT_EQ(portable[from], x);
+    }
+    std::vector<std::uint8_t> portableMod(to + 1, 99), vectorMod(to + 1, 99);
+    render::ValuesMod17(portable.data(), portableMod.data(), from, to, false);
+    render::ValuesMod17(portable.data(), vectorMod.data(), from, to, true);
+    ASSERT_EQ(portableMod, vectorMod) << from << ".." << to;
+    for (int i = from; i < to; ++i) ASSERT_EQ(portableMod[i], ((portable[i] >> 16) & 0x7FFF) % 17) << i;
+    EXPECT_EQ(portableMod[to], 99);  // nothing written past the range
+  }
+  // Every 15-bit value, in the high half of a state.
+  std::vector<std::uint32_t> states(32768);
+  for (std::uint32_t v = 0; v < 32768; ++v) states[v] = (v << 16) | 0x8000FFFFu;
+  std::vector<std::uint8_t> mod(32768);
+  render::ValuesMod17(states.data(), mod.data(), 0, 32768, true);
+  for (std::uint32_t v = 0; v < 32768; ++v) ASSERT_EQ(mod[v], v % 17) << v;
+}
+
 TEST(Quantize16, DrawsOneValuePerByte) {
   render::SetRandomState(1);
   std::uint32_t x = 1;
@@ -149,7 +179,12 @@ void ReferencePrepare(Side& s, const card::ColorCorrection& cc) {
       for (int c = 0; c < 3; ++c) s.Dot(x, y)[c] = static_cast<BYTE>(render::Quantize16(s.Dot(x, y)[c]));
 }
 
-TEST(PrepareColorSide, EqualsTheDotByDotMethodWithTheSameDraws) {
+// Both forms of the sharpening, vector (SSE2) and portable, against the dot by dot method.
+class PrepareBothForms : public ::testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(Forms, PrepareBothForms, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Vector" : "Portable"; });
+
+TEST_P(PrepareBothForms, EqualsTheDotByDotMethodWithTheSameDraws) {
   std::mt19937 rng(9);
   for (int round = 0; round < 2; ++round) {
     Side fast(160, 48, 0), reference(160, 48, 0);
@@ -157,7 +192,7 @@ TEST(PrepareColorSide, EqualsTheDotByDotMethodWithTheSameDraws) {
     card::ColorCorrection cc{};
     if (round == 1) cc = {0, 20, -30, 5, 0, 40, -60, 0};
     render::SetRandomState(777);
-    ASSERT_TRUE(render::PrepareColorSide(fast.side, cc));
+    ASSERT_TRUE(render::PrepareColorSide(fast.side, cc, GetParam()));
     const std::uint32_t after = render::RandomState();
     render::SetRandomState(777);
     ReferencePrepare(reference, cc);
@@ -170,7 +205,7 @@ TEST(PrepareColorSide, EqualsTheDotByDotMethodWithTheSameDraws) {
 // to sharpen, rows longer than a batch of random values, stretches that mix bytes that draw with
 // bytes that do not (clear white and black next to mid-tones), rows with padding, and a random
 // sequence that is about to need its next batch.
-TEST(PrepareColorSide, EqualsTheDotByDotMethodOnEveryShape) {
+TEST_P(PrepareBothForms, EqualsTheDotByDotMethodOnEveryShape) {
   struct Case {
     int width, height;
     int picture;  // 0 random, 1 blocks of white and black among random, 2 nearly flat
@@ -196,7 +231,7 @@ TEST(PrepareColorSide, EqualsTheDotByDotMethodOnEveryShape) {
       const card::ColorCorrection cc{10, -20, 0, 30, -5, 0, 0, 0};
       render::SetRandomState(99);
       for (int i = 0; i < c.drawnBefore; ++i) render::NextRandom15();
-      ASSERT_TRUE(render::PrepareColorSide({fast.data(), delta, c.width, c.height}, cc));
+      ASSERT_TRUE(render::PrepareColorSide({fast.data(), delta, c.width, c.height}, cc, GetParam()));
       const std::uint32_t after = render::RandomState();
       render::SetRandomState(99);
       for (int i = 0; i < c.drawnBefore; ++i) render::NextRandom15();

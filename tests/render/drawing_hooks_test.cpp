@@ -72,7 +72,7 @@ class DrawingHooks : public ::testing::Test {
 
   // A started document and page on the card printer.
   void Begin() {
-    dc_ = CreateDCW(nullptr, WSTR("Card Test"), nullptr, &record_.dm);
+    dc_ = CreateDCW(nullptr, WSTR("Card Test"), nullptr, AsDevmode(&record_.dm));
     ASSERT_NE(dc_, nullptr) << "last error " << GetLastError();
     DOCINFOW doc{sizeof(DOCINFOW), WSTR("card"), nullptr, nullptr, 0};
     job_ = StartDocW(dc_, &doc);
@@ -458,7 +458,7 @@ TEST_F(DrawingHooks, HooksOutsideAStartedPageReturnFalse) {
   HMODULE module = LoadLibraryW(path.c_str());
   ASSERT_NE(module, nullptr);
   auto enable =
-      reinterpret_cast<PFN_DrvEnableDriver>(reinterpret_cast<void (*)()>(GetProcAddress(module, "DrvEnableDriver")));
+      ProcAs<PFN_DrvEnableDriver>(GetProcAddress(module, "DrvEnableDriver"));
   ASSERT_NE(enable, nullptr);
   DRVENABLEDATA data{};
   ASSERT_TRUE(enable(DDI_DRIVER_VERSION_NT5, sizeof data, &data));
@@ -504,7 +504,7 @@ TEST_F(DrawingHooks, HooksOutsideAStartedPageReturnFalse) {
   host::DeletePathObject(path3);
   host::DeleteClipObject(clip);
   EngUnlockSurface(so);
-  FromPfn<PFN_DrvDisableDriver>(reinterpret_cast<PFN>(GetProcAddress(module, "DrvDisableDriver")))();
+  FromPfn<PFN_DrvDisableDriver>(ProcAs<PFN>(GetProcAddress(module, "DrvDisableDriver")))();
   FreeLibrary(module);
   // The application's calls fail the same way, and work again once the next page starts.
   EXPECT_FALSE(Rectangle(dc_, 10, 10, 20, 20));

@@ -194,6 +194,33 @@ struct ReferenceRle30 {
   }
 };
 
+// The vector and the portable listing of where values change agree for every length (whole vectors and
+// tails), every density of change and either value before the first, and hold what the listing promises.
+TEST(ColorRle, VectorAndPortableChangeListsAgree) {
+  std::mt19937 rng(3);
+  for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{16}, std::size_t{17},
+                              std::size_t{18}, std::size_t{33}, std::size_t{640}, std::size_t{1024}}) {
+    for (const unsigned changeEvery : {1u, 2u, 5u, 40u, 100000u}) {
+      std::vector<BYTE> values(n);
+      BYTE v = 7;
+      for (BYTE& value : values) value = v = rng() % changeEvery == 0 ? static_cast<BYTE>(rng() % 32) : v;
+      for (const BYTE before : {BYTE{7}, BYTE{200}}) {
+        std::vector<std::uint16_t> portable(n + 8, 0xEEEE), vector(n + 8, 0xEEEE);
+        const std::size_t found = ListChanges(values.data(), n, before, portable.data(), false);
+        ASSERT_EQ(ListChanges(values.data(), n, before, vector.data(), true), found) << n << " " << changeEvery;
+        ASSERT_TRUE(std::equal(portable.begin(), portable.begin() + static_cast<std::ptrdiff_t>(found), vector.begin()));
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+          if (values[i] != (i == 0 ? before : values[i - 1])) {
+            ASSERT_EQ(portable[k++], i);
+          }
+        }
+        EXPECT_EQ(k, found);
+      }
+    }
+  }
+}
+
 // Stretches of every length that matters (one, two, 126 to 128, 254, long ones across calls), cut
 // into calls at random places, into sinks that have room, that fill up exactly, and that are short.
 TEST(ColorRle, EqualsTheStepByStepEncoderAcrossCalls) {

@@ -39,6 +39,7 @@ void InstallFakePlatform() {
   seams.enterImageLock = nullptr;
   seams.leaveImageLock = nullptr;
   seams.setLastError = CaptureError;
+  seams.allocateZeroed = nullptr;
 }
 
 JobFixture::JobFixture(bool portrait) {

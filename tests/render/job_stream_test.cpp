@@ -8,6 +8,8 @@
 #include "job_fixture.h"
 #include "render/job_header.h"
 #include "render/panel_plan.h"
+#include "render/platform_seams.h"
+#include "win/errors.h"
 
 namespace render_test {
 namespace {
@@ -288,6 +290,45 @@ TEST(JobStream, NoRibbonRefusesTheFirstPageUntilOneIsFound) {
   EXPECT_EQ(Platform().ribbonReads, 3);
   ASSERT_TRUE(f.EndDoc());
   EXPECT_EQ(f.stream().rfind(Header("JOB 0", YmckoHead()), 0), 0u);
+}
+
+// Out of order, the page calls fail with a reason and settle nothing.
+TEST(JobStream, PagesOutsideADocumentFailWithAReasonAndSettleNothing) {
+  JobFixture f;
+  UseExampleSettings(f.settings());
+  f.settings().ribbonType = kRibbonKdO;
+  Platform().lastError = 0xDEAD;
+  EXPECT_FALSE(f.StartPage());
+  EXPECT_EQ(Platform().lastError, static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(Platform().ribbonReads, 0);
+  EXPECT_EQ(f.settings().ribbonType, kRibbonKdO);
+  Platform().lastError = 0xDEAD;
+  EXPECT_FALSE(f.SendPage());
+  EXPECT_EQ(Platform().lastError, static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  Platform().lastError = 0xDEAD;
+  EXPECT_FALSE(f.EndDoc());
+  EXPECT_EQ(Platform().lastError, static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(f.stream(), "");
+}
+
+// A side whose encoder scratch cannot be had is no card: the page fails and no copy is replayed.
+TEST(JobStream, SideWithoutScratchMemoryFailsThePage) {
+  JobFixture f;
+  UseExampleSettings(f.settings());
+  f.pdev().devmode.dmCopies = 2;
+  ASSERT_TRUE(f.StartDoc());
+  ASSERT_TRUE(f.StartPage());
+  render::Seams().allocateZeroed = [](std::size_t) -> void* { return nullptr; };
+  Platform().lastError = 0xDEAD;
+  EXPECT_FALSE(f.SendPage());
+  render::Seams().allocateZeroed = nullptr;
+  EXPECT_EQ(Platform().lastError, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_EQ(f.pdev().pageStarted, 0u);
+  EXPECT_EQ(f.stream().find(Cmd("MO")), std::string::npos) << Show(f.stream());
+  EXPECT_EQ(f.stream().find(kE + "GS 0"), std::string::npos);
+  // The next page prints whole again.
+  EXPECT_TRUE(f.Page());
+  EXPECT_TRUE(f.EndDoc());
 }
 
 TEST(JobStream, EncodeOnlyWritesTheHeaderAndTheMagneticBlock) {

@@ -24,16 +24,28 @@ void SpreadBelow(BYTE* row, int width, int j, int channel, int amount) {
   }
 }
 
+// The first pass from the formulas, in double precision as they are given, so that a fault in the
+// working version's tables cannot hide in the reference too. Adjustments out of range are clamped, as
+// the settings are everywhere.
+int ReferenceGrey(const BYTE* dot, int intensity, int contrast) {
+  int v = static_cast<int>(0.299 * dot[2] + 0.587 * dot[1] + 0.114 * dot[0]);
+  const int I = std::clamp(intensity, -100, 100);
+  const int C = std::clamp(contrast, -100, 100);
+  if (I != 0) v = std::clamp(v + (255 * I) / 100, 0, 255);
+  if (C == 0) return v;
+  if (C > 0) return static_cast<int>(255.0 * std::pow(v / 255.5, (255 - (180 * C) / 100) / 255.0));
+  if (C == -100) return 0;
+  return static_cast<int>(230.0 * std::pow(v / 255.1, 255.0 / (255 + (255 * C) / 100)));
+}
+
 void ReferenceDiffuse(const ColorPlane& color, int intensity, int contrast) {
-  BYTE curve[256];
-  for (int v = 0; v < 256; ++v) curve[v] = static_cast<BYTE>(MonoCurve(v, intensity, contrast));
   const int w = color.width;
   const int h = color.height;
   int m = 255, M = 0;
   for (int y = 0; y < h; ++y) {
     BYTE* p = RowOf(color, y);
     for (int x = 0; x < w; ++x, p += 3) {
-      const BYTE g = curve[Luma(p)];
+      const BYTE g = static_cast<BYTE>(ReferenceGrey(p, intensity, contrast));
       p[0] = g;
       p[1] = 0;
       p[2] = 0;

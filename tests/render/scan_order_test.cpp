@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -58,6 +59,22 @@ struct Mono {
   std::vector<BYTE> bits;
   MonoSide side;
 };
+
+// Eight landscape lines at once are the lines one by one, on random dots, both rotations, every group.
+TEST(ScanOrder, MonoLandscapeLinesByEightEqualTheLinesOneByOne) {
+  Mono m(false);
+  std::mt19937 rng(4);
+  for (BYTE& b : m.bits) b = static_cast<BYTE>(rng());
+  for (bool rotated : {false, true}) {
+    for (int k = 0; k < 1024; k += 8) {
+      BYTE group[8][kMonoLineBytes];
+      MonoLandscapeLines8(m.side, rotated, k, group);
+      for (int t = 0; t < 8; ++t)
+        ASSERT_EQ(std::vector<BYTE>(group[t], group[t] + kMonoLineBytes), m.Line(rotated, k + t))
+            << "rotated " << rotated << " line " << k + t;
+    }
+  }
+}
 
 TEST(ScanOrder, MonoLandscapeFirstLineIsTheRightmostColumnTopDown) {
   Mono m(false);

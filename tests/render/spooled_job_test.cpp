@@ -44,7 +44,7 @@ class SpooledJob : public ::testing::Test {
 
   // Prints `pages` empty pages and returns the spooled bytes.
   std::string Print(card::CardDevmode record, int pages) {
-    HDC dc = CreateDCW(nullptr, WSTR("Card Test"), nullptr, &record.dm);
+    HDC dc = CreateDCW(nullptr, WSTR("Card Test"), nullptr, card::AsDevmode(&record.dm));
     EXPECT_NE(dc, nullptr) << "last error " << GetLastError();
     if (!dc) return {};
     DOCINFOW doc{sizeof(DOCINFOW), WSTR("card"), nullptr, nullptr, 0};
@@ -87,7 +87,7 @@ TEST_F(SpooledJob, TwoSidedThreePages) {
 
 TEST_F(SpooledJob, NoRibbonFileRefusesThePage) {
   card::CardDevmode record = ExampleRecord();
-  HDC dc = CreateDCW(nullptr, WSTR("Card Test"), nullptr, &record.dm);
+  HDC dc = CreateDCW(nullptr, WSTR("Card Test"), nullptr, card::AsDevmode(&record.dm));
   ASSERT_NE(dc, nullptr);
   DOCINFOW doc{sizeof(DOCINFOW), WSTR("card"), nullptr, nullptr, 0};
   const int job = StartDocW(dc, &doc);

@@ -28,7 +28,7 @@ TEST_F(SpoolerTest, NewRootHasTheDefaultPrinterOnUsb001BoundToTheVirtualPrinter)
   EXPECT_EQ(info->pDevMode->dmSize, card::kPublicSize);
   ASSERT_EQ(info->pDevMode->dmDriverExtra, card::kPrivateSize);
   // The default record is the public default with the driver data file behind it.
-  DEVMODEW expected = card::DefaultPublicDevmode();
+  card::PublicDevmode expected = card::DefaultPublicDevmode();
   EXPECT_EQ(std::memcmp(info->pDevMode, &expected, sizeof expected), 0);
   auto data = FileBytes(host::DriverFilePath(host::DriverFile::DataFile));
   ASSERT_EQ(data.size(), card::kPrivateSize);
@@ -119,8 +119,20 @@ TEST_F(SpoolerTest, AJobSpoolsToAFileInTheRootAndWaitsInTheQueue) {
   std::vector<std::uint8_t> spooled;
   ASSERT_TRUE(host::SpoolBytes(id, &spooled));
   EXPECT_EQ(spooled, data);
+  // Read back in pieces, the last one short, then nothing past the end.
+  std::vector<std::uint8_t> pieces, piece;
+  for (std::uint64_t at = 0; host::SpoolBytesAt(id, at, 1024, &piece) && !piece.empty(); at += piece.size()) {
+    EXPECT_LE(piece.size(), 1024u);
+    pieces.insert(pieces.end(), piece.begin(), piece.end());
+  }
+  EXPECT_EQ(pieces, data);
+  ASSERT_TRUE(host::SpoolBytesAt(id, 4999, 1024, &piece));
+  EXPECT_EQ(piece, std::vector<std::uint8_t>{data.back()});
+  ASSERT_TRUE(host::SpoolBytesAt(id, std::uint64_t{1} << 40, 1024, &piece));
+  EXPECT_TRUE(piece.empty());
   EXPECT_TRUE(host::DeleteJob(id));
   EXPECT_TRUE(host::ListJobs().empty());
+  EXPECT_FALSE(host::SpoolBytesAt(id, 0, 1024, &piece));
 }
 
 TEST_F(SpoolerTest, AJobDeletedWhileSpoolingRefusesMoreDataAndLeavesTheQueue) {

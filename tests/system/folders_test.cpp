@@ -25,7 +25,7 @@ class ShellFolderTest : public ::testing::TestWithParam<FolderCase> {
 TEST_P(ShellFolderTest, SHFolderMapsTheFolderIntoTheRoot) {
   HMODULE shfolder = LoadLibraryW(u"SHFolder.dll");
   ASSERT_NE(shfolder, nullptr);
-  auto get = reinterpret_cast<PFNSHGETFOLDERPATHW>(GetProcAddress(shfolder, "SHGetFolderPathW"));
+  auto get = ProcAs<PFNSHGETFOLDERPATHW>(GetProcAddress(shfolder, "SHGetFolderPathW"));
   ASSERT_NE(get, nullptr);
   WCHAR path[MAX_PATH];
   ASSERT_EQ(get(nullptr, GetParam().csidl, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);

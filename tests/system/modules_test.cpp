@@ -18,7 +18,7 @@ TEST(Modules, TheHandleFromLoadingIsTheOneTheLibraryFindsForItself) {
   std::u16string path = host::Utf16(SYSTEM_TEST_MODULE);
   HMODULE module = LoadLibraryW(path.c_str());
   ASSERT_NE(module, nullptr);
-  auto self = reinterpret_cast<SelfFunction>(GetProcAddress(module, "TestModuleSelf"));
+  auto self = ProcAs<SelfFunction>(GetProcAddress(module, "TestModuleSelf"));
   ASSERT_NE(self, nullptr);
   EXPECT_EQ(self(), module);
   EXPECT_EQ(LoadLibraryW(path.c_str()), module);  // loaded once, counted twice
@@ -39,7 +39,7 @@ TEST(Modules, ALibraryThatLoadsItselfAtStartStaysLoaded) {
   for (int round = 0; round < 3; ++round) {
     HMODULE module = LoadLibraryW(path.c_str());
     ASSERT_NE(module, nullptr);
-    auto attaches = reinterpret_cast<CountFunction>(GetProcAddress(module, "TestModuleAttaches"));
+    auto attaches = ProcAs<CountFunction>(GetProcAddress(module, "TestModuleAttaches"));
     ASSERT_NE(attaches, nullptr);
     EXPECT_EQ(attaches(), 1);  // its start ran once in the life of the process
     WCHAR text[32];

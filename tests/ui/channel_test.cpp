@@ -2,9 +2,9 @@
 #include <cstring>
 
 #include "host/debug_output.h"
+#include "tests/ui/process_state_reset.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/channel/printer_channel.h"
-#include "ui/process_state.h"
 #include "ui/channel/raw_job_sender.h"
 #include "win/registry.h"
 

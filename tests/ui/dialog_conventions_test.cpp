@@ -1,7 +1,7 @@
 // Help, Close and the close box, as every cardprops dialog answers them.
+#include "tests/ui/process_state_reset.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/dialog_conventions.h"
-#include "ui/process_state.h"
 #include "win/dialog.h"
 #include "win/htmlhelp.h"
 

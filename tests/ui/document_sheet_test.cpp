@@ -29,7 +29,7 @@ TEST_F(UiTest, SheetShowsItsSixteenItemsForATwoSidedYmckoPrinter) {
   card::CardDevmode out{};
   std::vector<host::SheetItemView> items;
   std::string text;
-  DWORD result = ShowSheet(&in.dm, &out.dm, [&](host::SheetSession& sheet) {
+  DWORD result = ShowSheet(card::AsDevmode(&in.dm), card::AsDevmode(&out.dm), [&](host::SheetSession& sheet) {
     items = sheet.Items();
     text = host::SheetText(sheet);
     sheet.Ok();
@@ -54,7 +54,8 @@ TEST_F(UiTest, SheetShowsItsSixteenItemsForATwoSidedYmckoPrinter) {
   EXPECT_TRUE(items[7].enabled);    // monochrome conversion
   EXPECT_FALSE(items[12].enabled);  // hologram varnish
   EXPECT_EQ(items[15].maximum, 999);
-  EXPECT_NE(text.find("Front and Back: Front YMCO, Back K Front YMCKO, Back YMCKO [Front YMC, Back KO]"),
+  EXPECT_NE(text.find("Front and Back  list: \"Front YMC, Back KO\"  (0 \"Front YMCO, Back K\" | 1 \"Front YMCKO, Back "
+                      "YMCKO\" | 2 \"Front YMC, Back KO\")"),
             std::string::npos)
       << text;
   EXPECT_EQ(out.settings.modelClass, 5);
@@ -72,7 +73,7 @@ TEST_F(UiTest, SwitchingBothSidesOffShrinksTheRotation) {
   });
   card::CardDevmode out{};
   host::SheetItemView rotation;
-  ShowSheet(&in.dm, &out.dm, [&](host::SheetSession& sheet) {
+  ShowSheet(card::AsDevmode(&in.dm), card::AsDevmode(&out.dm), [&](host::SheetSession& sheet) {
     EXPECT_EQ(sheet.Item(2).options.size(), 4u);
     ASSERT_TRUE(sheet.Select(Item(sheet, u"Print on both sides"), u"No"));
     rotation = sheet.Item(2);
@@ -95,7 +96,7 @@ TEST_F(UiTest, EncodingModesNeedAnEncoder) {
   card::CardDevmode out{};
   host::SheetItemView mode;
   bool picked = true;
-  ShowSheet(&in.dm, &out.dm, [&](host::SheetSession& sheet) {
+  ShowSheet(card::AsDevmode(&in.dm), card::AsDevmode(&out.dm), [&](host::SheetSession& sheet) {
     mode = sheet.Item(14);
     picked = sheet.Select(14, 1);
     sheet.Ok();
@@ -112,13 +113,13 @@ TEST_F(UiTest, CopiesBelowOneAreStoredAsOne) {
   card::CardDevmode in = Stored();
   in.settings.ribbonType = card::kRibbonYMCKO;
   card::CardDevmode out{};
-  ShowSheet(&in.dm, &out.dm, [&](host::SheetSession& sheet) {
+  ShowSheet(card::AsDevmode(&in.dm), card::AsDevmode(&out.dm), [&](host::SheetSession& sheet) {
     ASSERT_TRUE(sheet.SetNumber(Item(sheet, u"Copies"), 0));
     EXPECT_EQ(sheet.Item(15).selection, 1);
     sheet.Ok();
   });
   EXPECT_EQ(out.dm.dmCopies, 1);
-  ShowSheet(&in.dm, &out.dm, [&](host::SheetSession& sheet) {
+  ShowSheet(card::AsDevmode(&in.dm), card::AsDevmode(&out.dm), [&](host::SheetSession& sheet) {
     std::string error;
     EXPECT_TRUE(host::ApplySheetChange(sheet, "copies=25", &error)) << error;
     EXPECT_FALSE(host::ApplySheetChange(sheet, "copies=1000", &error));
@@ -135,13 +136,13 @@ TEST_F(UiTest, ManualRibbonAsksThePrinterNothing) {
   SetStored(stored);
   // The first settings call of the process fills the shared settings from the stored record.
   card::CardDevmode first{};
-  ASSERT_EQ(properties_(nullptr, printer_, name_.data(), &first.dm, nullptr, DM_OUT_BUFFER), 1);
+  ASSERT_EQ(properties_(nullptr, printer_, name_.data(), card::AsDevmode(&first.dm), nullptr, DM_OUT_BUFFER), 1);
   stubmon::Reset();
 
   card::CardDevmode in = stored;
   card::CardDevmode out{};
   host::SheetItemView ribbon;
-  ShowSheet(&in.dm, &out.dm, [&](host::SheetSession& sheet) {
+  ShowSheet(card::AsDevmode(&in.dm), card::AsDevmode(&out.dm), [&](host::SheetSession& sheet) {
     ribbon = sheet.Item(4);
     sheet.Ok();
   });
@@ -162,7 +163,7 @@ TEST_F(UiTest, MonochromeRibbonAsksForItsKind) {
   card::CardDevmode out{};
   host::SheetItemView ribbon;
   bool hologramEnabled = false;
-  ShowSheet(&in.dm, &out.dm, [&](host::SheetSession& sheet) {
+  ShowSheet(card::AsDevmode(&in.dm), card::AsDevmode(&out.dm), [&](host::SheetSession& sheet) {
     ribbon = sheet.Item(4);
     ASSERT_TRUE(sheet.Select(4, u"Hologram Varnish"));
     hologramEnabled = sheet.Item(12).enabled;
@@ -185,7 +186,7 @@ TEST_F(UiTest, NoRibbonAnswerTellsTheUser) {
   card::CardDevmode in = Stored();
   in.settings.ribbonType = card::kRibbonYMCKO;
   card::CardDevmode out{};
-  ShowSheet(&in.dm, &out.dm, [](host::SheetSession& sheet) { sheet.Ok(); });
+  ShowSheet(card::AsDevmode(&in.dm), card::AsDevmode(&out.dm), [](host::SheetSession& sheet) { sheet.Ok(); });
   EXPECT_EQ(out.settings.ribbonType, card::kRibbonNone);
   EXPECT_EQ(Box(user_.Boxes(), u"There is no ribbon or unable to communicate to printer."), 1);
 }
@@ -195,7 +196,7 @@ TEST_F(UiTest, OpeningTheSheetTwiceTakesTheFirstResult) {
   card::CardDevmode in = Stored();
   in.settings.ribbonType = card::kRibbonYMCKO;
   card::CardDevmode out{};
-  ShowSheet(&in.dm, &out.dm, [&](host::SheetSession& sheet) {
+  ShowSheet(card::AsDevmode(&in.dm), card::AsDevmode(&out.dm), [&](host::SheetSession& sheet) {
     std::string error;
     EXPECT_TRUE(host::ApplySheetChange(sheet, "Black Panel=Text Only", &error)) << error;
     sheet.Ok();
@@ -207,7 +208,7 @@ TEST_F(UiTest, OpeningTheSheetTwiceTakesTheFirstResult) {
   second.settings.blackPanel = card::kBlackPanelAlways;
   card::CardDevmode out2{};
   host::SheetItemView black;
-  ShowSheet(&second.dm, &out2.dm, [&](host::SheetSession& sheet) {
+  ShowSheet(card::AsDevmode(&second.dm), card::AsDevmode(&out2.dm), [&](host::SheetSession& sheet) {
     black = sheet.Item(8);
     sheet.Ok();
   });
@@ -223,7 +224,7 @@ TEST_F(UiTest, CancelLeavesTheCallersRecordAsItWas) {
   in.settings.printBothSides = 1;
   card::CardDevmode before = in;
   card::CardDevmode out{};
-  DWORD result = ShowSheet(&in.dm, &out.dm, [&](host::SheetSession& sheet) {
+  DWORD result = ShowSheet(card::AsDevmode(&in.dm), card::AsDevmode(&out.dm), [&](host::SheetSession& sheet) {
     ASSERT_TRUE(sheet.Select(5, 0));
     ASSERT_TRUE(sheet.SetNumber(15, 9));
     sheet.Cancel();
@@ -241,7 +242,7 @@ TEST_F(UiTest, UndoPutsTheItemsAndTheRecordBack) {
   in.settings.rotate180 = 3;
   card::CardDevmode out{};
   host::SheetItemView rotation;
-  ShowSheet(&in.dm, &out.dm, [&](host::SheetSession& sheet) {
+  ShowSheet(card::AsDevmode(&in.dm), card::AsDevmode(&out.dm), [&](host::SheetSession& sheet) {
     ASSERT_TRUE(sheet.Select(5, 0));
     ASSERT_TRUE(sheet.Undo());
     rotation = sheet.Item(2);
@@ -256,11 +257,12 @@ TEST_F(UiTest, UndoPutsTheItemsAndTheRecordBack) {
 TEST_F(UiTest, AnInputWithoutPrivatePartIsEditedAsAWholeCopy) {
   TwoSidedYmckoPrinter();
   card::CardDevmode stored = Stored();
-  DEVMODEW in = stored.dm;  // 212 bytes only
+  DEVMODEW in{};
+  std::memcpy(&in, &stored.dm, sizeof stored.dm);  // 212 bytes only
   in.dmDriverExtra = 0;
   in.dmCopies = 4;
   card::CardDevmode out{};
-  DWORD result = ShowSheet(&in, &out.dm, [](host::SheetSession& sheet) { sheet.Ok(); });
+  DWORD result = ShowSheet(&in, card::AsDevmode(&out.dm), [](host::SheetSession& sheet) { sheet.Ok(); });
   EXPECT_EQ(result, static_cast<DWORD>(CPSUI_OK));
   EXPECT_EQ(out.dm.dmSize, 212);
   EXPECT_EQ(out.dm.dmDriverExtra, 2224);
@@ -273,7 +275,7 @@ TEST_F(UiTest, OutputNeverExceedsTheCallersBuffer) {
   // dmSize 220 puts the private part 8 bytes further: the record is 2444 bytes, the output buffer 2436.
   std::vector<BYTE> input(2444, 0);
   card::CardDevmode stored = Stored();
-  std::memcpy(input.data(), &stored.dm, sizeof(DEVMODEW));
+  std::memcpy(input.data(), &stored.dm, sizeof stored.dm);
   std::memcpy(input.data() + 220, &stored.settings, sizeof(card::CardSettings));
   reinterpret_cast<DEVMODEW*>(input.data())->dmSize = 220;
   std::vector<BYTE> output(2436 + 16, 0xEE);
@@ -307,8 +309,8 @@ TEST_F(UiTest, SheetAsksTheVirtualPrinterThroughTheMonitor) {
   header.cbSize = sizeof(header);
   header.hPrinter = printer;
   header.pszPrinterName = name.data();
-  header.pdmIn = &in.dm;
-  header.pdmOut = &out.dm;
+  header.pdmIn = card::AsDevmode(&in.dm);
+  header.pdmOut = card::AsDevmode(&out.dm);
   header.cbOut = sizeof(out);
   header.fMode = DM_IN_PROMPT | DM_OUT_BUFFER | DM_IN_BUFFER;
   DWORD result = 0;
@@ -324,22 +326,31 @@ TEST_F(UiTest, SheetAsksTheVirtualPrinterThroughTheMonitor) {
   EXPECT_EQ(Box(user_.Boxes(), u"Ribbon changed to YMCKO."), 1);
 }
 
-TEST_F(UiTest, PushButtonsWhoseDialogsAreNotThereYetChangeNothing) {
+TEST_F(UiTest, DialogsLeftAloneChangeNothing) {
   TwoSidedYmckoPrinter();
   card::CardDevmode in = Stored();
   in.settings.ribbonType = card::kRibbonYMCKO;
   card::CardDevmode before = in;
   card::CardDevmode out{};
-  ShowSheet(&in.dm, &out.dm, [](host::SheetSession& sheet) {
+  ShowSheet(card::AsDevmode(&in.dm), card::AsDevmode(&out.dm), [](host::SheetSession& sheet) {
     EXPECT_TRUE(sheet.Push(3));      // Color Adjustment
     EXPECT_TRUE(sheet.Push(13));     // Head Settings
     EXPECT_TRUE(sheet.PushExt(4));   // Ribbon Info
+    EXPECT_TRUE(sheet.Push(10));     // Front Overlay Varnish
     EXPECT_FALSE(sheet.Push(12));    // Hologram Varnish is disabled for YMCKO
-    EXPECT_TRUE(sheet.About());
     sheet.Ok();
   });
   EXPECT_EQ(std::memcmp(&out.settings.head, &before.settings.head, sizeof(before.settings.head)), 0);
-  EXPECT_TRUE(user_.Dialogs().empty());
+  EXPECT_EQ(std::memcmp(&out.settings.colorCorrection, &before.settings.colorCorrection,
+                        sizeof(before.settings.colorCorrection)),
+            0);
+  std::vector<host::ScriptedWindowUser::DialogRecord> dialogs = user_.Dialogs();
+  ASSERT_EQ(dialogs.size(), 4u);  // each closed with its close box
+  EXPECT_EQ(dialogs[0].templateId, 119);
+  EXPECT_EQ(dialogs[1].templateId, 107);
+  EXPECT_EQ(dialogs[2].templateId, 109);
+  EXPECT_EQ(dialogs[3].templateId, 108);
+  EXPECT_EQ(dialogs[3].result, 0);
 }
 
 TEST_F(UiTest, SheetWithoutInputStoresTheDetectedRibbon) {
@@ -351,7 +362,7 @@ TEST_F(UiTest, SheetWithoutInputStoresTheDetectedRibbon) {
   SetStored(stored);
   card::CardDevmode out{};
   host::SheetItemView ribbon;
-  ShowSheet(nullptr, &out.dm, [&](host::SheetSession& sheet) {
+  ShowSheet(nullptr, card::AsDevmode(&out.dm), [&](host::SheetSession& sheet) {
     ribbon = sheet.Item(4);
     sheet.Cancel();
   });

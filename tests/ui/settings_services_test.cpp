@@ -21,13 +21,13 @@ TEST_F(UiTest, DocumentPropertiesSizeWhateverTheArguments) {
   SetLastError(12345);
   EXPECT_EQ(properties_(nullptr, nullptr, nullptr, nullptr, nullptr, 0), 2436);
   card::CardDevmode out = Filled(0x11);
-  EXPECT_EQ(properties_(nullptr, printer_, name_.data(), &out.dm, &out.dm, 0), 2436);
+  EXPECT_EQ(properties_(nullptr, printer_, name_.data(), card::AsDevmode(&out.dm), card::AsDevmode(&out.dm), 0), 2436);
 }
 
 TEST_F(UiTest, DocumentPropertiesPromptAloneShowsItsBoxAndWritesNothing) {
   card::CardDevmode out = Filled(0x22);
   card::CardDevmode before = out;
-  EXPECT_EQ(properties_(nullptr, printer_, name_.data(), &out.dm, nullptr, DM_IN_PROMPT), 1);
+  EXPECT_EQ(properties_(nullptr, printer_, name_.data(), card::AsDevmode(&out.dm), nullptr, DM_IN_PROMPT), 1);
   auto boxes = user_.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.text, u"Setting public members of DEVMODE");
@@ -37,7 +37,7 @@ TEST_F(UiTest, DocumentPropertiesPromptAloneShowsItsBoxAndWritesNothing) {
 
 TEST_F(UiTest, SharedSettingsWinOverTheInputOnceFilled) {
   card::CardDevmode first{};
-  ASSERT_EQ(properties_(nullptr, printer_, name_.data(), &first.dm, nullptr, DM_OUT_BUFFER), 1);
+  ASSERT_EQ(properties_(nullptr, printer_, name_.data(), card::AsDevmode(&first.dm), nullptr, DM_OUT_BUFFER), 1);
   card::CardDevmode stored = Stored();
   EXPECT_EQ(std::memcmp(&first, &stored, sizeof(first)), 0);
 
@@ -46,7 +46,7 @@ TEST_F(UiTest, SharedSettingsWinOverTheInputOnceFilled) {
   input.settings.rotate180 = 1;
   input.dm.dmCopies = 7;
   card::CardDevmode out{};
-  ASSERT_EQ(properties_(nullptr, printer_, name_.data(), &out.dm, &input.dm, DM_OUT_BUFFER | DM_IN_BUFFER), 1);
+  ASSERT_EQ(properties_(nullptr, printer_, name_.data(), card::AsDevmode(&out.dm), card::AsDevmode(&input.dm), DM_OUT_BUFFER | DM_IN_BUFFER), 1);
   EXPECT_EQ(out.dm.dmCopies, 7);
   EXPECT_EQ(out.settings.blackPanel, stored.settings.blackPanel);
   EXPECT_EQ(out.settings.rotate180, stored.settings.rotate180);
@@ -62,7 +62,7 @@ TEST_F(UiTest, DocumentPropertiesTakesOrientationCopiesAndPaperFromTheInput) {
   card::CardDevmode out{};
   // The input's private part lacks the signature, so the stored record is read.
   input.settings.signature = 0;
-  ASSERT_EQ(properties_(nullptr, printer_, name_.data(), &out.dm, &input.dm, DM_OUT_BUFFER | DM_IN_BUFFER), 1);
+  ASSERT_EQ(properties_(nullptr, printer_, name_.data(), card::AsDevmode(&out.dm), card::AsDevmode(&input.dm), DM_OUT_BUFFER | DM_IN_BUFFER), 1);
   EXPECT_EQ(out.dm.dmOrientation, DMORIENT_PORTRAIT);
   EXPECT_EQ(out.dm.dmCopies, 3);
   EXPECT_EQ(out.dm.dmPaperWidth, 500);
@@ -76,9 +76,9 @@ TEST_F(UiTest, DocumentPropertiesReadsNoFurtherThanAShortInput) {
   input->dmSize = 80;
   input->dmOrientation = DMORIENT_PORTRAIT;
   card::CardDevmode first{};
-  ASSERT_EQ(properties_(nullptr, printer_, name_.data(), &first.dm, nullptr, DM_OUT_BUFFER), 1);
+  ASSERT_EQ(properties_(nullptr, printer_, name_.data(), card::AsDevmode(&first.dm), nullptr, DM_OUT_BUFFER), 1);
   card::CardDevmode out{};
-  ASSERT_EQ(properties_(nullptr, printer_, name_.data(), &out.dm, input, DM_OUT_BUFFER), 1);
+  ASSERT_EQ(properties_(nullptr, printer_, name_.data(), card::AsDevmode(&out.dm), input, DM_OUT_BUFFER), 1);
   EXPECT_EQ(out.dm.dmOrientation, DMORIENT_PORTRAIT);
   EXPECT_EQ(out.dm.dmSize, 212);
   EXPECT_EQ(out.settings.signature, card::kSettingsSignature);
@@ -90,7 +90,7 @@ TEST_F(UiTest, SheetlessPathSizesRejectsForeignRecordsAndHonoursNoPermission) {
   header.cbSize = sizeof(header);
   header.hPrinter = printer_;
   header.pszPrinterName = name_.data();
-  header.pdmOut = &out.dm;
+  header.pdmOut = card::AsDevmode(&out.dm);
   header.fMode = 0;
   EXPECT_EQ(sheets_(nullptr, reinterpret_cast<LPARAM>(&header)), 2436);
   EXPECT_EQ(header.cbOut, 2436u);
@@ -104,7 +104,7 @@ TEST_F(UiTest, SheetlessPathSizesRejectsForeignRecordsAndHonoursNoPermission) {
     card::CardDevmode in = Stored();
     in.dm.dmSize = c.size;
     in.dm.dmDriverExtra = c.extra;
-    header.pdmIn = &in.dm;
+    header.pdmIn = card::AsDevmode(&in.dm);
     header.fMode = DM_NOPERMISSION | DM_OUT_BUFFER;
     EXPECT_EQ(sheets_(nullptr, reinterpret_cast<LPARAM>(&header)), c.result) << c.size << " " << c.extra;
   }
@@ -118,7 +118,7 @@ TEST_F(UiTest, SheetlessPathStoresTheDetectedRibbon) {
   header.cbSize = sizeof(header);
   header.hPrinter = printer_;
   header.pszPrinterName = name_.data();
-  header.pdmOut = &out.dm;
+  header.pdmOut = card::AsDevmode(&out.dm);
   header.fMode = DM_OUT_BUFFER;
   EXPECT_EQ(sheets_(nullptr, reinterpret_cast<LPARAM>(&header)), 1);
   EXPECT_EQ(out.settings.ribbonType, card::kRibbonMono);
@@ -129,22 +129,22 @@ TEST_F(UiTest, ConvertDevModeGivesOnlyTheDriverDefault) {
   auto convert = Entry<PFN_DrvConvertDevMode>("DrvConvertDevMode");
   card::CardDevmode out{};
   SetLastError(12345);
-  EXPECT_FALSE(convert(name_.data(), nullptr, &out.dm, nullptr, CDM_DRIVER_DEFAULT));
+  EXPECT_FALSE(convert(name_.data(), nullptr, card::AsDevmode(&out.dm), nullptr, CDM_DRIVER_DEFAULT));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 
   LONG needed = 77;
-  EXPECT_EQ(convert(name_.data(), nullptr, &out.dm, &needed, CDM_CONVERT), 2);
+  EXPECT_EQ(convert(name_.data(), nullptr, card::AsDevmode(&out.dm), &needed, CDM_CONVERT), 2);
   EXPECT_EQ(needed, 77);
 
   needed = 100;
   SetLastError(12345);
-  EXPECT_FALSE(convert(name_.data(), nullptr, &out.dm, &needed, CDM_DRIVER_DEFAULT));
+  EXPECT_FALSE(convert(name_.data(), nullptr, card::AsDevmode(&out.dm), &needed, CDM_DRIVER_DEFAULT));
   EXPECT_EQ(needed, 2436);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
 
-  EXPECT_TRUE(convert(name_.data(), nullptr, &out.dm, &needed, CDM_DRIVER_DEFAULT));
-  DEVMODEW expected = card::DefaultPublicDevmode();
-  EXPECT_EQ(std::memcmp(&out.dm, &expected, sizeof(expected)), 0);
+  EXPECT_TRUE(convert(name_.data(), nullptr, card::AsDevmode(&out.dm), &needed, CDM_DRIVER_DEFAULT));
+  card::PublicDevmode expected = card::DefaultPublicDevmode();
+  EXPECT_EQ(std::memcmp(card::AsDevmode(&out.dm), &expected, sizeof(expected)), 0);
   EXPECT_EQ(out.settings.signature, card::kSettingsSignature);
 }
 
@@ -178,7 +178,7 @@ TEST_F(UiTest, PaperSizeAndMaximumExtentFollowTheOrientation) {
   EXPECT_EQ(point.y, 866);
   card::CardDevmode landscape = Stored();
   landscape.dm.dmOrientation = DMORIENT_LANDSCAPE;
-  EXPECT_EQ(caps(printer_, name_.data(), DC_PAPERSIZE, &point, &landscape.dm), 1u);
+  EXPECT_EQ(caps(printer_, name_.data(), DC_PAPERSIZE, &point, card::AsDevmode(&landscape.dm)), 1u);
   EXPECT_EQ(point.x, 866);
   EXPECT_EQ(point.y, 541);
 
@@ -187,7 +187,7 @@ TEST_F(UiTest, PaperSizeAndMaximumExtentFollowTheOrientation) {
   EXPECT_EQ(point.x, -1);  // nothing written without a record
   card::CardDevmode portrait = Stored();
   portrait.dm.dmOrientation = DMORIENT_PORTRAIT;
-  EXPECT_EQ(caps(printer_, name_.data(), DC_MAXEXTENT, &point, &portrait.dm), 0u);
+  EXPECT_EQ(caps(printer_, name_.data(), DC_MAXEXTENT, &point, card::AsDevmode(&portrait.dm)), 0u);
   EXPECT_EQ(point.x, 541);
   EXPECT_EQ(point.y, 866);
 }
@@ -228,7 +228,7 @@ TEST_F(UiTest, ShortStoredRecordIsReplacedByTheDriverDefault) {
   SetStored(stored);
   card::CardDevmode out{};
   std::memset(&out, 0x5A, sizeof(out));
-  ASSERT_EQ(properties_(nullptr, printer_, name_.data(), &out.dm, nullptr, DM_OUT_BUFFER), 1);
+  ASSERT_EQ(properties_(nullptr, printer_, name_.data(), card::AsDevmode(&out.dm), nullptr, DM_OUT_BUFFER), 1);
   EXPECT_EQ(out.dm.dmSize, 212);
   EXPECT_EQ(out.dm.dmDriverExtra, 2224);
   EXPECT_EQ(out.settings.signature, card::kSettingsSignature);  // from the data file, not past the stored bytes
@@ -243,7 +243,7 @@ TEST_F(UiTest, DocumentPropertiesMergesABufferThatIsBothInputAndOutput) {
   record.dm.dmPaperWidth = 500;
   record.dm.dmPaperLength = 800;
   record.dm.dmFields = DM_PAPERSIZE;
-  ASSERT_EQ(properties_(nullptr, printer_, name_.data(), &record.dm, &record.dm, DM_OUT_BUFFER | DM_IN_BUFFER), 1);
+  ASSERT_EQ(properties_(nullptr, printer_, name_.data(), card::AsDevmode(&record.dm), card::AsDevmode(&record.dm), DM_OUT_BUFFER | DM_IN_BUFFER), 1);
   EXPECT_EQ(record.dm.dmOrientation, DMORIENT_PORTRAIT);
   EXPECT_EQ(record.dm.dmCopies, 7);
   EXPECT_EQ(record.dm.dmPaperWidth, 500);

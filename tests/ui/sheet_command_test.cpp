@@ -14,8 +14,8 @@ TEST_F(UiTest, CommandLineChangesTheSheetAndSavesTheDefault) {
   host::DocumentSheetRun run;
   std::string error;
   ASSERT_TRUE(host::RunDocumentSheet(kPrinter, {"Black Panel=Text Only", "copies=3"}, true, &run, &error)) << error;
-  EXPECT_NE(run.before.find("Black Panel: Do Not Use [Use Always] Text Only"), std::string::npos) << run.before;
-  EXPECT_NE(run.after.find("Black Panel: Do Not Use Use Always [Text Only]"), std::string::npos) << run.after;
+  EXPECT_NE(run.before.find("Black Panel  list: \"Use Always\""), std::string::npos) << run.before;
+  EXPECT_NE(run.after.find("Black Panel  list: \"Text Only\""), std::string::npos) << run.after;
   EXPECT_TRUE(run.saved);
   EXPECT_EQ(Stored().settings.blackPanel, card::kBlackPanelTextOnly);
   EXPECT_EQ(Stored().dm.dmCopies, 3);
@@ -41,7 +41,7 @@ TEST_F(UiTest, NeitherInputNorStoredRecordRefusesTheSheet) {
   header.hPrinter = nullptr;
   header.pszPrinterName = name_.data();
   header.pdmIn = none;
-  header.pdmOut = &out.dm;
+  header.pdmOut = card::AsDevmode(&out.dm);
   header.fMode = DM_IN_PROMPT | DM_OUT_BUFFER;
   EXPECT_LT(CommonPropertySheetUIW(nullptr, reinterpret_cast<PFNPROPSHEETUI>(sheets_),
                                    reinterpret_cast<LPARAM>(&header), &result),
@@ -60,7 +60,7 @@ TEST_F(UiTest, PrinterInitialisationFailsWithoutTheDataFile) {
 
 TEST_F(UiTest, LibraryStaysLoadedAndKeepsItsSettings) {
   card::CardDevmode first{};
-  ASSERT_EQ(properties_(nullptr, printer_, name_.data(), &first.dm, nullptr, DM_OUT_BUFFER), 1);
+  ASSERT_EQ(properties_(nullptr, printer_, name_.data(), card::AsDevmode(&first.dm), nullptr, DM_OUT_BUFFER), 1);
   // The caller's only reference goes; the library's own keeps it loaded.
   ASSERT_TRUE(FreeLibrary(module_));
   std::u16string path = host::Utf16(CARDPROPS_PATH);
@@ -72,7 +72,7 @@ TEST_F(UiTest, LibraryStaysLoadedAndKeepsItsSettings) {
   card::CardDevmode input = first;
   input.settings.blackPanel = static_cast<WORD>(first.settings.blackPanel + 1);
   card::CardDevmode out{};
-  ASSERT_EQ(properties(nullptr, printer_, name_.data(), &out.dm, &input.dm, DM_OUT_BUFFER), 1);
+  ASSERT_EQ(properties(nullptr, printer_, name_.data(), card::AsDevmode(&out.dm), card::AsDevmode(&input.dm), DM_OUT_BUFFER), 1);
   EXPECT_EQ(out.settings.blackPanel, first.settings.blackPanel);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -54,7 +55,7 @@ class UiTest : public ::testing::Test {
 
   template <typename F>
   F Entry(const char* name) {
-    auto entry = reinterpret_cast<F>(GetProcAddress(module_, name));
+    auto entry = ProcAs<F>(GetProcAddress(module_, name));
     EXPECT_NE(entry, nullptr) << name;
     return entry;
   }
@@ -80,7 +81,11 @@ class UiTest : public ::testing::Test {
     EXPECT_TRUE(GetPrinterW(printer_, 2, buffer.data(), needed, &needed));
     card::CardDevmode record{};
     auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
-    if (info->pDevMode != nullptr) std::memcpy(&record, info->pDevMode, sizeof(record));
+    if (info->pDevMode != nullptr) {
+      // A short stored record (its driver data missing) is read only as far as it goes.
+      std::size_t size = static_cast<std::size_t>(info->pDevMode->dmSize) + info->pDevMode->dmDriverExtra;
+      std::memcpy(&record, info->pDevMode, std::min(size, sizeof(record)));
+    }
     return record;
   }
 
@@ -91,7 +96,7 @@ class UiTest : public ::testing::Test {
     ASSERT_TRUE(GetPrinterW(printer_, 2, buffer.data(), needed, &needed));
     auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
     card::CardDevmode copy = record;
-    info->pDevMode = &copy.dm;
+    info->pDevMode = card::AsDevmode(&copy.dm);
     ASSERT_TRUE(SetPrinterW(printer_, 2, buffer.data(), 0)) << GetLastError();
   }
 

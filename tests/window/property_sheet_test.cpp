@@ -78,8 +78,8 @@ LONG CALLBACK ProvideSheet(PPROPSHEETUI_INFO info, LPARAM lParam) {
   p.items[2].Sel = 10;
   p.push[0].cbSize = sizeof(OPTPARAM);
   p.push[0].Style = PUSHBUTTON_TYPE_DLGPROC;
-  p.push[0].pData = MAKEINTRESOURCEW(201);
-  p.push[0].lParam = reinterpret_cast<LPARAM>(&windowtest::TestDialogProc);
+  p.push[0].pData = reinterpret_cast<LPWSTR>(&windowtest::TestDialogProc);  // the procedure, and the template
+  p.push[0].lParam = 201;
   p.types[3] = OPTTYPE{sizeof(OPTTYPE), TVOT_PUSHBUTTON, 0, 1, 0, p.push, 0, {}, {}};
   Item(&p.items[3], u"Details", &p.types[3], 3);
   p.ext = EXTPUSH{};
@@ -158,9 +158,11 @@ TEST_F(SheetTest, ItemsAreWorkedAndTheResultReachesTheProvider) {
   EXPECT_EQ(provider_.callbacks,
             (std::vector<int>{CPSUICB_REASON_SEL_CHANGED, CPSUICB_REASON_SEL_CHANGED, CPSUICB_REASON_SEL_CHANGED,
                               CPSUICB_REASON_DLGPROC, CPSUICB_REASON_ABOUT, CPSUICB_REASON_APPLYNOW}));
-  EXPECT_NE(text.find(" 1   Choice: [One] Two(disabled) Three  <More>"), std::string::npos) << text;
-  EXPECT_NE(text.find(" 2 Number: 50 (1 to 50)"), std::string::npos) << text;
-  EXPECT_NE(text.find(" 3 Details [button]"), std::string::npos) << text;
+  EXPECT_NE(text.find(" 1   Choice  list: \"One\"  (0 \"One\" | 1 \"Two\" disabled | 2 \"Three\")  + button \"More\"\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(" 2 Number  number: 50 (1 to 50)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" 3 Details  button\n"), std::string::npos) << text;
 }
 
 TEST_F(SheetTest, CancelRevertsTheItems) {

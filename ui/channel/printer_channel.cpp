@@ -6,10 +6,11 @@
 #include "win/errors.h"
 #include "win/registry.h"
 #include "win/spooler.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
-Request TextRequest(std::u16string_view text) {
+Request TextRequest(card::WideStringView text) {
   Request request;
   request.name.assign(text.begin(), text.end());
   request.name.push_back(0);
@@ -33,14 +34,14 @@ HANDLE SetChannelPrinter(HANDLE printer) {
   return previous;
 }
 
-void SetDevicePrinterName(std::u16string_view name) {
+void SetDevicePrinterName(card::WideStringView name) {
   WCHAR* buffer = State().devicePrinterName;
   std::size_t count = std::min(name.size(), kPrinterNameChars - 1);
   std::memcpy(buffer, name.data(), count * sizeof(WCHAR));
   buffer[count] = 0;
 }
 
-std::u16string DevicePrinterName() { return std::u16string(State().devicePrinterName); }
+card::WideString DevicePrinterName() { return card::WideString(State().devicePrinterName); }
 
 namespace {
 
@@ -55,12 +56,15 @@ bool Ask(HANDLE printer, Request& request, BYTE* answer, DWORD answerSize, DWORD
 
 }  // namespace
 
-bool RequestFromPrinter(Request& request, BYTE* answer, DWORD answerSize, DWORD* answerCount) {
+bool RequestOnPrinter(HANDLE printer, Request& request, BYTE* answer, DWORD answerSize, DWORD* answerCount) {
   *answerCount = 0;
-  HANDLE printer = ChannelPrinter();
   bool answered = Ask(printer, request, answer, answerSize, answerCount);
   ForgetStoredAnswer(printer, request);
   return answered;
+}
+
+bool RequestFromPrinter(Request& request, BYTE* answer, DWORD answerSize, DWORD* answerCount) {
+  return RequestOnPrinter(ChannelPrinter(), request, answer, answerSize, answerCount);
 }
 
 bool RequestFromNamedPrinter(Request& request, BYTE* answer, DWORD answerSize, DWORD* answerCount) {

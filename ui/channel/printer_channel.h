@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "win/types.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
@@ -16,17 +17,20 @@ struct Request {
   std::vector<WCHAR> name;
   LPWSTR Name() { return name.data(); }
 };
-Request TextRequest(std::u16string_view text);
+Request TextRequest(card::WideStringView text);
 Request CommandRequest(std::string_view commandBytes);
 
 HANDLE ChannelPrinter();
 // Returns the previous handle.
 HANDLE SetChannelPrinter(HANDLE printer);
 // The printer the named requests open; cut to 255 characters.
-void SetDevicePrinterName(std::u16string_view name);
-std::u16string DevicePrinterName();
+void SetDevicePrinterName(card::WideStringView name);
+card::WideString DevicePrinterName();
 
-// On the channel printer handle. The answer count is 0 unless the request succeeded.
+// On the given printer handle, then the stored answer is forgotten whatever the result. The answer count is 0
+// unless the request succeeded.
+bool RequestOnPrinter(HANDLE printer, Request& request, BYTE* answer, DWORD answerSize, DWORD* answerCount);
+// On the channel printer handle, as RequestOnPrinter.
 bool RequestFromPrinter(Request& request, BYTE* answer, DWORD answerSize, DWORD* answerCount);
 // On a printer opened by the device printer name, or the channel handle when there is no name or it does
 // not open.

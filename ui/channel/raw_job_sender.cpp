@@ -1,16 +1,13 @@
 #include "ui/channel/raw_job_sender.h"
 
 #include "win/spooler.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
-bool SendSpecialJob(std::u16string_view printerName, std::u16string_view documentName,
-                    const std::vector<std::string_view>& pieces) {
-  std::u16string name(printerName);
-  std::u16string document(documentName);
-  std::u16string datatype = WSTR("RAW");
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(name.data(), &printer, nullptr)) return false;
+bool WriteSpecialJob(HANDLE printer, card::WideStringView documentName, const std::vector<std::string_view>& pieces) {
+  card::WideString document(documentName);
+  card::WideString datatype = WSTR("RAW");
   DOC_INFO_1W info{document.data(), nullptr, datatype.data()};
   bool started = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info)) != 0;
   if (started) {
@@ -22,6 +19,15 @@ bool SendSpecialJob(std::u16string_view printerName, std::u16string_view documen
     EndPagePrinter(printer);
     EndDocPrinter(printer);
   }
+  return started;
+}
+
+bool SendSpecialJob(card::WideStringView printerName, card::WideStringView documentName,
+                    const std::vector<std::string_view>& pieces) {
+  card::WideString name(printerName);
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(name.data(), &printer, nullptr)) return false;
+  bool started = WriteSpecialJob(printer, documentName, pieces);
   ClosePrinter(printer);
   return started;
 }

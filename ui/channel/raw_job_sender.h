@@ -6,21 +6,24 @@
 #include <vector>
 
 #include "win/types.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
-inline constexpr char16_t kHologramJob[] = WSTR("VELDRIXHOLOGRAM");
-inline constexpr char16_t kFirmwareJob[] = WSTR("VELDRIXKVOTFWDW");
-inline constexpr char16_t kCommandFileJob[] = WSTR("VELDRIXKVOTSCMD");
-inline constexpr char16_t kSendFileJob[] = WSTR("VELDRIXKVOTSDFILE");
-inline constexpr char16_t kEncoderJob[] = WSTR("VELDRIXENCODER");
-inline constexpr char16_t kSingleFeedJob[] = WSTR("VELDRIXATM");
-inline constexpr char16_t kToolJob[] = WSTR("VELDRIXTOOL");
+inline constexpr WCHAR kHologramJob[] = WSTR("VELDRIXHOLOGRAM");
+inline constexpr WCHAR kFirmwareJob[] = WSTR("VELDRIXKVOTFWDW");
+inline constexpr WCHAR kCommandFileJob[] = WSTR("VELDRIXKVOTSCMD");
+inline constexpr WCHAR kSendFileJob[] = WSTR("VELDRIXKVOTSDFILE");
+inline constexpr WCHAR kEncoderJob[] = WSTR("VELDRIXENCODER");
+inline constexpr WCHAR kSingleFeedJob[] = WSTR("VELDRIXATM");
+inline constexpr WCHAR kToolJob[] = WSTR("VELDRIXTOOL");
 
 // Opens the printer (no defaults), starts the document and a page, writes each piece with WritePrinter, ends
 // the page and the document and closes the printer. False when the printer does not open or the document
 // does not start; the writes themselves are not examined.
-bool SendSpecialJob(std::u16string_view printerName, std::u16string_view documentName,
+bool SendSpecialJob(card::WideStringView printerName, card::WideStringView documentName,
                     const std::vector<std::string_view>& pieces);
+// The same on a printer the caller opened (and closes).
+bool WriteSpecialJob(HANDLE printer, card::WideStringView documentName, const std::vector<std::string_view>& pieces);
 
 }  // namespace cardprops

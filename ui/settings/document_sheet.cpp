@@ -11,7 +11,9 @@
 #include "ui/settings/document_sheet_state.h"
 #include "ui/settings/ribbon_detection.h"
 #include "ui/settings/settings_services.h"
+#include "ui/sheet_pages.h"
 #include "win/user.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
@@ -53,7 +55,7 @@ bool ChooseRecord(DOCUMENTPROPERTYHEADER* header, bool haveStored) {
                                                            : card::CardSettings{};
       if (!SharedSettingsFilled() && !haveStored) return false;
       state.working = CompleteRecord(*input, fallback);
-      state.current = &state.working.dm;
+      state.current = card::AsDevmode(&state.working.dm);
       state.currentPrivate = &state.working.settings;
       state.currentSize = card::kRecordSize;
     }
@@ -66,11 +68,63 @@ bool ChooseRecord(DOCUMENTPROPERTYHEADER* header, bool haveStored) {
   }
   if (!haveStored) return false;
   state.working = state.stored->record;
-  state.current = &state.working.dm;
+  state.current = card::AsDevmode(&state.working.dm);
   state.currentPrivate = &state.working.settings;
   state.currentSize = card::kRecordSize;
   state.currentIsStored = true;
   return true;
+}
+
+// The installed ribbon and encoder as the printer tells them, or as a manual ribbon choice implies,
+// into the record and the shared settings. True when the record changed.
+bool TakeRibbonAndEncoder(const card::WideString& printerName, bool manual, card::CardSettings& s,
+                          card::CardSettings& shared) {
+  DocumentSheetState& state = SheetState();
+  RibbonAnswers answers;
+  state.ribbonName = WSTR("None");
+  if (manual) {
+    answers.encoderPresent = true;
+  } else {
+    QueryRibbonAndEncoder(printerName, &answers);
+    state.ribbonName = answers.ribbonName;
+  }
+
+  bool changed = false;
+  if (answers.answered && answers.detectedRibbon != s.ribbonType && !manual) {
+    ShowRibbonChanged(answers.detectedRibbon);
+    s.ribbonType = answers.detectedRibbon;
+    shared.ribbonType = answers.detectedRibbon;
+    changed = true;
+  }
+  const WORD encoder = answers.encoderPresent ? 1 : 0;
+  if (manual) {
+    changed = changed || s.encoder.present == 0;
+    s.encoder.present = 1;
+    shared.encoder.present = 1;
+  } else if (answers.answered && encoder != s.encoder.present) {
+    s.encoder.present = encoder;
+    shared.encoder.present = encoder;
+    changed = true;
+  }
+  return changed;
+}
+
+// The printer's model and its class; with a manual ribbon the model is never asked and the choice
+// decides the ribbon type.
+void TakeModel(const card::WideString& printerName, bool manual, card::CardSettings& s, card::CardSettings& shared) {
+  DocumentSheetState& state = SheetState();
+  if (manual) {
+    s.ribbonType = card::RibbonTypeOfManual(s.manualRibbon);
+    shared.ribbonType = s.ribbonType;
+    return;
+  }
+  state.model = "Quilo Tessel Printer";
+  bool opened = false;
+  QueryModel(printerName, &state.model, &opened);
+  if (opened) {
+    s.modelClass = card::ModelClassOf(state.model);
+    shared.modelClass = s.modelClass;
+  }
 }
 
 LONG Initialise(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header) {
@@ -88,16 +142,6 @@ LONG Initialise(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header) {
   bool haveStored = ReadStoredPrinter(header->hPrinter, state.stored.get());
   if (!haveStored) ShowMessage(kStringCaption, kStringSystemError, MB_OK);
 
-  std::u16string printerName = header->pszPrinterName == nullptr ? WSTR("") : header->pszPrinterName;
-  RibbonAnswers answers;
-  state.ribbonName = WSTR("None");
-  if (shared.manualRibbon != 0) {
-    answers.encoderPresent = true;
-  } else {
-    QueryRibbonAndEncoder(printerName, &answers);
-    state.ribbonName = answers.ribbonName;
-  }
-
   if (!ChooseRecord(header, haveStored)) {
     // Nothing to edit: the page is not added and the sheet shows nothing (the failure was reported
     // above, unless only the input's private part was missing).
@@ -107,65 +151,25 @@ LONG Initialise(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header) {
     return 1;
   }
   card::CardSettings& s = *state.currentPrivate;
+  // The record decides whether the ribbon was chosen by hand; it carries the shared settings' choice when
+  // those are filled, and its own when the sheet edits the stored record before any settings call filled them.
+  const bool manual = s.manualRibbon != 0;
 
-  bool changed = false;
-  if (answers.answered && answers.detectedRibbon != s.ribbonType && shared.manualRibbon == 0) {
-    ShowRibbonChanged(answers.detectedRibbon);
-    s.ribbonType = answers.detectedRibbon;
-    shared.ribbonType = answers.detectedRibbon;
-    changed = true;
-  }
-  WORD encoder = answers.encoderPresent ? 1 : 0;
-  if (shared.manualRibbon != 0) {
-    changed = changed || s.encoder.present == 0;
-    s.encoder.present = 1;
-    shared.encoder.present = 1;
-  } else if (answers.answered && encoder != s.encoder.present) {
-    s.encoder.present = encoder;
-    shared.encoder.present = encoder;
-    changed = true;
-  }
+  const card::WideString printerName = header->pszPrinterName == nullptr ? WSTR("") : header->pszPrinterName;
+  const bool changed = TakeRibbonAndEncoder(printerName, manual, s, shared);
   if (state.currentIsStored && changed) {
     WriteStoredRecord(header->hPrinter, *state.stored, state.working);
   }
-
-  if (shared.manualRibbon == 0) {
-    state.model = "Quilo Tessel Printer";
-    bool opened = false;
-    QueryModel(printerName, &state.model, &opened);
-    if (opened) {
-      s.modelClass = card::ModelClassOf(state.model);
-      shared.modelClass = s.modelClass;
-    }
-  } else {
-    s.ribbonType = card::RibbonTypeOfManual(s.manualRibbon);
-    shared.ribbonType = s.ribbonType;
-  }
+  TakeModel(printerName, manual, s, shared);
 
   state.undo.assign(reinterpret_cast<const BYTE*>(state.current),
                     reinterpret_cast<const BYTE*>(state.current) + state.currentSize);
 
   SheetPage* page = state.page;
   BuildSheetItems(page);
-  COMPROPSHEETUI& sheet = page->header;
-  sheet.cbSize = sizeof(COMPROPSHEETUI);
-  sheet.Flags = CPSUIF_UPDATE_PERMISSION | CPSUIF_ABOUT_CALLBACK;
-  sheet.hInstCaller = State().dialogModule;
-  sheet.pCallerName = const_cast<LPWSTR>(KeptText(text::kCaption));
-  sheet.pfnCallBack = DocumentSheetCallback;
-  sheet.pOptItem = page->items;
-  sheet.cOptItem = kItemCount;
-  sheet.pDlgPage = CPSUI_PDLGPAGE_TREEVIEWONLY;
-  sheet.pOptItemName = const_cast<LPWSTR>(KeptText(text::kCaption));
-  sheet.CallerVersion = 0x0400;
-  sheet.OptItemVersion = 0x0400;
-
-  LONG added = 0;
-  if (info->pfnComPropSheet != nullptr &&
-      info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PCOMPROPSHEETUI, reinterpret_cast<LPARAM>(&sheet),
-                            reinterpret_cast<LPARAM>(&added)) != 0) {
-    info->Result = 0;
-  }
+  DescribePage(&page->header, text::kCaption, DocumentSheetCallback, page->items, kItemCount,
+               CPSUI_PDLGPAGE_TREEVIEWONLY);
+  if (AddPage(info, &page->header)) info->Result = 0;
   return 1;
 }
 
@@ -182,6 +186,30 @@ void SetResult(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header, const SET
 }
 
 }  // namespace
+
+card::CardSettings* EditedSettings() {
+  DocumentSheetState& state = SheetState();
+  if (state.current == nullptr) return nullptr;
+  state.currentPrivate = FullPrivatePart(state.current);
+  return state.currentPrivate;
+}
+
+card::WideString EditedPrinterName() {
+  DocumentSheetState& state = SheetState();
+  if (state.stored != nullptr && state.stored->info != nullptr && state.stored->info->pPrinterName != nullptr) {
+    return state.stored->info->pPrinterName;
+  }
+  return EditedDeviceName();
+}
+
+card::WideString EditedDeviceName() {
+  DocumentSheetState& state = SheetState();
+  if (state.current == nullptr) return card::WideString();
+  const WCHAR* name = state.current->dmDeviceName;
+  std::size_t length = 0;
+  while (length < CCHDEVICENAME && name[length] != 0) ++length;
+  return card::WideString(name, length);
+}
 
 LONG DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
   if (info == nullptr) {

@@ -6,6 +6,7 @@
 #include "common/settings_rules.h"
 #include "ui/process_state.h"
 #include "ui/settings/document_sheet_state.h"
+#include "ui/tools/about_dialog.h"
 #include "win/dialog.h"
 
 namespace cardprops {
@@ -99,7 +100,7 @@ LONG CALLBACK DocumentSheetCallback(PCPSUICBPARAM param) {
     case CPSUICB_REASON_UNDO_CHANGES:
     case CPSUICB_REASON_ITEMS_REVERTED: Revert(page); return CPSUICB_ACTION_NONE;
     case CPSUICB_REASON_ABOUT:
-      DialogBoxParamW(State().dialogModule, MAKEINTRESOURCEW(kAboutTemplate), nullptr, nullptr, 0);
+      ShowAbout(GetActiveWindow());
       return CPSUICB_ACTION_ITEMS_APPLIED;
     default: return CPSUICB_ACTION_NONE;
   }

@@ -9,6 +9,7 @@
 #include "ui/settings/printer_records.h"
 #include "win/compstui.h"
 #include "win/driverui.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
@@ -31,15 +32,6 @@ enum SheetItem : BYTE {
   kItemCopies,
   kItemCount,
 };
-
-// Templates of the dialogs the sheet opens.
-inline constexpr WORD kColorCorrectionTemplate = 105;
-inline constexpr WORD kHeadSettingsTemplate = 107;
-inline constexpr WORD kFrontOverlayTemplate = 108;
-inline constexpr WORD kRibbonInfoTemplate = 109;
-inline constexpr WORD kHologramTemplate = 110;
-inline constexpr WORD kBackOverlayTemplate = 117;
-inline constexpr WORD kAboutTemplate = 118;
 
 // Everything the page points to, allocated as one block.
 struct SheetPage {
@@ -70,8 +62,8 @@ struct DocumentSheetState {
   std::unique_ptr<StoredPrinter> stored;  // the printer's stored record read at opening
   std::vector<BYTE> undo;
   std::string model = "Quilo Tessel Printer";
-  std::u16string ribbonName = WSTR("None");
-  std::u16string planTexts[4];
+  card::WideString ribbonName = WSTR("None");
+  card::WideString planTexts[4];
   SheetPage* page = nullptr;
 };
 

@@ -6,8 +6,24 @@
 #include "common/settings_defaults.h"
 #include "win/files.h"
 #include "win/kernel_objects.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
+
+namespace {
+
+// The default record: the fixed public part and the data file of the printer's driver.
+bool DefaultRecord(HANDLE printer, card::CardDevmode* out) {
+  DriverPaths paths;
+  if (!ReadDriverPaths(printer, &paths)) return false;
+  card::CardDevmode record{};
+  record.dm = card::DefaultPublicDevmode();
+  if (!ReadDataFile(paths.dataFile, &record.settings, true)) return false;
+  *out = record;
+  return true;
+}
+
+}  // namespace
 
 bool ReadStoredPrinter(HANDLE printer, StoredPrinter* stored) {
   DWORD needed = 0;
@@ -43,21 +59,21 @@ bool ReadStoredPrinter(HANDLE printer, StoredPrinter* stored) {
 bool WriteStoredRecord(HANDLE printer, StoredPrinter& stored, const card::CardDevmode& record) {
   if (stored.info == nullptr) return false;
   card::CardDevmode copy = record;
-  stored.info->pDevMode = &copy.dm;
+  stored.info->pDevMode = card::AsDevmode(&copy.dm);
   bool written = SetPrinterW(printer, 2, stored.buffer.data(), 0) != FALSE;
   stored.info->pDevMode = nullptr;
   stored.record = record;
   return written;
 }
 
-std::u16string DriverPaths::DriverDirectory() const {
+card::WideString DriverPaths::DriverDirectory() const {
   std::size_t slash = driverPath.find_last_of(WSTR("\\/"));
-  return slash == std::u16string::npos ? std::u16string() : driverPath.substr(0, slash + 1);
+  return slash == card::WideString::npos ? card::WideString() : driverPath.substr(0, slash + 1);
 }
 
-std::u16string DriverPaths::DataDirectory() const {
+card::WideString DriverPaths::DataDirectory() const {
   std::size_t slash = dataFile.find_last_of(WSTR("\\/"));
-  return slash == std::u16string::npos ? std::u16string() : dataFile.substr(0, slash + 1);
+  return slash == card::WideString::npos ? card::WideString() : dataFile.substr(0, slash + 1);
 }
 
 bool ReadDriverPaths(HANDLE printer, DriverPaths* paths) {
@@ -72,7 +88,7 @@ bool ReadDriverPaths(HANDLE printer, DriverPaths* paths) {
   return true;
 }
 
-bool ReadDataFile(const std::u16string& path, card::CardSettings* out, bool exact) {
+bool ReadDataFile(const card::WideString& path, card::CardSettings* out, bool exact) {
   if (path.empty()) return false;
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -89,14 +105,24 @@ bool ReadDataFile(const std::u16string& path, card::CardSettings* out, bool exac
   return ok;
 }
 
-bool DefaultRecord(HANDLE printer, card::CardDevmode* out) {
+bool ReadDefaultSettings(HANDLE printer, card::CardSettings* out) {
   DriverPaths paths;
-  if (!ReadDriverPaths(printer, &paths)) return false;
-  card::CardDevmode record{};
-  record.dm = card::DefaultPublicDevmode();
-  if (!ReadDataFile(paths.dataFile, &record.settings, true)) return false;
-  *out = record;
+  if (printer == nullptr || !ReadDriverPaths(printer, &paths)) return false;
+  card::CardSettings scratch{};
+  if (!ReadDataFile(paths.dataFile, &scratch, true)) return false;
+  *out = scratch;
   return true;
+}
+
+std::vector<card::WideString> DriverFileCandidates(HANDLE printer, const card::WideString& name) {
+  std::vector<card::WideString> candidates;
+  DriverPaths paths;
+  if (printer == nullptr || !ReadDriverPaths(printer, &paths)) return candidates;
+  card::WideString driverDir = paths.DriverDirectory();
+  card::WideString dataDir = paths.DataDirectory();
+  if (!driverDir.empty()) candidates.push_back(driverDir + name);
+  if (!dataDir.empty() && dataDir != driverDir) candidates.push_back(dataDir + name);
+  return candidates;
 }
 
 card::CardSettings* FullPrivatePart(DEVMODEW* record) {
@@ -107,7 +133,7 @@ card::CardSettings* FullPrivatePart(DEVMODEW* record) {
 card::CardDevmode CompleteRecord(const DEVMODEW& record, const card::CardSettings& fallback) {
   card::CardDevmode complete{};
   complete.dm = card::DefaultPublicDevmode();
-  std::memcpy(&complete.dm, &record, std::min<std::size_t>(record.dmSize, sizeof(DEVMODEW)));
+  std::memcpy(&complete.dm, &record, std::min<std::size_t>(record.dmSize, sizeof complete.dm));
   complete.dm.dmSize = card::kPublicSize;
   complete.dm.dmDriverExtra = card::kPrivateSize;
   card::CardSettings* own = FullPrivatePart(const_cast<DEVMODEW*>(&record));

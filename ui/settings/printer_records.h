@@ -7,6 +7,7 @@
 #include "common/card_settings.h"
 #include "win/spooler.h"
 #include "win/types.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
@@ -28,18 +29,22 @@ bool WriteStoredRecord(HANDLE printer, StoredPrinter& stored, const card::CardDe
 
 // DRIVER_INFO_2 fields of a printer handle.
 struct DriverPaths {
-  std::u16string driverPath;
-  std::u16string dataFile;
-  std::u16string DriverDirectory() const;  // up to and including the last separator
-  std::u16string DataDirectory() const;
+  card::WideString driverPath;
+  card::WideString dataFile;
+  card::WideString DriverDirectory() const;  // up to and including the last separator
+  card::WideString DataDirectory() const;
 };
 bool ReadDriverPaths(HANDLE printer, DriverPaths* paths);
 
 // The data file's 2224 bytes. `exact` requires the file to be exactly that long; otherwise as many bytes as
 // the file has are read (the rest of `out` is left as it was). False when the file does not open.
-bool ReadDataFile(const std::u16string& path, card::CardSettings* out, bool exact);
-// The default record: the fixed public part and the data file of the printer's driver.
-bool DefaultRecord(HANDLE printer, card::CardDevmode* out);
+bool ReadDataFile(const card::WideString& path, card::CardSettings* out, bool exact);
+// The driver's default private part for restoring one group of settings: the data file of the printer's
+// driver, taken only when it is exactly 2224 bytes long. False when it cannot be used.
+bool ReadDefaultSettings(HANDLE printer, card::CardSettings* out);
+// A file that lies beside the driver: in the directory of the driver file, or, as this platform's spooler
+// may name the built library itself, beside the data file. Empty when there is no such directory.
+std::vector<card::WideString> DriverFileCandidates(HANDLE printer, const card::WideString& name);
 
 // The private part of a caller's record when it carries all of it behind dmSize, else nullptr.
 card::CardSettings* FullPrivatePart(DEVMODEW* record);

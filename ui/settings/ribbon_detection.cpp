@@ -7,12 +7,12 @@
 #include "common/printer_commands.h"
 #include "common/ribbon_tables.h"
 #include "ui/channel/printer_channel.h"
+#include "ui/file_bytes.h"
 #include "ui/message_box.h"
 #include "ui/settings/printer_records.h"
-#include "win/files.h"
-#include "win/kernel_objects.h"
 #include "win/spooler.h"
 #include "win/user.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 namespace {
@@ -25,9 +25,9 @@ bool EndsWithAck(const BYTE* answer, DWORD count) { return count > 0 && answer[c
 // Opens the printer and makes it the channel's handle; the previous handle comes back at the end.
 class ChannelOnPrinter {
  public:
-  explicit ChannelOnPrinter(const std::u16string& name) {
+  explicit ChannelOnPrinter(const card::WideString& name) {
     previous_ = ChannelPrinter();
-    std::u16string copy = name;
+    card::WideString copy = name;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     if (OpenPrinterW(copy.data(), &printer_, &defaults)) {
       SetChannelPrinter(printer_);
@@ -47,7 +47,7 @@ class ChannelOnPrinter {
   HANDLE printer_ = nullptr;
 };
 
-std::u16string Widen(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+card::WideString Widen(std::string_view text) { return card::WideString(text.begin(), text.end()); }
 
 std::string Trim(std::string_view text) {
   std::size_t start = text.find_first_not_of(" \t\r");
@@ -66,24 +66,9 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string ReadSmallFile(const std::u16string& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "";
-  std::string text;
-  char chunk[4096];
-  DWORD read = 0;
-  // Ribbon names are a handful of lines; a runaway file is not read past 1 MiB.
-  while (text.size() < (1u << 20) && ReadFile(file, chunk, sizeof(chunk), &read, nullptr) && read > 0) {
-    text.append(chunk, read);
-  }
-  CloseHandle(file);
-  return text;
-}
-
 }  // namespace
 
-void QueryRibbonAndEncoder(const std::u16string& printerName, RibbonAnswers* answers) {
+void QueryRibbonAndEncoder(const card::WideString& printerName, RibbonAnswers* answers) {
   ChannelOnPrinter channel(printerName);
   if (!channel.Opened()) return;
   if (!printerName.empty()) SetDevicePrinterName(printerName);
@@ -113,7 +98,7 @@ void QueryRibbonAndEncoder(const std::u16string& printerName, RibbonAnswers* ans
   }
 }
 
-bool QueryModel(const std::u16string& printerName, std::string* model, bool* opened) {
+bool QueryModel(const card::WideString& printerName, std::string* model, bool* opened) {
   ChannelOnPrinter channel(printerName);
   *opened = channel.Opened();
   if (!channel.Opened()) return false;
@@ -130,7 +115,7 @@ bool QueryModel(const std::u16string& printerName, std::string* model, bool* ope
   return true;
 }
 
-std::u16string RibbonNameFromFile(const std::string& fileText, WORD code) {
+card::WideString RibbonNameFromFile(const std::string& fileText, WORD code) {
   std::string key = std::to_string(static_cast<unsigned long>(code));
   bool inSection = false;
   std::size_t start = 0;
@@ -155,17 +140,16 @@ std::u16string RibbonNameFromFile(const std::string& fileText, WORD code) {
   return WSTR("None");
 }
 
-std::u16string RibbonNameOfCode(WORD code, HANDLE printer) {
-  DriverPaths paths;
-  if (!ReadDriverPaths(printer, &paths)) return WSTR("None");
-  std::string text = ReadSmallFile(paths.DriverDirectory() + WSTR("qxribbon.ini"));
-  // The spooler of this platform may name the built library itself as driver path; the driver's other
-  // files then lie beside its data file.
-  if (text.empty()) text = ReadSmallFile(paths.DataDirectory() + WSTR("qxribbon.ini"));
-  return text.empty() ? WSTR("None") : RibbonNameFromFile(text, code);
+card::WideString RibbonNameOfCode(WORD code, HANDLE printer) {
+  for (const card::WideString& path : DriverFileCandidates(printer, WSTR("qxribbon.ini"))) {
+    // Ribbon names are a handful of lines; a runaway file is not read past 1 MiB.
+    std::string text;
+    if (ReadFileBytes(path, std::size_t{1} << 20, &text) && !text.empty()) return RibbonNameFromFile(text, code);
+  }
+  return WSTR("None");
 }
 
-std::u16string RibbonChangedText(WORD ribbonType) {
+card::WideString RibbonChangedText(WORD ribbonType) {
   std::string_view name = card::RibbonTypeName(ribbonType);
   if (EqualNoCase(name, "None")) return LoadText(text::kNoRibbon);
   return FormatText(ribbonType == card::kRibbonMono ? text::kRibbonChangedMono : text::kRibbonChanged, Widen(name));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "win/types.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
@@ -13,22 +14,22 @@ struct RibbonAnswers {
   WORD detectedRibbon = 15;  // kRibbonNone
   bool encoderPresent = false;
   bool answered = false;
-  std::u16string ribbonName = WSTR("None");
+  card::WideString ribbonName = WSTR("None");
 };
 
 // Opens the printer as the channel's handle for the two questions, then puts the previous handle back.
-void QueryRibbonAndEncoder(const std::u16string& printerName, RibbonAnswers* answers);
+void QueryRibbonAndEncoder(const card::WideString& printerName, RibbonAnswers* answers);
 // The model string the printer reports; false (and `model` untouched) without an answer. The printer is
 // opened as the channel's handle for the question.
-bool QueryModel(const std::u16string& printerName, std::string* model, bool* opened);
+bool QueryModel(const card::WideString& printerName, std::string* model, bool* opened);
 
 // The name "qxribbon.ini" in the driver directory gives the printer code; "None" when it has none.
-std::u16string RibbonNameOfCode(WORD code, HANDLE printer);
+card::WideString RibbonNameOfCode(WORD code, HANDLE printer);
 // Looks a key up in the "Ribbon Type" section of the ribbon names file text.
-std::u16string RibbonNameFromFile(const std::string& fileText, WORD code);
+card::WideString RibbonNameFromFile(const std::string& fileText, WORD code);
 
 // "Ribbon changed to ..." and its two other forms.
-std::u16string RibbonChangedText(WORD ribbonType);
+card::WideString RibbonChangedText(WORD ribbonType);
 void ShowRibbonChanged(WORD ribbonType);
 
 }  // namespace cardprops

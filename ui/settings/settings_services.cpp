@@ -18,6 +18,7 @@
 #include "win/last_error.h"
 #include "win/strings.h"
 #include "win/user.h"
+#include "common/wide_string.h"
 
 namespace cardprops {
 
@@ -32,7 +33,7 @@ void FillSharedFrom(const card::CardSettings& settings) {
 }
 
 std::size_t WriteText(void* output, UINT id) {
-  std::u16string text = LoadText(id, 31);
+  card::WideString text = LoadText(id, 31);
   if (output != nullptr) std::memcpy(output, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
   return text.size();
 }
@@ -47,12 +48,13 @@ void WriteWord(void* output, WORD value) {
   if (output != nullptr) std::memcpy(output, &value, sizeof(value));
 }
 
-}  // namespace
-
+// An input record of a size the driver does not know at all.
 bool ForeignRecordSize(const DEVMODEW& record) {
   return record.dmSize != card::kPublicSize && record.dmDriverExtra != card::kPrivateSize &&
          record.dmSize != card::kRecordSize;
 }
+
+}  // namespace
 
 LONG DocumentProperties(HWND window, HANDLE printer, DEVMODEW* output, DEVMODEW* input, DWORD mode) {
   if (mode == 0) return static_cast<LONG>(card::kRecordSize);
@@ -110,7 +112,7 @@ LONG DocumentPropertiesWithoutSheet(DOCUMENTPROPERTYHEADER* header) {
   bool wasFilled = SharedSettingsFilled();
   DocumentProperties(nullptr, header->hPrinter, header->pdmOut, header->pdmIn, mode);
 
-  std::u16string printerName = header->pszPrinterName == nullptr ? WSTR("") : header->pszPrinterName;
+  card::WideString printerName = header->pszPrinterName == nullptr ? WSTR("") : header->pszPrinterName;
   RibbonAnswers answers;
   bool changed = false;
   auto* out = reinterpret_cast<card::CardDevmode*>(header->pdmOut);

@@ -14,7 +14,4 @@ BOOL ConvertDevMode(LPWSTR printerName, DEVMODEW* output, LONG* needed, DWORD mo
 DWORD DeviceCapabilities(WORD capability, void* output, const DEVMODEW* record);
 BOOL PrinterEvent(LPWSTR printerName, INT event);
 
-// An input record of a size the driver does not know at all.
-bool ForeignRecordSize(const DEVMODEW& record);
-
 }  // namespace cardprops

@@ -8,6 +8,28 @@
 
 namespace host {
 
+// The capabilities of a 96 dots-per-inch 24-bit colour screen of this size: what the window system's
+// display driver reports, and a memory DC made for no device.
+inline GDIINFO ScreenCaps(LONG width, LONG height) {
+  GDIINFO caps{};
+  caps.ulVersion = 0x5000;
+  caps.ulTechnology = DT_RASDISPLAY;
+  caps.ulHorzRes = static_cast<ULONG>(width);
+  caps.ulVertRes = static_cast<ULONG>(height);
+  caps.ulHorzSize = caps.ulHorzRes * 254 / 960;  // tenths of a millimetre at 96 dots per inch
+  caps.ulVertSize = caps.ulVertRes * 254 / 960;
+  caps.cBitsPixel = 24;
+  caps.cPlanes = 1;
+  caps.ulNumColors = static_cast<ULONG>(-1);
+  caps.ulLogPixelsX = 96;
+  caps.ulLogPixelsY = 96;
+  caps.ulAspectX = 1;
+  caps.ulAspectY = 1;
+  caps.ulAspectXY = 1;
+  caps.szlPhysSize = SIZEL{width, height};
+  return caps;
+}
+
 struct DriverDcOptions {
   // The printer name the driver gets as pwszDeviceName (may be null).
   LPCWSTR deviceName = nullptr;

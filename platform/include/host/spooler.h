@@ -52,6 +52,9 @@ PLATFORM_API std::vector<JobEntry> ListJobs(const std::string& printer = "");
 PLATFORM_API bool DeleteJob(DWORD jobId);
 // The bytes spooled for a job so far (false when the job is gone).
 PLATFORM_API bool SpoolBytes(DWORD jobId, std::vector<std::uint8_t>* bytes);
+// A piece of them: at most `most` bytes from `offset` on, none past the end (false when the job is gone).
+// A long job is read this way piece by piece, in constant memory.
+PLATFORM_API bool SpoolBytesAt(DWORD jobId, std::uint64_t offset, std::size_t most, std::vector<std::uint8_t>* bytes);
 // Wait in real time until the job is gone or printed (true) or the time is up (false).
 PLATFORM_API bool WaitForJob(DWORD jobId, unsigned timeoutMs);
 PLATFORM_API bool WaitForQueueEmpty(const std::string& printer, unsigned timeoutMs);

@@ -35,6 +35,7 @@ struct ControlView {
   int position = 0;
   int minimum = 0;
   int maximum = 0;
+  DWORD style = 0;  // the template's window style (frames, multi-line edits, ...)
   RECT rect{};  // pixels, in the dialog's client area
 };
 
@@ -62,6 +63,8 @@ class PLATFORM_API DialogSession {
   int Width() const;
   int Height() const;
   COLORREF Pixel(int x, int y) const;
+  // The whole painted surface, row by row (background only when nothing has painted).
+  std::vector<COLORREF> Surface() const;
 
   bool Click(int id);
   bool Focus(int id);
@@ -143,6 +146,8 @@ struct HelpShown {
   std::u16string file;
   UINT command = 0;
   DWORD_PTR data = 0;
+  std::u16string topic;  // HH_DISPLAY_TOPIC with a topic given
+  std::u16string path;   // where the help file is installed, "" when it is not
 };
 
 // The scripted user for dialogs, sheets, file dialogs and help besides message boxes. Each script
@@ -212,5 +217,20 @@ struct DocumentSheetRun {
 // reason. Message boxes and dialogs still go to the installed user.
 PLATFORM_API bool RunDocumentSheet(const std::string& printer, const std::vector<std::string>& changes, bool save,
                                    DocumentSheetRun* run, std::string* error);
+
+enum class SheetKind { Document, Device };
+
+struct PrinterSheetRun {
+  bool missing = false;  // the driver's user-interface library has no such sheet
+  bool shown = false;    // the sheet was put in front of the user
+  bool ok = false;       // it closed with OK
+  bool saved = false;    // (document sheet, save) its result became the printer's stored default
+};
+
+// Shows a printer's document sheet (on its stored settings) or device sheet as an application or the
+// printers folder does, with the installed user in front of it. With `save`, a document sheet closed with
+// OK becomes the printer's default. False with the reason when the sheet could not be shown or stored.
+PLATFORM_API bool ShowPrinterSheet(const std::string& printer, SheetKind kind, bool save, PrinterSheetRun* run,
+                                   std::string* error);
 
 }  // namespace host

@@ -3,6 +3,11 @@
 
 #include "win/types.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <commdlg.h>
+#else
+
 struct OPENFILENAMEW {
   DWORD lStructSize;
   HWND hwndOwner;
@@ -45,3 +50,4 @@ extern "C" {
 PLATFORM_API BOOL WINAPI GetOpenFileNameW(LPOPENFILENAMEW lpofn);
 PLATFORM_API DWORD WINAPI CommDlgExtendedError(void);
 }
+#endif  // _WIN32

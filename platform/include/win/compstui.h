@@ -7,6 +7,11 @@
 #include "win/dialog.h"
 #include "win/types.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <compstui.h>
+#else
+
 struct OPTITEM;
 struct CPSUICBPARAM;
 using POPTITEM = OPTITEM*;
@@ -17,22 +22,18 @@ struct OPTPARAM {
   WORD cbSize;
   BYTE Flags;
   BYTE Style;  // push buttons: PUSHBUTTON_TYPE_*
-  LPWSTR pData;  // option text; push button of the dialog kind: its template (a MAKEINTRESOURCEW number)
+  LPWSTR pData;  // option text; push button of the dialog kind: its DLGPROC
   ULONG_PTR IconID;  // up-down: second parameter holds the low end of the range here
-  LPARAM lParam;     // push button of the dialog kind: its DLGPROC; up-down: the high end of the range
+  LPARAM lParam;     // push button of the dialog kind: its dialog template number; up-down: the high end of the range
   ULONG_PTR dwReserved[2];
 };
 using POPTPARAM = OPTPARAM*;
-static_assert(offsetof(OPTPARAM, pData) == 8);
-static_assert(offsetof(OPTPARAM, IconID) == 16);
-static_assert(offsetof(OPTPARAM, lParam) == 24);
-static_assert(sizeof(OPTPARAM) == 48);
 
 #define OPTPF_HIDE 0x01
 #define OPTPF_DISABLED 0x02
 #define OPTPF_ICONID_AS_HICON 0x04
 #define OPTPF_OVERLAY_WARNING_ICON 0x08
-#define OPTPF_USE_HDLGTEMPLATE 0x80
+#define OPTPF_USE_HDLGTEMPLATE 0x40
 
 #define PUSHBUTTON_TYPE_DLGPROC 0
 #define PUSHBUTTON_TYPE_CALLBACK 1
@@ -49,10 +50,6 @@ struct OPTTYPE {
   ULONG_PTR dwReserved[3];
 };
 using POPTTYPE = OPTTYPE*;
-static_assert(offsetof(OPTTYPE, Count) == 4);
-static_assert(offsetof(OPTTYPE, pOptParam) == 8);
-static_assert(offsetof(OPTTYPE, Style) == 16);
-static_assert(sizeof(OPTTYPE) == 48);
 
 #define TVOT_2STATES 0
 #define TVOT_3STATES 1
@@ -70,6 +67,23 @@ static_assert(sizeof(OPTTYPE) == 48);
 
 #define OTS_PUSH_ENABLE_ALWAYS 0x0080
 
+// Standard icons of the common property sheet, the ones the driver shows.
+#define IDI_CPSUI_EMPTY 64000
+#define IDI_CPSUI_OFF 64007
+#define IDI_CPSUI_ON 64008
+#define IDI_CPSUI_PAPER_OUTPUT 64009
+#define IDI_CPSUI_PORTRAIT 64022
+#define IDI_CPSUI_LANDSCAPE 64023
+#define IDI_CPSUI_ROT_LAND 64024
+#define IDI_CPSUI_TRANSPARENT 64029
+#define IDI_CPSUI_DUPLEX_HORZ 64032
+#define IDI_CPSUI_MONO 64039
+#define IDI_CPSUI_COLOR 64040
+#define IDI_CPSUI_DITHER_LINEART 64044
+#define IDI_CPSUI_HTCLRADJ 64047
+#define IDI_CPSUI_DEVICE_FEATURE 64080
+#define IDI_CPSUI_ROLL_PAPER 64091
+
 struct EXTPUSH {
   WORD cbSize;
   WORD Flags;  // EPF_*
@@ -86,17 +100,12 @@ struct EXTPUSH {
   ULONG_PTR dwReserved[3];
 };
 using PEXTPUSH = EXTPUSH*;
-static_assert(offsetof(EXTPUSH, pTitle) == 8);
-static_assert(offsetof(EXTPUSH, DlgProc) == 16);
-static_assert(offsetof(EXTPUSH, IconID) == 24);
-static_assert(offsetof(EXTPUSH, DlgTemplateID) == 32);
-static_assert(sizeof(EXTPUSH) == 64);
 
 #define EPF_PUSH_TYPE_DLGPROC 0x0001
 #define EPF_INCL_SETUP_TITLE 0x0002
 #define EPF_NO_DOT_DOT_DOT 0x0004
 #define EPF_ICONID_AS_HICON 0x0008
-#define EPF_USE_HDLGTEMPLATE 0x8000
+#define EPF_USE_HDLGTEMPLATE 0x0080
 
 struct OPTITEM {
   WORD cbSize;
@@ -121,17 +130,6 @@ struct OPTITEM {
   void* pOIExt;
   ULONG_PTR dwReserved[3];
 };
-static_assert(offsetof(OPTITEM, Flags) == 4);
-static_assert(offsetof(OPTITEM, UserData) == 8);
-static_assert(offsetof(OPTITEM, pName) == 16);
-static_assert(offsetof(OPTITEM, Sel) == 24);
-static_assert(offsetof(OPTITEM, pExtPush) == 32);
-static_assert(offsetof(OPTITEM, pOptType) == 40);
-static_assert(offsetof(OPTITEM, HelpIndex) == 48);
-static_assert(offsetof(OPTITEM, DMPubID) == 52);
-static_assert(offsetof(OPTITEM, UserItemID) == 53);
-static_assert(offsetof(OPTITEM, pOIExt) == 56);
-static_assert(sizeof(OPTITEM) == 88);
 
 #define OPTIF_COLLAPSE 0x00000001
 #define OPTIF_HIDE 0x00000002
@@ -170,21 +168,13 @@ struct COMPROPSHEETUI {
   PDLGPAGE pDlgPage;
   WORD cOptItem;
   WORD cDlgPage;
-  WORD IconID;
+  ULONG_PTR IconID;  // a resource number, or an HICON with CPSUIF_ICONID_AS_HICON
   LPWSTR pOptItemName;
   WORD CallerVersion;
   WORD OptItemVersion;
   ULONG_PTR dwReserved[4];
 };
 using PCOMPROPSHEETUI = COMPROPSHEETUI*;
-static_assert(offsetof(COMPROPSHEETUI, hInstCaller) == 8);
-static_assert(offsetof(COMPROPSHEETUI, pfnCallBack) == 40);
-static_assert(offsetof(COMPROPSHEETUI, pOptItem) == 48);
-static_assert(offsetof(COMPROPSHEETUI, cOptItem) == 64);
-static_assert(offsetof(COMPROPSHEETUI, IconID) == 68);
-static_assert(offsetof(COMPROPSHEETUI, pOptItemName) == 72);
-static_assert(offsetof(COMPROPSHEETUI, CallerVersion) == 80);
-static_assert(sizeof(COMPROPSHEETUI) == 120);
 
 #define CPSUIF_UPDATE_PERMISSION 0x0001
 #define CPSUIF_ICONID_AS_HICON 0x0002
@@ -205,13 +195,6 @@ struct CPSUICBPARAM {
   ULONG_PTR UserData;
   ULONG_PTR Result;
 };
-static_assert(offsetof(CPSUICBPARAM, hDlg) == 8);
-static_assert(offsetof(CPSUICBPARAM, pOptItem) == 16);
-static_assert(offsetof(CPSUICBPARAM, cOptItem) == 24);
-static_assert(offsetof(CPSUICBPARAM, pCurItem) == 32);
-static_assert(offsetof(CPSUICBPARAM, OldSel) == 40);
-static_assert(offsetof(CPSUICBPARAM, UserData) == 48);
-static_assert(sizeof(CPSUICBPARAM) == 64);
 
 #define CPSUICB_REASON_SEL_CHANGED 0
 #define CPSUICB_REASON_PUSHBUTTON 1
@@ -245,13 +228,6 @@ struct PROPSHEETUI_INFO {
   ULONG_PTR Result;
 };
 using PPROPSHEETUI_INFO = PROPSHEETUI_INFO*;
-static_assert(offsetof(PROPSHEETUI_INFO, Reason) == 6);
-static_assert(offsetof(PROPSHEETUI_INFO, hComPropSheet) == 8);
-static_assert(offsetof(PROPSHEETUI_INFO, pfnComPropSheet) == 16);
-static_assert(offsetof(PROPSHEETUI_INFO, lParamInit) == 24);
-static_assert(offsetof(PROPSHEETUI_INFO, UserData) == 32);
-static_assert(offsetof(PROPSHEETUI_INFO, Result) == 40);
-static_assert(sizeof(PROPSHEETUI_INFO) == 48);
 
 using PFNPROPSHEETUI = LONG(CALLBACK*)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
 
@@ -269,8 +245,6 @@ struct SETRESULT_INFO {
   LRESULT Result;
 };
 using PSETRESULT_INFO = SETRESULT_INFO*;
-static_assert(offsetof(SETRESULT_INFO, hSetResult) == 8);
-static_assert(offsetof(SETRESULT_INFO, Result) == 16);
 
 #define CPSFUNC_ADD_HPROPSHEETPAGE 0
 #define CPSFUNC_ADD_PROPSHEETPAGEW 1
@@ -291,3 +265,53 @@ extern "C" {
 PLATFORM_API LONG WINAPI CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI, LPARAM lParam,
                                                 LPDWORD pResult);
 }
+#endif  // _WIN32
+
+static_assert(offsetof(OPTPARAM, pData) == 8);
+static_assert(offsetof(OPTPARAM, IconID) == 16);
+static_assert(offsetof(OPTPARAM, lParam) == 24);
+static_assert(sizeof(OPTPARAM) == 48);
+static_assert(offsetof(OPTTYPE, Count) == 4);
+static_assert(offsetof(OPTTYPE, pOptParam) == 8);
+static_assert(offsetof(OPTTYPE, Style) == 16);
+static_assert(sizeof(OPTTYPE) == 48);
+static_assert(offsetof(EXTPUSH, pTitle) == 8);
+static_assert(offsetof(EXTPUSH, DlgProc) == 16);
+static_assert(offsetof(EXTPUSH, IconID) == 24);
+static_assert(offsetof(EXTPUSH, DlgTemplateID) == 32);
+static_assert(sizeof(EXTPUSH) == 64);
+static_assert(offsetof(OPTITEM, Flags) == 4);
+static_assert(offsetof(OPTITEM, UserData) == 8);
+static_assert(offsetof(OPTITEM, pName) == 16);
+static_assert(offsetof(OPTITEM, Sel) == 24);
+static_assert(offsetof(OPTITEM, pExtPush) == 32);
+static_assert(offsetof(OPTITEM, pOptType) == 40);
+static_assert(offsetof(OPTITEM, HelpIndex) == 48);
+static_assert(offsetof(OPTITEM, DMPubID) == 52);
+static_assert(offsetof(OPTITEM, UserItemID) == 53);
+static_assert(offsetof(OPTITEM, pOIExt) == 56);
+static_assert(sizeof(OPTITEM) == 88);
+static_assert(offsetof(COMPROPSHEETUI, hInstCaller) == 8);
+static_assert(offsetof(COMPROPSHEETUI, pfnCallBack) == 40);
+static_assert(offsetof(COMPROPSHEETUI, pOptItem) == 48);
+static_assert(offsetof(COMPROPSHEETUI, cOptItem) == 64);
+static_assert(offsetof(COMPROPSHEETUI, IconID) == 72);
+static_assert(offsetof(COMPROPSHEETUI, pOptItemName) == 80);
+static_assert(offsetof(COMPROPSHEETUI, CallerVersion) == 88);
+static_assert(sizeof(COMPROPSHEETUI) == 128);
+static_assert(offsetof(CPSUICBPARAM, hDlg) == 8);
+static_assert(offsetof(CPSUICBPARAM, pOptItem) == 16);
+static_assert(offsetof(CPSUICBPARAM, cOptItem) == 24);
+static_assert(offsetof(CPSUICBPARAM, pCurItem) == 32);
+static_assert(offsetof(CPSUICBPARAM, OldSel) == 40);
+static_assert(offsetof(CPSUICBPARAM, UserData) == 48);
+static_assert(sizeof(CPSUICBPARAM) == 64);
+static_assert(offsetof(PROPSHEETUI_INFO, Reason) == 6);
+static_assert(offsetof(PROPSHEETUI_INFO, hComPropSheet) == 8);
+static_assert(offsetof(PROPSHEETUI_INFO, pfnComPropSheet) == 16);
+static_assert(offsetof(PROPSHEETUI_INFO, lParamInit) == 24);
+static_assert(offsetof(PROPSHEETUI_INFO, UserData) == 32);
+static_assert(offsetof(PROPSHEETUI_INFO, Result) == 40);
+static_assert(sizeof(PROPSHEETUI_INFO) == 48);
+static_assert(offsetof(SETRESULT_INFO, hSetResult) == 8);
+static_assert(offsetof(SETRESULT_INFO, Result) == 16);

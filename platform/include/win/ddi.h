@@ -8,6 +8,11 @@
 #include "win/gdi.h"
 #include "win/types.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <winddi.h>
+#else
+
 // ---------------------------------------------------------------------------------------------
 // Handles and scalar types
 // ---------------------------------------------------------------------------------------------
@@ -50,7 +55,6 @@ union FLOAT_LONG {
 };
 using PFLOAT_LONG = FLOAT_LONG*;
 
-static_assert(sizeof(POINTFIX) == 8 && sizeof(RECTFX) == 16 && sizeof(FLOAT_LONG) == 4);
 
 // ---------------------------------------------------------------------------------------------
 // Surfaces
@@ -97,11 +101,6 @@ struct SURFOBJ {
   USHORT fjBitmap;
 };
 using PSURFOBJ = SURFOBJ*;
-static_assert(offsetof(SURFOBJ, sizlBitmap) == 4 * sizeof(void*));
-static_assert(offsetof(SURFOBJ, pvBits) == 4 * sizeof(void*) + 16);
-static_assert(offsetof(SURFOBJ, lDelta) == 6 * sizeof(void*) + 16);
-static_assert(offsetof(SURFOBJ, iBitmapFormat) == 6 * sizeof(void*) + 24);
-static_assert(offsetof(SURFOBJ, fjBitmap) == 6 * sizeof(void*) + 30);
 
 // Hooks a driver asks for in EngAssociateSurface.
 #define HOOK_BITBLT 0x00000001
@@ -149,7 +148,6 @@ struct XLATEOBJ {
   ULONG cEntries;
   ULONG* pulXlate;  // with XO_TABLE: source index -> device colour 0x00BBGGRR
 };
-static_assert(offsetof(XLATEOBJ, cEntries) == 12 && offsetof(XLATEOBJ, pulXlate) == 16);
 
 // ---------------------------------------------------------------------------------------------
 // Brushes, clipping, lines, paths
@@ -161,7 +159,6 @@ struct BRUSHOBJ {
   FLONG flColorType;
 };
 using PBRUSHOBJ = BRUSHOBJ*;
-static_assert(offsetof(BRUSHOBJ, pvRbrush) == 8 && sizeof(BRUSHOBJ) == 24);
 
 #define BR_DEVICE_ICM 0x01
 #define BR_HOST_ICM 0x02
@@ -197,7 +194,6 @@ struct CLIPOBJ {
   BYTE fjOptions;
 };
 using PCLIPOBJ = CLIPOBJ*;
-static_assert(offsetof(CLIPOBJ, rclBounds) == 4 && offsetof(CLIPOBJ, iDComplexity) == 20 && sizeof(CLIPOBJ) == 24);
 
 // What CLIPOBJ_bEnum fills: a count and that many rectangles (right and bottom exclusive).
 struct ENUMRECTS {
@@ -228,7 +224,6 @@ struct LINEATTRS {
   FLOAT_LONG elStyleState;
 };
 using PLINEATTRS = LINEATTRS*;
-static_assert(offsetof(LINEATTRS, pstyle) == 24 && sizeof(LINEATTRS) == 40);
 
 // PATHOBJ.fl
 #define PO_BEZIERS 0x00000001
@@ -255,7 +250,6 @@ struct PATHDATA {
   POINTFIX* pptfx;
 };
 using PPATHDATA = PATHDATA*;
-static_assert(offsetof(PATHDATA, pptfx) == 8);
 
 // EngFillPath flOptions
 #define FP_ALTERNATEMODE 1L
@@ -280,7 +274,6 @@ struct COLORADJUSTMENT {
   SHORT caColorfulness;
   SHORT caRedGreenTint;
 };
-static_assert(sizeof(COLORADJUSTMENT) == 24);
 
 // Stretch modes (BLACKONWHITE ... HALFTONE) and ROP2 values (R2_*) come with win/gdi.h.
 
@@ -305,7 +298,6 @@ struct GLYPHPOS {
   POINTL ptl;       // the glyph origin on the baseline, in device dots
 };
 using PGLYPHPOS = GLYPHPOS*;
-static_assert(offsetof(GLYPHPOS, pgdf) == 8 && offsetof(GLYPHPOS, ptl) == 16 && sizeof(GLYPHPOS) == 24);
 
 // STROBJ.flAccel
 #define SO_FLAG_DEFAULT_PLACEMENT 0x00000001
@@ -331,7 +323,6 @@ struct STROBJ {
   LPWSTR pwszOrg;     // the application's characters; with SO_GLYPHINDEX_TEXTOUT its glyph indices
 };
 using PSTROBJ = STROBJ*;
-static_assert(offsetof(STROBJ, rclBkGround) == 12 && offsetof(STROBJ, pgp) == 32 && offsetof(STROBJ, pwszOrg) == 40);
 
 // FONTOBJ.flFontType
 #define FO_TYPE_RASTER 0x00000001
@@ -359,8 +350,6 @@ struct FONTOBJ {
   PVOID pvProducer;
 };
 using PFONTOBJ = FONTOBJ*;
-static_assert(offsetof(FONTOBJ, iTTUniq) == 16 && offsetof(FONTOBJ, sizLogResPpi) == 32 &&
-              offsetof(FONTOBJ, pvConsumer) == 48);
 
 // One run of consecutive characters and their glyph handles.
 struct WCRUN {
@@ -368,7 +357,6 @@ struct WCRUN {
   USHORT cGlyphs;
   HGLYPH* phg;
 };
-static_assert(offsetof(WCRUN, phg) == 8 && sizeof(WCRUN) == 16);
 
 #define GS_UNICODE_HANDLES 0x00000001
 #define GS_8BIT_HANDLES 0x00000002
@@ -381,7 +369,6 @@ struct FD_GLYPHSET {
   ULONG cRuns;
   WCRUN awcrun[1];  // cRuns runs, ascending by wcLow
 };
-static_assert(offsetof(FD_GLYPHSET, awcrun) == 16);
 
 // ---------------------------------------------------------------------------------------------
 // Device capabilities
@@ -411,9 +398,6 @@ struct COLORINFO {
   LDECI4 CyanInYellowDye;
   LDECI4 MagentaInYellowDye;
 };
-static_assert(sizeof(CIECHROMA) == 12 && sizeof(COLORINFO) == 120);
-static_assert(offsetof(COLORINFO, RedGamma) == 84 && offsetof(COLORINFO, MagentaInCyanDye) == 96 &&
-              offsetof(COLORINFO, MagentaInYellowDye) == 116);
 
 struct GDIINFO {
   ULONG ulVersion;
@@ -462,39 +446,6 @@ struct GDIINFO {
   ULONG ulPhysicalPixelCharacteristics;
   ULONG ulPhysicalPixelGamma;
 };
-static_assert(offsetof(GDIINFO, ulTechnology) == 4);
-static_assert(offsetof(GDIINFO, ulHorzSize) == 8);
-static_assert(offsetof(GDIINFO, ulVertSize) == 12);
-static_assert(offsetof(GDIINFO, ulHorzRes) == 16);
-static_assert(offsetof(GDIINFO, ulVertRes) == 20);
-static_assert(offsetof(GDIINFO, cBitsPixel) == 24);
-static_assert(offsetof(GDIINFO, cPlanes) == 28);
-static_assert(offsetof(GDIINFO, ulNumColors) == 32);
-static_assert(offsetof(GDIINFO, flRaster) == 36);
-static_assert(offsetof(GDIINFO, ulLogPixelsX) == 40);
-static_assert(offsetof(GDIINFO, ulLogPixelsY) == 44);
-static_assert(offsetof(GDIINFO, flTextCaps) == 48);
-static_assert(offsetof(GDIINFO, ulAspectX) == 64);
-static_assert(offsetof(GDIINFO, ulAspectY) == 68);
-static_assert(offsetof(GDIINFO, ulAspectXY) == 72);
-static_assert(offsetof(GDIINFO, xStyleStep) == 76);
-static_assert(offsetof(GDIINFO, yStyleStep) == 80);
-static_assert(offsetof(GDIINFO, denStyleStep) == 84);
-static_assert(offsetof(GDIINFO, ptlPhysOffset) == 88);
-static_assert(offsetof(GDIINFO, szlPhysSize) == 96);
-static_assert(offsetof(GDIINFO, ulNumPalReg) == 104);
-static_assert(offsetof(GDIINFO, ciDevice) == 108);
-static_assert(offsetof(GDIINFO, ulDevicePelsDPI) == 228);
-static_assert(offsetof(GDIINFO, ulPrimaryOrder) == 232);
-static_assert(offsetof(GDIINFO, ulHTPatternSize) == 236);
-static_assert(offsetof(GDIINFO, ulHTOutputFormat) == 240);
-static_assert(offsetof(GDIINFO, flHTFlags) == 244);
-static_assert(offsetof(GDIINFO, ulVRefresh) == 248);
-static_assert(offsetof(GDIINFO, cxHTPat) == 272);
-static_assert(offsetof(GDIINFO, pHTPatA) == 280);
-static_assert(offsetof(GDIINFO, flShadeBlend) == 304);
-static_assert(offsetof(GDIINFO, ulPhysicalPixelGamma) == 312);
-static_assert(sizeof(GDIINFO) == 320);
 
 // ulTechnology
 #define DT_PLOTTER 0
@@ -551,16 +502,6 @@ struct DEVINFO {
   HPALETTE hpalDefault;
   FLONG flGraphicsCaps2;
 };
-static_assert(offsetof(DEVINFO, lfDefaultFont) == 4);
-static_assert(offsetof(DEVINFO, lfAnsiVarFont) == 96);
-static_assert(offsetof(DEVINFO, lfAnsiFixFont) == 188);
-static_assert(offsetof(DEVINFO, cFonts) == 280);
-static_assert(offsetof(DEVINFO, iDitherFormat) == 284);
-static_assert(offsetof(DEVINFO, cxDither) == 288);
-static_assert(offsetof(DEVINFO, cyDither) == 290);
-static_assert(offsetof(DEVINFO, hpalDefault) == 296);
-static_assert(offsetof(DEVINFO, flGraphicsCaps2) == 304);
-static_assert(sizeof(DEVINFO) == 312);
 
 // ---------------------------------------------------------------------------------------------
 // The driver's entry table
@@ -577,14 +518,12 @@ struct DRVFN {
   ULONG iFunc;
   PFN pfn;
 };
-static_assert(offsetof(DRVFN, pfn) == 8 && sizeof(DRVFN) == 16);
 
 struct DRVENABLEDATA {
   ULONG iDriverVersion;
   ULONG c;
   DRVFN* pdrvfn;
 };
-static_assert(offsetof(DRVENABLEDATA, pdrvfn) == 8 && sizeof(DRVENABLEDATA) == 16);
 
 #define INDEX_DrvEnablePDEV 0L
 #define INDEX_DrvCompletePDEV 1L
@@ -644,7 +583,7 @@ static_assert(offsetof(DRVENABLEDATA, pdrvfn) == 8 && sizeof(DRVENABLEDATA) == 1
 #define INDEX_DrvPlgBlt 70L
 #define INDEX_DrvAlphaBlend 71L
 #define INDEX_DrvTransparentBlt 74L
-#define INDEX_LAST 89L
+#define INDEX_LAST 93L  // the count the platform declares for the versions built for
 
 // Table entries to and from the typed functions; the detour through void (*)() keeps compilers from
 // warning about the deliberate cast between function types.
@@ -755,3 +694,71 @@ PLATFORM_API void APIENTRY STROBJ_vEnumStart(STROBJ* pstro);
 PLATFORM_API BOOL APIENTRY STROBJ_bEnum(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgpos);
 PLATFORM_API ULONG APIENTRY XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor);
 }
+#endif  // _WIN32
+
+static_assert(sizeof(POINTFIX) == 8 && sizeof(RECTFX) == 16 && sizeof(FLOAT_LONG) == 4);
+static_assert(offsetof(SURFOBJ, sizlBitmap) == 4 * sizeof(void*));
+static_assert(offsetof(SURFOBJ, pvBits) == 4 * sizeof(void*) + 16);
+static_assert(offsetof(SURFOBJ, lDelta) == 6 * sizeof(void*) + 16);
+static_assert(offsetof(SURFOBJ, iBitmapFormat) == 6 * sizeof(void*) + 24);
+static_assert(offsetof(SURFOBJ, fjBitmap) == 6 * sizeof(void*) + 30);
+static_assert(offsetof(XLATEOBJ, cEntries) == 12 && offsetof(XLATEOBJ, pulXlate) == 16);
+static_assert(offsetof(BRUSHOBJ, pvRbrush) == 8 && sizeof(BRUSHOBJ) == 24);
+static_assert(offsetof(CLIPOBJ, rclBounds) == 4 && offsetof(CLIPOBJ, iDComplexity) == 20 && sizeof(CLIPOBJ) == 24);
+static_assert(offsetof(LINEATTRS, pstyle) == 24 && sizeof(LINEATTRS) == 40);
+static_assert(offsetof(PATHDATA, pptfx) == 8);
+static_assert(sizeof(COLORADJUSTMENT) == 24);
+static_assert(offsetof(GLYPHPOS, pgdf) == 8 && offsetof(GLYPHPOS, ptl) == 16 && sizeof(GLYPHPOS) == 24);
+static_assert(offsetof(STROBJ, rclBkGround) == 12 && offsetof(STROBJ, pgp) == 32 && offsetof(STROBJ, pwszOrg) == 40);
+static_assert(offsetof(FONTOBJ, iTTUniq) == 16 && offsetof(FONTOBJ, sizLogResPpi) == 32 &&
+              offsetof(FONTOBJ, pvConsumer) == 48);
+static_assert(offsetof(WCRUN, phg) == 8 && sizeof(WCRUN) == 16);
+static_assert(offsetof(FD_GLYPHSET, awcrun) == 16);
+static_assert(sizeof(CIECHROMA) == 12 && sizeof(COLORINFO) == 120);
+static_assert(offsetof(COLORINFO, RedGamma) == 84 && offsetof(COLORINFO, MagentaInCyanDye) == 96 &&
+              offsetof(COLORINFO, MagentaInYellowDye) == 116);
+static_assert(offsetof(GDIINFO, ulTechnology) == 4);
+static_assert(offsetof(GDIINFO, ulHorzSize) == 8);
+static_assert(offsetof(GDIINFO, ulVertSize) == 12);
+static_assert(offsetof(GDIINFO, ulHorzRes) == 16);
+static_assert(offsetof(GDIINFO, ulVertRes) == 20);
+static_assert(offsetof(GDIINFO, cBitsPixel) == 24);
+static_assert(offsetof(GDIINFO, cPlanes) == 28);
+static_assert(offsetof(GDIINFO, ulNumColors) == 32);
+static_assert(offsetof(GDIINFO, flRaster) == 36);
+static_assert(offsetof(GDIINFO, ulLogPixelsX) == 40);
+static_assert(offsetof(GDIINFO, ulLogPixelsY) == 44);
+static_assert(offsetof(GDIINFO, flTextCaps) == 48);
+static_assert(offsetof(GDIINFO, ulAspectX) == 64);
+static_assert(offsetof(GDIINFO, ulAspectY) == 68);
+static_assert(offsetof(GDIINFO, ulAspectXY) == 72);
+static_assert(offsetof(GDIINFO, xStyleStep) == 76);
+static_assert(offsetof(GDIINFO, yStyleStep) == 80);
+static_assert(offsetof(GDIINFO, denStyleStep) == 84);
+static_assert(offsetof(GDIINFO, ptlPhysOffset) == 88);
+static_assert(offsetof(GDIINFO, szlPhysSize) == 96);
+static_assert(offsetof(GDIINFO, ulNumPalReg) == 104);
+static_assert(offsetof(GDIINFO, ciDevice) == 108);
+static_assert(offsetof(GDIINFO, ulDevicePelsDPI) == 228);
+static_assert(offsetof(GDIINFO, ulPrimaryOrder) == 232);
+static_assert(offsetof(GDIINFO, ulHTPatternSize) == 236);
+static_assert(offsetof(GDIINFO, ulHTOutputFormat) == 240);
+static_assert(offsetof(GDIINFO, flHTFlags) == 244);
+static_assert(offsetof(GDIINFO, ulVRefresh) == 248);
+static_assert(offsetof(GDIINFO, cxHTPat) == 272);
+static_assert(offsetof(GDIINFO, pHTPatA) == 280);
+static_assert(offsetof(GDIINFO, flShadeBlend) == 304);
+static_assert(offsetof(GDIINFO, ulPhysicalPixelGamma) == 312);
+static_assert(sizeof(GDIINFO) == 320);
+static_assert(offsetof(DEVINFO, lfDefaultFont) == 4);
+static_assert(offsetof(DEVINFO, lfAnsiVarFont) == 96);
+static_assert(offsetof(DEVINFO, lfAnsiFixFont) == 188);
+static_assert(offsetof(DEVINFO, cFonts) == 280);
+static_assert(offsetof(DEVINFO, iDitherFormat) == 284);
+static_assert(offsetof(DEVINFO, cxDither) == 288);
+static_assert(offsetof(DEVINFO, cyDither) == 290);
+static_assert(offsetof(DEVINFO, hpalDefault) == 296);
+static_assert(offsetof(DEVINFO, flGraphicsCaps2) == 304);
+static_assert(sizeof(DEVINFO) == 312);
+static_assert(offsetof(DRVFN, pfn) == 8 && sizeof(DRVFN) == 16);
+static_assert(offsetof(DRVENABLEDATA, pdrvfn) == 8 && sizeof(DRVENABLEDATA) == 16);

@@ -3,7 +3,12 @@
 
 #include "win/types.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+
 extern "C" {
 PLATFORM_API void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
 PLATFORM_API void WINAPI OutputDebugStringW(LPCWSTR lpOutputString);
 }
+#endif  // _WIN32

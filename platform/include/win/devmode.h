@@ -1,10 +1,11 @@
-// The public device mode record, 212 bytes up to dmReserved2 (no panning fields).
+// The public device mode record as the platform declares it: 220 bytes, the panning fields last.
 #pragma once
 
 #include <cstddef>
 
 #include "win/types.h"
 
+#ifndef _WIN32
 #define CCHDEVICENAME 32
 #define CCHFORMNAME 32
 
@@ -41,30 +42,12 @@ struct DEVMODEW {
   DWORD dmDitherType;
   DWORD dmReserved1;
   DWORD dmReserved2;
+  DWORD dmPanningWidth;
+  DWORD dmPanningHeight;
 };
 using PDEVMODEW = DEVMODEW*;
 using LPDEVMODEW = DEVMODEW*;
 
-static_assert(sizeof(DEVMODEW) == 212);
-static_assert(offsetof(DEVMODEW, dmSpecVersion) == 64);
-static_assert(offsetof(DEVMODEW, dmSize) == 68);
-static_assert(offsetof(DEVMODEW, dmDriverExtra) == 70);
-static_assert(offsetof(DEVMODEW, dmFields) == 72);
-static_assert(offsetof(DEVMODEW, dmOrientation) == 76);
-static_assert(offsetof(DEVMODEW, dmPaperSize) == 78);
-static_assert(offsetof(DEVMODEW, dmPaperLength) == 80);
-static_assert(offsetof(DEVMODEW, dmPaperWidth) == 82);
-static_assert(offsetof(DEVMODEW, dmCopies) == 86);
-static_assert(offsetof(DEVMODEW, dmColor) == 92);
-static_assert(offsetof(DEVMODEW, dmDuplex) == 94);
-static_assert(offsetof(DEVMODEW, dmFormName) == 102);
-static_assert(offsetof(DEVMODEW, dmLogPixels) == 166);
-static_assert(offsetof(DEVMODEW, dmBitsPerPel) == 168);
-static_assert(offsetof(DEVMODEW, dmPelsWidth) == 172);
-static_assert(offsetof(DEVMODEW, dmPelsHeight) == 176);
-static_assert(offsetof(DEVMODEW, dmICMMethod) == 188);
-static_assert(offsetof(DEVMODEW, dmDitherType) == 200);
-static_assert(offsetof(DEVMODEW, dmReserved2) == 208);
 
 // dmFields bits
 #define DM_ORIENTATION 0x00000001L
@@ -101,3 +84,27 @@ static_assert(offsetof(DEVMODEW, dmReserved2) == 208);
 #define DM_IN_PROMPT DM_PROMPT
 #define DM_OUT_BUFFER DM_COPY
 #define DM_OUT_DEFAULT DM_UPDATE
+#endif  // _WIN32
+
+static_assert(sizeof(DEVMODEW) == 220);
+static_assert(offsetof(DEVMODEW, dmSpecVersion) == 64);
+static_assert(offsetof(DEVMODEW, dmSize) == 68);
+static_assert(offsetof(DEVMODEW, dmDriverExtra) == 70);
+static_assert(offsetof(DEVMODEW, dmFields) == 72);
+static_assert(offsetof(DEVMODEW, dmOrientation) == 76);
+static_assert(offsetof(DEVMODEW, dmPaperSize) == 78);
+static_assert(offsetof(DEVMODEW, dmPaperLength) == 80);
+static_assert(offsetof(DEVMODEW, dmPaperWidth) == 82);
+static_assert(offsetof(DEVMODEW, dmCopies) == 86);
+static_assert(offsetof(DEVMODEW, dmColor) == 92);
+static_assert(offsetof(DEVMODEW, dmDuplex) == 94);
+static_assert(offsetof(DEVMODEW, dmFormName) == 102);
+static_assert(offsetof(DEVMODEW, dmLogPixels) == 166);
+static_assert(offsetof(DEVMODEW, dmBitsPerPel) == 168);
+static_assert(offsetof(DEVMODEW, dmPelsWidth) == 172);
+static_assert(offsetof(DEVMODEW, dmPelsHeight) == 176);
+static_assert(offsetof(DEVMODEW, dmICMMethod) == 188);
+static_assert(offsetof(DEVMODEW, dmDitherType) == 200);
+static_assert(offsetof(DEVMODEW, dmReserved2) == 208);
+static_assert(offsetof(DEVMODEW, dmPanningWidth) == 212);
+static_assert(offsetof(DEVMODEW, dmPanningHeight) == 216);

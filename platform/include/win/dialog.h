@@ -3,6 +3,12 @@
 
 #include "win/types.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
+#else
+
 using DLGPROC = INT_PTR(CALLBACK*)(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
 #define MAKEWPARAM(lo, hi) ((WPARAM)(DWORD)MAKELONG(lo, hi))
@@ -35,6 +41,7 @@ using DLGPROC = INT_PTR(CALLBACK*)(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM l
 #define EN_KILLFOCUS 0x0200
 #define EN_CHANGE 0x0300
 #define EN_UPDATE 0x0400
+#define EN_MAXTEXT 0x0501  // a character was refused at the edit's limit
 #define CBN_SELCHANGE 1
 #define CBN_SETFOCUS 3
 #define CBN_KILLFOCUS 4
@@ -223,3 +230,4 @@ PLATFORM_API BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT lpRect);
 
 #define SW_HIDE 0
 #define SW_SHOW 5
+#endif  // _WIN32

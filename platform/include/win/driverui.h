@@ -7,56 +7,13 @@
 #include "win/devmode.h"
 #include "win/types.h"
 
-struct DOCUMENTPROPERTYHEADER {
-  WORD cbSize;
-  WORD Reserved;
-  HANDLE hPrinter;
-  LPWSTR pszPrinterName;
-  PDEVMODEW pdmIn;
-  PDEVMODEW pdmOut;
-  DWORD cbOut;
-  DWORD fMode;
-};
-using PDOCUMENTPROPERTYHEADER = DOCUMENTPROPERTYHEADER*;
-static_assert(offsetof(DOCUMENTPROPERTYHEADER, hPrinter) == 8);
-static_assert(offsetof(DOCUMENTPROPERTYHEADER, pszPrinterName) == 16);
-static_assert(offsetof(DOCUMENTPROPERTYHEADER, pdmIn) == 24);
-static_assert(offsetof(DOCUMENTPROPERTYHEADER, pdmOut) == 32);
-static_assert(offsetof(DOCUMENTPROPERTYHEADER, cbOut) == 40);
-static_assert(offsetof(DOCUMENTPROPERTYHEADER, fMode) == 44);
-static_assert(sizeof(DOCUMENTPROPERTYHEADER) == 48);
-
-struct DEVICEPROPERTYHEADER {
-  WORD cbSize;
-  WORD Flags;
-  HANDLE hPrinter;
-  LPWSTR pszPrinterName;
-};
-using PDEVICEPROPERTYHEADER = DEVICEPROPERTYHEADER*;
-static_assert(sizeof(DEVICEPROPERTYHEADER) == 24);
-#define DPS_NOPERMISSION 0x0001
-
-#define DM_NOPERMISSION 0x0020
-
-struct DEVQUERYPRINT_INFO {
-  WORD cbSize;
-  WORD Level;
-  HANDLE hPrinter;
-  DEVMODEW* pDevMode;
-  LPWSTR pszErrorStr;
-  DWORD cchErrorStr;
-  DWORD cchNeeded;
-};
-using PDEVQUERYPRINT_INFO = DEVQUERYPRINT_INFO*;
-static_assert(sizeof(DEVQUERYPRINT_INFO) == 40);
-
-// DrvConvertDevMode modes.
-#define CDM_CONVERT 0x01
-#define CDM_CONVERT351 0x02
-#define CDM_DRIVER_DEFAULT 0x04
+#ifdef _WIN32
+#include <windows.h>
+#include <winspool.h>
+#include <winddiui.h>
+#else
 
 // DrvPrinterEvent events.
-#define PRINTER_EVENT_CONFIGURATION_CHANGE 0
 #define PRINTER_EVENT_ADD_CONNECTION 1
 #define PRINTER_EVENT_DELETE_CONNECTION 2
 #define PRINTER_EVENT_INITIALIZE 3
@@ -98,9 +55,55 @@ static_assert(sizeof(DEVQUERYPRINT_INFO) == 40);
 #define DC_COLORDEVICE 32
 
 #define GDI_ERROR 0xFFFFFFFFu
+#endif  // _WIN32
+
+// The records, codes and entry point types of the driver user-interface contract that the platform's user-mode
+// headers (winddiui.h of mingw-w64) do not declare; they are the driver kit's. Declared here for both builds.
+struct DOCUMENTPROPERTYHEADER {
+  WORD cbSize;
+  WORD Reserved;
+  HANDLE hPrinter;
+  LPWSTR pszPrinterName;
+  PDEVMODEW pdmIn;
+  PDEVMODEW pdmOut;
+  DWORD cbOut;
+  DWORD fMode;
+};
+using PDOCUMENTPROPERTYHEADER = DOCUMENTPROPERTYHEADER*;
+
+struct DEVICEPROPERTYHEADER {
+  WORD cbSize;
+  WORD Flags;
+  HANDLE hPrinter;
+  LPWSTR pszPrinterName;
+};
+using PDEVICEPROPERTYHEADER = DEVICEPROPERTYHEADER*;
+#define DPS_NOPERMISSION 0x0001
+
+#define DM_NOPERMISSION 0x0020
+
+struct DEVQUERYPRINT_INFO {
+  WORD cbSize;
+  WORD Level;
+  HANDLE hPrinter;
+  DEVMODEW* pDevMode;
+  LPWSTR pszErrorStr;
+  DWORD cchErrorStr;
+  DWORD cchNeeded;
+};
+using PDEVQUERYPRINT_INFO = DEVQUERYPRINT_INFO*;
+
+// DrvConvertDevMode modes.
+#define CDM_CONVERT 0x01
+#define CDM_CONVERT351 0x02
+#define CDM_DRIVER_DEFAULT 0x04
+
+// The DrvPrinterEvent event the platform headers leave out.
+#define PRINTER_EVENT_CONFIGURATION_CHANGE 0
 
 // Signatures of the entry points, as a host looks them up by name.
 using PFN_DrvDocumentPropertySheets = LONG(WINAPI*)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+using PFN_DrvDevicePropertySheets = LONG(WINAPI*)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
 using PFN_DrvDocumentProperties = LONG(WINAPI*)(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pdmOutput,
                                                PDEVMODEW pdmInput, DWORD fMode);
 using PFN_DrvAdvancedDocumentProperties = LONG(WINAPI*)(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
@@ -114,3 +117,13 @@ using PFN_DevQueryPrint = BOOL(WINAPI*)(HANDLE hPrinter, LPDEVMODEW pDevMode, DW
 using PFN_DevQueryPrintEx = BOOL(WINAPI*)(PDEVQUERYPRINT_INFO pDQPInfo);
 using PFN_DrvPrinterEvent = BOOL(WINAPI*)(LPWSTR pPrinterName, INT DriverEvent, DWORD Flags, LPARAM lParam);
 using PFN_DrvUpgradePrinter = BOOL(WINAPI*)(DWORD Level, LPBYTE pDriverUpgradeInfo);
+
+static_assert(offsetof(DOCUMENTPROPERTYHEADER, hPrinter) == 8);
+static_assert(offsetof(DOCUMENTPROPERTYHEADER, pszPrinterName) == 16);
+static_assert(offsetof(DOCUMENTPROPERTYHEADER, pdmIn) == 24);
+static_assert(offsetof(DOCUMENTPROPERTYHEADER, pdmOut) == 32);
+static_assert(offsetof(DOCUMENTPROPERTYHEADER, cbOut) == 40);
+static_assert(offsetof(DOCUMENTPROPERTYHEADER, fMode) == 44);
+static_assert(sizeof(DOCUMENTPROPERTYHEADER) == 48);
+static_assert(sizeof(DEVICEPROPERTYHEADER) == 24);
+static_assert(sizeof(DEVQUERYPRINT_INFO) == 40);

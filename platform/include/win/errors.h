@@ -3,6 +3,10 @@
 
 #include "win/types.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+
 #define ERROR_SUCCESS 0L
 #define NO_ERROR 0L
 #define ERROR_INVALID_FUNCTION 1L
@@ -68,3 +72,4 @@
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 #define ERROR_INVALID_MSGBOX_STYLE 1438L
+#endif  // _WIN32

@@ -6,6 +6,10 @@
 #include "win/kernel_objects.h"
 #include "win/types.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+
 #define FILE_SHARE_READ 0x00000001u
 #define FILE_SHARE_WRITE 0x00000002u
 #define FILE_SHARE_DELETE 0x00000004u
@@ -52,3 +56,4 @@ PLATFORM_API DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName);
 // The wide fopen of the C runtime: UTF-16 path and mode ("rb", "w", ...).
 PLATFORM_API std::FILE* _wfopen(const WCHAR* filename, const WCHAR* mode);
 }
+#endif  // _WIN32

@@ -8,6 +8,10 @@
 #include "win/devmode.h"
 #include "win/types.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+
 using LPSIZE = SIZE*;
 using LPCRECT = const RECT*;
 
@@ -39,9 +43,6 @@ struct LOGFONTW {
   WCHAR lfFaceName[LF_FACESIZE];
 };
 using PLOGFONTW = LOGFONTW*;
-static_assert(sizeof(LOGFONTW) == 92);
-static_assert(offsetof(LOGFONTW, lfWeight) == 16 && offsetof(LOGFONTW, lfItalic) == 20 &&
-              offsetof(LOGFONTW, lfFaceName) == 28);
 
 #define FW_DONTCARE 0
 #define FW_THIN 100
@@ -213,8 +214,6 @@ struct BITMAPINFOHEADER {
   DWORD biClrUsed;
   DWORD biClrImportant;
 };
-static_assert(sizeof(BITMAPINFOHEADER) == 40);
-static_assert(offsetof(BITMAPINFOHEADER, biBitCount) == 14 && offsetof(BITMAPINFOHEADER, biClrUsed) == 32);
 
 struct RGBQUAD {
   BYTE rgbBlue;
@@ -222,7 +221,6 @@ struct RGBQUAD {
   BYTE rgbRed;
   BYTE rgbReserved;
 };
-static_assert(sizeof(RGBQUAD) == 4);
 
 struct BITMAPINFO {
   BITMAPINFOHEADER bmiHeader;
@@ -247,8 +245,6 @@ struct BITMAP {
   LPVOID bmBits;  // the bits of a device-independent bitmap; null for a device bitmap
 };
 using PBITMAP = BITMAP*;
-static_assert(offsetof(BITMAP, bmWidthBytes) == 12 && offsetof(BITMAP, bmBitsPixel) == 18 &&
-              offsetof(BITMAP, bmBits) == (sizeof(void*) == 8 ? 24 : 20));
 
 struct DIBSECTION {
   BITMAP dsBm;
@@ -257,8 +253,6 @@ struct DIBSECTION {
   HANDLE dshSection;
   DWORD dsOffset;
 };
-static_assert(offsetof(DIBSECTION, dsBmih) == sizeof(BITMAP) &&
-              offsetof(DIBSECTION, dsBitfields) == sizeof(BITMAP) + 40);
 
 // The file header in front of a bitmap file's BITMAPINFOHEADER: 14 bytes, packed.
 #pragma pack(push, 2)
@@ -270,8 +264,6 @@ struct BITMAPFILEHEADER {
   DWORD bfOffBits;
 };
 #pragma pack(pop)
-static_assert(sizeof(BITMAPFILEHEADER) == 14 && offsetof(BITMAPFILEHEADER, bfSize) == 2 &&
-              offsetof(BITMAPFILEHEADER, bfOffBits) == 10);
 
 // ---------------------------------------------------------------------------------------------
 // Calls (libplatform_engine.so)
@@ -362,3 +354,17 @@ PLATFORM_API int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines,
 // Bitmaps: BITMAP, or DIBSECTION for a DIB section when the buffer holds one; with pv null, the size needed.
 PLATFORM_API int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv);
 }
+#endif  // _WIN32
+
+static_assert(sizeof(LOGFONTW) == 92);
+static_assert(offsetof(LOGFONTW, lfWeight) == 16 && offsetof(LOGFONTW, lfItalic) == 20 &&
+              offsetof(LOGFONTW, lfFaceName) == 28);
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+static_assert(offsetof(BITMAPINFOHEADER, biBitCount) == 14 && offsetof(BITMAPINFOHEADER, biClrUsed) == 32);
+static_assert(sizeof(RGBQUAD) == 4);
+static_assert(offsetof(BITMAP, bmWidthBytes) == 12 && offsetof(BITMAP, bmBitsPixel) == 18 &&
+              offsetof(BITMAP, bmBits) == (sizeof(void*) == 8 ? 24 : 20));
+static_assert(offsetof(DIBSECTION, dsBmih) == sizeof(BITMAP) &&
+              offsetof(DIBSECTION, dsBitfields) == sizeof(BITMAP) + 40);
+static_assert(sizeof(BITMAPFILEHEADER) == 14 && offsetof(BITMAPFILEHEADER, bfSize) == 2 &&
+              offsetof(BITMAPFILEHEADER, bfOffBits) == 10);

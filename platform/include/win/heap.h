@@ -3,6 +3,10 @@
 
 #include "win/types.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+
 #define HEAP_NO_SERIALIZE 0x00000001u
 #define HEAP_GENERATE_EXCEPTIONS 0x00000004u
 #define HEAP_ZERO_MEMORY 0x00000008u
@@ -23,3 +27,4 @@ PLATFORM_API HLOCAL WINAPI LocalFree(HLOCAL hMem);
 PLATFORM_API HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes);
 PLATFORM_API HGLOBAL WINAPI GlobalFree(HGLOBAL hMem);
 }
+#endif  // _WIN32

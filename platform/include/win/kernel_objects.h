@@ -3,6 +3,10 @@
 
 #include "win/types.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+
 struct SECURITY_ATTRIBUTES {
   DWORD nLength;
   LPVOID lpSecurityDescriptor;
@@ -20,3 +24,4 @@ using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 extern "C" {
 PLATFORM_API BOOL WINAPI CloseHandle(HANDLE hObject);
 }
+#endif  // _WIN32

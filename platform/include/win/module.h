@@ -3,8 +3,13 @@
 
 #include "win/types.h"
 
-// Returns void rather than INT_PTR: the compiler lets this one type be cast to any entry point without a warning.
-using FARPROC = void(WINAPI*)();
+#ifdef _WIN32
+#include <windows.h>
+#include <shfolder.h>
+#include <shlobj.h>
+#else
+
+using FARPROC = INT_PTR(WINAPI*)();
 
 #define GET_MODULE_HANDLE_EX_FLAG_PIN 0x00000001u
 #define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002u
@@ -41,4 +46,12 @@ PLATFORM_API BOOL WINAPI GetModuleHandleExW(DWORD dwFlags, LPCWSTR lpModuleName,
 PLATFORM_API BOOL WINAPI DisableThreadLibraryCalls(HMODULE hLibModule);
 // Also reachable directly; the system itself looks it up in "SHFolder.dll".
 PLATFORM_API HRESULT WINAPI SHGetFolderPathW(HWND hwnd, int csidl, HANDLE hToken, DWORD dwFlags, LPWSTR pszPath);
+}
+#endif  // _WIN32
+
+// An entry point found by name, as the type its caller knows it by. The cast goes by way of void (*)(), the one
+// function type the compiler lets stand for any other.
+template <typename Fn>
+Fn ProcAs(FARPROC proc) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
 }

@@ -3,6 +3,15 @@
 
 #include "win/types.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <winspool.h>
+#include <winsplp.h>
+#include <winioctl.h>
+#include <ntddpar.h>
+#include <usbprint.h>
+#else
+
 struct COMMTIMEOUTS {
   DWORD ReadIntervalTimeout;
   DWORD ReadTotalTimeoutMultiplier;
@@ -36,12 +45,18 @@ struct MONITOR {
   BOOL(WINAPI* pfnXcvClosePort)(HANDLE hXcv);
 };
 using LPMONITOR = MONITOR*;
-static_assert(sizeof(MONITOR) == 17 * sizeof(void*));
 
 // Device control codes the port monitor passes to the device.
 #define IOCTL_USBPRINT_GET_LPT_STATUS 0x220030
 #define IOCTL_PAR_QUERY_INFORMATION 0x160004
-#define IOCTL_PAR_SOFT_RESET 0x160014
+#endif  // _WIN32
 
-// Entry of a language monitor library.
+// Entry of a language monitor library, as a spooler looks it up by name.
 using PFN_InitializeMonitorEx = BOOL(WINAPI*)(LPWSTR pRegistryRoot, LPMONITOR pMonitor);
+
+// The parallel class driver's soft reset, which the platform's user-mode headers do not name.
+#ifndef IOCTL_PAR_SOFT_RESET
+#define IOCTL_PAR_SOFT_RESET 0x160014
+#endif
+
+static_assert(sizeof(MONITOR) == 17 * sizeof(void*));

@@ -3,6 +3,10 @@
 
 #include "win/types.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+
 struct PAINTSTRUCT {
   HDC hdc;
   BOOL fErase;
@@ -44,3 +48,4 @@ PLATFORM_API DWORD WINAPI GetSysColor(int nIndex);
 // file is missing, malformed or of a kind not offered. Free it with DeleteObject.
 PLATFORM_API HANDLE WINAPI LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad);
 }
+#endif  // _WIN32

@@ -4,6 +4,10 @@
 #include "win/kernel_objects.h"
 #include "win/types.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+
 #define HKEY_CLASSES_ROOT ((HKEY)(ULONG_PTR)0x80000000u)
 #define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)0x80000001u)
 #define HKEY_LOCAL_MACHINE ((HKEY)(ULONG_PTR)0x80000002u)
@@ -50,3 +54,4 @@ PLATFORM_API LONG WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueN
                                        LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
 PLATFORM_API LONG WINAPI RegCloseKey(HKEY hKey);
 }
+#endif  // _WIN32

@@ -5,6 +5,11 @@
 #include "win/kernel_objects.h"
 #include "win/types.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <aclapi.h>
+#else
+
 enum SE_OBJECT_TYPE { SE_UNKNOWN_OBJECT_TYPE = 0, SE_FILE_OBJECT = 1 };
 
 using SECURITY_INFORMATION = DWORD;
@@ -64,3 +69,4 @@ PLATFORM_API DWORD WINAPI SetNamedSecurityInfoW(LPWSTR pObjectName, SE_OBJECT_TY
                                                 SECURITY_INFORMATION SecurityInfo, PSID psidOwner, PSID psidGroup,
                                                 PACL pDacl, PACL pSacl);
 }
+#endif  // _WIN32

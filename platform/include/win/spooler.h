@@ -6,6 +6,11 @@
 #include "win/devmode.h"
 #include "win/types.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <winspool.h>
+#else
+
 struct SYSTEMTIME {
   WORD wYear;
   WORD wMonth;
@@ -16,7 +21,6 @@ struct SYSTEMTIME {
   WORD wSecond;
   WORD wMilliseconds;
 };
-static_assert(sizeof(SYSTEMTIME) == 16);
 
 struct PRINTER_INFO_2W {
   LPWSTR pServerName;
@@ -42,10 +46,6 @@ struct PRINTER_INFO_2W {
   DWORD AveragePPM;
 };
 using PRINTER_INFO_2 = PRINTER_INFO_2W;
-static_assert(offsetof(PRINTER_INFO_2W, pPortName) == 3 * sizeof(void*));
-static_assert(offsetof(PRINTER_INFO_2W, pDevMode) == 7 * sizeof(void*));
-static_assert(offsetof(PRINTER_INFO_2W, Attributes) == 13 * sizeof(void*));
-static_assert(sizeof(PRINTER_INFO_2W) == 13 * sizeof(void*) + 8 * 4);
 
 struct DRIVER_INFO_2W {
   DWORD cVersion;
@@ -56,9 +56,6 @@ struct DRIVER_INFO_2W {
   LPWSTR pConfigFile;
 };
 using DRIVER_INFO_2 = DRIVER_INFO_2W;
-static_assert(offsetof(DRIVER_INFO_2W, pName) == sizeof(void*));
-static_assert(offsetof(DRIVER_INFO_2W, pDataFile) == 4 * sizeof(void*));
-static_assert(sizeof(DRIVER_INFO_2W) == 6 * sizeof(void*));
 
 struct DOC_INFO_1W {
   LPWSTR pDocName;
@@ -66,7 +63,6 @@ struct DOC_INFO_1W {
   LPWSTR pDatatype;
 };
 using DOC_INFO_1 = DOC_INFO_1W;
-static_assert(sizeof(DOC_INFO_1W) == 3 * sizeof(void*));
 
 struct JOB_INFO_1W {
   DWORD JobId;
@@ -84,8 +80,6 @@ struct JOB_INFO_1W {
   SYSTEMTIME Submitted;
 };
 using JOB_INFO_1 = JOB_INFO_1W;
-static_assert(offsetof(JOB_INFO_1W, pPrinterName) == sizeof(void*));
-static_assert(offsetof(JOB_INFO_1W, Status) == 7 * sizeof(void*));
 
 struct PRINTER_DEFAULTSW {
   LPWSTR pDatatype;
@@ -152,3 +146,16 @@ PLATFORM_API BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBY
 PLATFORM_API HANDLE WINAPI RevertToPrinterSelf(void);
 PLATFORM_API BOOL WINAPI ImpersonatePrinterClient(HANDLE hToken);
 }
+#endif  // _WIN32
+
+static_assert(sizeof(SYSTEMTIME) == 16);
+static_assert(offsetof(PRINTER_INFO_2W, pPortName) == 3 * sizeof(void*));
+static_assert(offsetof(PRINTER_INFO_2W, pDevMode) == 7 * sizeof(void*));
+static_assert(offsetof(PRINTER_INFO_2W, Attributes) == 13 * sizeof(void*));
+static_assert(sizeof(PRINTER_INFO_2W) == 13 * sizeof(void*) + 8 * 4);
+static_assert(offsetof(DRIVER_INFO_2W, pName) == sizeof(void*));
+static_assert(offsetof(DRIVER_INFO_2W, pDataFile) == 4 * sizeof(void*));
+static_assert(sizeof(DRIVER_INFO_2W) == 6 * sizeof(void*));
+static_assert(sizeof(DOC_INFO_1W) == 3 * sizeof(void*));
+static_assert(offsetof(JOB_INFO_1W, pPrinterName) == sizeof(void*));
+static_assert(offsetof(JOB_INFO_1W, Status) == 7 * sizeof(void*));

@@ -4,6 +4,10 @@
 #include "win/kernel_objects.h"
 #include "win/types.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+
 // Recursive lock. The lock itself lives inside the record, so a section that is never deleted (a library's
 // process-wide lock) holds nothing beyond the record. Not to be copied.
 struct CRITICAL_SECTION {
@@ -42,3 +46,4 @@ inline LONG InterlockedCompareExchange(LONG volatile* Destination, LONG Exchange
 }
 inline LONG InterlockedIncrement(LONG volatile* Addend) { return __atomic_add_fetch(Addend, 1, __ATOMIC_SEQ_CST); }
 inline LONG InterlockedDecrement(LONG volatile* Addend) { return __atomic_sub_fetch(Addend, 1, __ATOMIC_SEQ_CST); }
+#endif  // _WIN32

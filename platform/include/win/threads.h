@@ -6,6 +6,10 @@
 #include "win/kernel_objects.h"
 #include "win/types.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+
 using LPTHREAD_START_ROUTINE = DWORD(WINAPI*)(LPVOID lpThreadParameter);
 
 #define CREATE_SUSPENDED 0x00000004u
@@ -33,3 +37,4 @@ PLATFORM_API DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMillisecon
 PLATFORM_API DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll,
                                                  DWORD dwMilliseconds);
 }
+#endif  // _WIN32

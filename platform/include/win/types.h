@@ -1,9 +1,18 @@
-// Basic Windows types as the print-system contracts use them, on Linux.
+// Basic Windows types as the print-system contracts use them. On Windows they are the platform's own; the
+// checks at the end hold in both builds.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#define WSTR(s) L"" s
+// Exports of the three libraries: C linkage; the .def file of each library lists them.
+#define CARD_EXPORT extern "C"
+#define PLATFORM_API
+#else
 // UTF-16 literals go through this one macro so a Windows build can map it to L"".
 #define WSTR(s) u"" s
 
@@ -112,7 +121,11 @@ struct POINT {
   LONG x;
   LONG y;
 };
-using POINTL = POINT;
+// POINTL and RECTL are records of their own, as on the platform.
+struct POINTL {
+  LONG x;
+  LONG y;
+};
 using PPOINTL = POINTL*;
 using LPPOINT = POINT*;
 
@@ -122,7 +135,12 @@ struct RECT {
   LONG right;
   LONG bottom;
 };
-using RECTL = RECT;
+struct RECTL {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
 using PRECTL = RECTL*;
 using LPRECT = RECT*;
 
@@ -132,10 +150,6 @@ struct SIZE {
 };
 using SIZEL = SIZE;
 using PSIZEL = SIZEL*;
-
-static_assert(sizeof(WCHAR) == 2);
-static_assert(sizeof(DWORD) == 4 && sizeof(LONG) == 4 && sizeof(WORD) == 2);
-static_assert(sizeof(RECTL) == 16 && sizeof(POINTL) == 8);
 
 #define MAKEWORD(lo, hi) ((WORD)(((BYTE)(lo)) | (((WORD)((BYTE)(hi))) << 8)))
 #define MAKELONG(lo, hi) ((LONG)(((WORD)(lo)) | (((DWORD)((WORD)(hi))) << 16)))
@@ -158,3 +172,9 @@ static_assert(sizeof(RECTL) == 16 && sizeof(POINTL) == 8);
 #define CARD_EXPORT extern "C" __attribute__((visibility("default")))
 // Functions of the platform stand-in libraries.
 #define PLATFORM_API __attribute__((visibility("default")))
+
+#endif  // _WIN32
+
+static_assert(sizeof(WCHAR) == 2);
+static_assert(sizeof(DWORD) == 4 && sizeof(LONG) == 4 && sizeof(WORD) == 2 && sizeof(LONG_PTR) == sizeof(void*));
+static_assert(sizeof(RECTL) == 16 && sizeof(POINTL) == 8 && sizeof(SIZEL) == 8);

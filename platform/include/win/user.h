@@ -4,6 +4,10 @@
 #include "win/dialog.h"  // dialogs and their controls (the window system)
 #include "win/types.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+
 // Buttons.
 #define MB_OK 0x00000000u
 #define MB_OKCANCEL 0x00000001u
@@ -61,3 +65,4 @@ extern "C" {
 // TerminateThread of its thread does not return: the thread ends with the code given to TerminateThread.
 PLATFORM_API int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 }
+#endif  // _WIN32

@@ -2,6 +2,7 @@
 // the graphics engine itself draws every GDI call into it, as it would on a screen.
 #include <new>
 
+#include "host/engine.h"
 #include "win/ddi.h"
 #include "win/devmode.h"
 #include "win/errors.h"
@@ -31,22 +32,7 @@ DHPDEV APIENTRY EnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG, HSURF*, ULONG cjCaps, U
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  GDIINFO caps{};
-  caps.ulVersion = 0x5000;
-  caps.ulTechnology = DT_RASDISPLAY;
-  caps.ulHorzRes = static_cast<ULONG>(device->width);
-  caps.ulVertRes = static_cast<ULONG>(device->height);
-  caps.ulHorzSize = caps.ulHorzRes * 254 / 960;  // 96 dots per inch
-  caps.ulVertSize = caps.ulVertRes * 254 / 960;
-  caps.cBitsPixel = 24;
-  caps.cPlanes = 1;
-  caps.ulNumColors = static_cast<ULONG>(-1);
-  caps.ulLogPixelsX = 96;
-  caps.ulLogPixelsY = 96;
-  caps.ulAspectX = 1;
-  caps.ulAspectY = 1;
-  caps.ulAspectXY = 1;
-  caps.szlPhysSize = SIZEL{device->width, device->height};
+  const GDIINFO caps = host::ScreenCaps(device->width, device->height);
   *reinterpret_cast<GDIINFO*>(pdevcaps) = caps;
   DEVINFO info{};
   info.iDitherFormat = BMF_24BPP;

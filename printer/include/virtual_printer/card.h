@@ -32,13 +32,25 @@ struct Side {
   bool Used() const;
 };
 
+// How the encoder wrote one track of the stripe.
+struct TrackEncoding {
+  std::string format;  // the write format in force ("A", "b1", "E_5")
+  int bits = 0;        // bits per character, parity included
+  long density = 0;    // bits per inch
+};
+
 struct PrintedCard {
   unsigned number = 0;
   bool rejected = false;             // dropped by a cancel or reset instead of being finished
   std::array<Side, 2> sides;         // 0 front, 1 back
   bool encoded = false;              // the magnetic stripe was written
   std::array<std::string, 3> tracks; // data of tracks 1..3 as encoded
+  std::array<TrackEncoding, 3> encoding;  // settings the written tracks were encoded with
+  bool highCoercivity = true;        // the stripe's coercivity when it was written ("&C")
+  bool reversed = false;             // the encoder's position ("&W")
   std::vector<std::string> transcript;  // commands since the previous card left the printer
+  // Panels laid down and tracks written a second time ("yellow on the front", "track 2"): a spoiled card.
+  std::vector<std::string> printedTwice;
 };
 
 // Preview of a side as the eye would see it: dye colours, dye black and black resin (overlay
@@ -46,8 +58,9 @@ struct PrintedCard {
 std::vector<std::uint8_t> CompositeRgb(const Side& side);
 
 // Writes the card's pictures, magnetic data and transcript into dir (created if missing):
-// front.png / back.png (composites), front-<panel>.png / back-<panel>.png for every printed
-// panel, magnetic.txt when encoded, transcript.txt and card.txt. false with *error on failure.
-bool WriteCardFiles(const PrintedCard& card, const std::string& dir, std::string* error);
+// front.png / back.png (composites), with panelPictures front-<panel>.png / back-<panel>.png for
+// every printed panel, magnetic.txt when encoded, transcript.txt and card.txt. false with *error
+// on failure.
+bool WriteCardFiles(const PrintedCard& card, const std::string& dir, bool panelPictures, std::string* error);
 
 }  // namespace vprinter

@@ -28,6 +28,8 @@ struct PrinterOptions {
   std::size_t cardsKept = 8;    // finished cards kept in memory (a few MB each)
   // Called with the print time of the panels of one write (state field panel-time-ms); none: no wait.
   std::function<void(unsigned ms)> sleep;
+  // The printer's clock in ms, for errors that clear by themselves and late answers; none: real time.
+  std::function<double()> now;
 };
 
 // Thread-safe: the port's despool thread writes while others poll status, send requests or
@@ -53,8 +55,15 @@ class VirtualPrinter : public Link {
   // The printer's button: clears every fault and runs again the command the error stopped.
   void PressButton();
   // Faults on demand.
-  void RaiseError(int code);                       // now
+  void RaiseError(int code, long clearsAfterMs = -1);  // now; -1: until the button
   void RaiseErrorAfterCards(int code, long cards); // when the printer takes a card after that many
+  void Arm(const FaultTrigger& trigger);           // at a command or inside an image (state.h)
+  void Disarm();
+  std::vector<FaultTrigger> Armed() const;
+  std::vector<int> ErrorsBehind() const;           // raised while another stood, in the order they come up
+  void SetUnplugged(bool on);                      // off again: the printer starts afresh
+  void SetStalled(bool on);                        // the port takes nothing while on
+  bool Stalled() const;
   void SetSilent(bool on);
   void SetGarbled(bool on);
   void SetStatusUnreadable(bool on);
@@ -71,6 +80,7 @@ class VirtualPrinter : public Link {
   std::string StateTextAll() const;
 
   void SetSleep(std::function<void(unsigned ms)> sleep);
+  void SetClock(std::function<double()> now);
 
   // What was printed.
   std::vector<PrintedCard> Cards() const;     // the last cards kept in memory, oldest first
@@ -94,6 +104,11 @@ class VirtualPrinter : public Link {
   struct Aftermath;
   Aftermath Collect();
   void Complete(Aftermath&& after);
+  // Under the lock: brings the printer's clock up to now.
+  void Tick();
+  // Under the lock: the clock, then step(), then what it produced; outside it: files and waits.
+  template <typename Step>
+  void Stepped(Step&& step);
 
   PrinterOptions options_;
   mutable std::mutex mutex_;

@@ -27,6 +27,7 @@ struct PrinterState {
   unsigned long panelsPrinted = 0;
   unsigned nextCard = 1;        // number of the next card taken from the hopper
   unsigned panelTimeMs = 0;     // print time per panel (0: none)
+  bool panelPictures = false;   // a picture of every printed panel beside each side's composite
   // Encoder configuration as last received.
   long encoderPosition = 0;     // &W
   long encoderCoercivity = 1;   // &C
@@ -45,7 +46,31 @@ struct Faults {
   bool garbled = false;      // answers are neither ACK nor NAK
   bool statusUnreadable = false;
   unsigned long shortWrites = 0;  // most bytes one write takes (0: all)
+  // Faults of the line rather than of the printer: the button leaves them as they are.
+  unsigned statusBits = 0;         // added to every status byte the port reports
+  unsigned long garbleEvery = 0;   // every n-th answer is garbled (0: none)
+  unsigned long answerDelayMs = 0; // an answer is there to read only this long after it was asked for
+  bool unplugged = false;          // the port is gone: writes, reads and the status fail
 };
+
+// A fault armed to strike at a chosen point of the stream. Kept by the running printer only (not in the
+// state file); the button leaves it armed, striking disarms it.
+struct FaultTrigger {
+  int code = 0;             // the error raised, 1..99 (0 with unplug, garble or stall)
+  bool unplug = false;      // the port disappears instead
+  bool garble = false;      // or the next answer is garbled (the command itself runs)
+  bool stall = false;       // or the port takes nothing more until the stall is ended (a busy printer)
+  std::string mnemonic;     // at the occurrence-th command with this mnemonic from now ("IS", "MO", "&E*") ...
+  long occurrence = 1;
+  long image = 0;           // ... or, when above 0, inside the image-th image block from now,
+  long afterBytes = 0;      //     once that many of its data bytes are read
+  long clearsAfterMs = -1;  // the error clears by itself this long after it stood (-1: only the button)
+};
+// An error at the occurrence-th command with the mnemonic, or inside the image-th image block after afterBytes.
+FaultTrigger ErrorAtCommand(int code, const std::string& mnemonic, long occurrence = 1, long clearsAfterMs = -1);
+FaultTrigger ErrorInImage(int code, long image, long afterBytes, long clearsAfterMs = -1);
+// "error 51 at IS 2 clears-after 5000", "unplug in-image 3 after 4000": the control language's form.
+std::string TriggerText(const FaultTrigger& trigger);
 
 // Names of every settable field, in the order StateText lists them.
 std::vector<std::string> StateKeys();

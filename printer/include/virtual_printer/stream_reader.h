@@ -51,6 +51,12 @@ class StreamReader {
   // What is half read, for reports ("inside the yellow image, 1200 of 655360 values").
   std::string Position() const;
   std::size_t StrayBytes() const { return stray_; }
+  // Image blocks started so far, and the data bytes of the one being read (0 outside image data).
+  std::size_t ImagesStarted() const { return imagesStarted_; }
+  bool InImageData() const { return state_ == State::Data; }
+  std::size_t ImageBytes() const { return state_ == State::Data ? decoder_.BytesTaken() : 0; }
+  // The block being read (valid inside image data).
+  const ImageBlock& CurrentBlock() const { return block_; }
 
  private:
   enum class State { Between, Command, DyeHeader, Data, AfterData, Overlong, FirmwareSize,
@@ -61,6 +67,13 @@ class StreamReader {
     int format = kMonoRle;
     int polarity = 1;
   };
+
+  // One step of Feed in a state: each takes what it can and says how many bytes that was (none when
+  // the byte is to be read again in the state it moved to).
+  std::size_t StepBetween(std::uint8_t byte);
+  std::size_t StepCommand(std::uint8_t byte, StreamSink& sink);
+  std::size_t StepAfterData(std::uint8_t byte, StreamSink& sink);
+  std::size_t StepFirmware(const std::uint8_t* data, std::size_t size, StreamSink& sink);
 
   void EndCommand(StreamSink& sink);
   void StartDye(StreamSink& sink);
@@ -80,6 +93,7 @@ class StreamReader {
   std::uint8_t firmwareXor_ = 0;
   bool firmwareOk_ = false;
   std::size_t stray_ = 0;
+  std::size_t imagesStarted_ = 0;
 };
 
 }  // namespace vprinter

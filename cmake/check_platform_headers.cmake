@@ -1,0 +1,22 @@
+# cmake -DROOT=<source dir> -P check_platform_headers.cmake: fails when a header of platform/include/win declares
+# something for every build. Each declares its names for Linux only and includes the platform's own headers on
+# Windows (#ifdef _WIN32 ... #else ... #endif), or only includes other headers.
+set(found "")
+file(GLOB headers ${ROOT}/platform/include/win/*.h)
+foreach(header IN LISTS headers)
+  file(READ ${header} text)
+  if(text MATCHES "_WIN32")
+    continue()
+  endif()
+  file(STRINGS ${header} lines)
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^(//.*|#pragma once|#include .*|[ \t]*)$")
+      get_filename_component(name ${header} NAME)
+      string(APPEND found "  ${name}: ${line}\n")
+      break()
+    endif()
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "headers that declare names without giving way to the platform's headers on Windows:\n${found}")
+endif()

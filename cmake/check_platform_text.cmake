@@ -1,0 +1,21 @@
+# cmake -DROOT=<source dir> -P check_platform_text.cmake: fails when the libraries' sources hold platform text
+# in char16_t, std::u16string or u"" literals. WCHAR is char16_t only on Linux; on Windows it is wchar_t, so such
+# text does not reach the platform's functions there: it is WCHAR, card::WideString and WSTR("") instead.
+set(found "")
+foreach(folder common render monitor ui)
+  file(GLOB_RECURSE sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+  foreach(source IN LISTS sources)
+    if(source STREQUAL "${ROOT}/common/wide_string.h")
+      continue()
+    endif()
+    file(STRINGS ${source} lines REGEX "char16_t|u16string|(^|[^A-Za-z0-9_])u\"")
+    foreach(line IN LISTS lines)
+      file(RELATIVE_PATH relative ${ROOT} ${source})
+      string(STRIP "${line}" line)
+      string(APPEND found "  ${relative}: ${line}\n")
+    endforeach()
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "platform text not in WCHAR (use WCHAR, card::WideString, card::WideStringView, WSTR):\n${found}")
+endif()
