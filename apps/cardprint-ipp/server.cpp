@@ -35,6 +35,10 @@ pappl_loglevel_t LogLevel(const std::string& name) {
   return PAPPL_LOGLEVEL_INFO;
 }
 
+// Content PAPPL does not recognise is raw printer data to the driver, which refuses it; PAPPL would
+// otherwise leave such a document without a format.
+const char* UnknownContentFormat(const unsigned char*, size_t, void*) { return kRawFormat; }
+
 bool SaveState(pappl_system_t* system, void* path) {
   return papplSystemSaveState(system, static_cast<const char*>(path));
 }
@@ -120,6 +124,7 @@ pappl_system_t* CreateCardSystem(int numOptions, cups_option_t* options, void*) 
   // Card pictures are small; anything far larger is refused before it is decoded.
   papplSystemSetMaxImageSize(system, 64 * 1024 * 1024, kMaxPictureDots, kMaxPictureDots);
   AddPictureFilters(system, kRawFormat);
+  papplSystemSetMIMECallback(system, UnknownContentFormat, nullptr);
 
   static std::string statePath;
   statePath = (state / "cardprint-ipp.state").string();
