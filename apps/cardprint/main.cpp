@@ -117,9 +117,11 @@ void AddCommonOptions(CLI::App& app, CommandLine& c) {
   app.add_option("--root", c.common.root,
                  "system root (default: $CARDPRINT_ROOT, else the per-user state directory)")
       ->type_name("DIR");
-  app.add_option("--clock-scale", c.clockScale, "run the platform clock this many times as fast (demos and tests)")
+  app.add_option("--clock-scale", c.clockScale,
+                 "run the clock this many times as fast; a virtual printer gets 200 unless told, a real printer 1 "
+                 "(real time); --clock-scale 1 runs a virtual printer in real time")
       ->check(CLI::PositiveNumber)
-      ->group("");
+      ->type_name("FACTOR");
 }
 
 void AddJobCommands(CLI::App& app, CommandLine& c) {
@@ -137,6 +139,7 @@ void AddJobCommands(CLI::App& app, CommandLine& c) {
   c.decode->add_option("FILE", c.decodeOptions.stream, "job stream file")->required()->check(CLI::ExistingFile);
   c.decode->add_option("--out", c.decodeOptions.outDir, "folder for card pictures, panels, magnetic data, transcript")
       ->required();
+  c.decode->add_flag("--force", c.decodeOptions.force, "decode into a folder that is not empty, replacing its cards");
 }
 
 void AddSettingsCommands(CLI::App& app, CommandLine& c) {
@@ -317,6 +320,7 @@ int main(int argc, char** argv) {
                    " (cardprint --help tells more)");
     return app.exit(e) == 0 ? kExitOk : kExitUsage;
   }
+  commandLine.common.clockScaleGiven = app.get_option("--clock-scale")->count() > 0;
   host::SetClockScale(commandLine.clockScale);
   return RunChosen(commandLine);
 }
