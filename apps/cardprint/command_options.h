@@ -47,6 +47,11 @@ struct StreamOptions {
   std::string output;
 };
 
+struct StatusOptions {
+  std::string printer;
+  bool json = false;
+};
+
 struct DecodeOptions {
   std::string stream;
   std::string outDir;

@@ -94,6 +94,9 @@ struct CommandLine {
   CLI::App* request = nullptr;
   RequestOptions requestOptions;
 
+  CLI::App* status = nullptr;
+  StatusOptions statusOptions;
+
   CLI::App* settings = nullptr;
   SettingsOptions settingsOptions;
 
@@ -146,6 +149,10 @@ void AddSettingsCommands(CLI::App& app, CommandLine& c) {
   c.request = app.add_subcommand("request", "send one printer request and show the answer");
   c.request->add_option("--printer", c.requestOptions.printer, "printer name (default: the default printer)");
   c.request->add_option("TEXT", c.requestOptions.text, "request, with C escapes \\e \\r \\xNN")->required();
+
+  c.status = app.add_subcommand("status", "what the printer says of itself: ready or its error, ribbon, encoder");
+  c.status->add_option("--printer", c.statusOptions.printer, "printer name (default: the default printer)");
+  c.status->add_flag("--json", c.statusOptions.json, "one JSON object, for scripts");
 
   c.settings = app.add_subcommand("settings", "the printer's stored default settings record");
   c.settings->add_option("--printer", c.settingsOptions.printer, "printer name (default: the default printer)");
@@ -251,6 +258,7 @@ int RunChosen(CommandLine& c) {
   }
   if (*c.decode) return RunDecode(c.common, c.decodeOptions);
   if (*c.request) return RunRequest(c.common, c.requestOptions);
+  if (*c.status) return RunStatus(c.common, c.statusOptions);
   if (*c.settings) {
     bad = CheckSettingsWords(c.settingsOptions);
     return bad.empty() ? RunSettings(c.common, c.settingsOptions) : Usage(bad);

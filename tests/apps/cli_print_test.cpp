@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "cli_runner.h"
 #include "jpeg_file.h"
 #include "picture_loading.h"
@@ -209,6 +211,31 @@ TEST_F(CliPrint, AVirtualPrinterRunsOnAFastClockUnlessTold) {
   const RunResult told = cli.Run({"print", "-q", badge});
   ASSERT_EQ(told.status, 0) << told.err;
   EXPECT_EQ(told.err.find("times as fast"), std::string::npos) << told.err;
+}
+
+// What the printer says of itself, for a person and for a script.
+TEST_F(CliPrint, StatusTellsReadinessRibbonAndEncoderOrTheError) {
+  ASSERT_EQ(cli.Run({"print", "-q", (ExamplesDir() / "badge.json").string()}).status, 0);
+  const RunResult ready = cli.Run({"status"});
+  ASSERT_EQ(ready.status, 0) << ready.out << ready.err;
+  for (const char* line : {"state: ready\n", "ribbon: YMCKO (code 2), 199 left\n", "magnetic encoder: yes\n",
+                           "cards printed: 1\n"})
+    EXPECT_NE(ready.out.find(line), std::string::npos) << line << ready.out;
+  const RunResult json = cli.Run({"status", "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const auto object = nlohmann::json::parse(json.out);
+  EXPECT_EQ(object["ready"], true);
+  EXPECT_EQ(object["ribbon"]["type"], "YMCKO");
+  EXPECT_EQ(object["encoder"], true);
+  EXPECT_EQ(object["cardsPrinted"], 1);
+
+  ASSERT_EQ(cli.Run({"printer", "fault", "1"}).status, 0);
+  const RunResult error = cli.Run({"status", "--json"});
+  EXPECT_EQ(error.status, 1);
+  const auto failed = nlohmann::json::parse(error.out);
+  EXPECT_EQ(failed["ready"], false);
+  EXPECT_EQ(failed["error"], "OUT OF RIBBON");
+  EXPECT_TRUE(failed["encoder"].is_null());  // not answered is not "no"
 }
 
 TEST_F(CliPrint, DecodeOfAFileThatIsNoJobStreamFails) {
