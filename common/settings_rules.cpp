@@ -19,9 +19,14 @@ void LimitPanelPlan(CardSettings& s) {
   if (s.panelPlan >= PanelPlanCount(s.ribbonType, s.printBothSides != 0)) s.panelPlan = 0;
 }
 
-void LimitFixedPositionModel(CardSettings& s, const RuleContext& context) {
+void LimitMonoKindToModel(CardSettings& s, const RuleContext& context) {
   if (!IsFixedPositionModel(context.model)) return;
   if (s.monoRibbonKind == kMonoClearVarnish || s.monoRibbonKind == kMonoHologram) s.monoRibbonKind = kMonoKResin;
+}
+
+void LimitFixedPositionModel(CardSettings& s, const RuleContext& context) {
+  if (!IsFixedPositionModel(context.model)) return;
+  LimitMonoKindToModel(s, context);
   s.encoder.position = 1;
 }
 

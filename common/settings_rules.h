@@ -20,6 +20,8 @@ void LimitSidesToModel(CardSettings& s, const RuleContext& context);
 void LimitPanelPlan(CardSettings& s);
 // A fixed-position model has no clear varnish or hologram kinds and one encoder position.
 void LimitFixedPositionModel(CardSettings& s, const RuleContext& context);
+// The first half of it, which the document sheet's ribbon item applies: the monochrome kinds alone.
+void LimitMonoKindToModel(CardSettings& s, const RuleContext& context);
 // The encode modes need an encoder, or a manual ribbon.
 void LimitPrintingMode(CardSettings& s);
 // A manual ribbon choice decides the ribbon type.

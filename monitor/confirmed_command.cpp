@@ -8,11 +8,11 @@
 
 namespace cardmonitor {
 
-BOOL SendConfirmedCommand(PortRecord* record, const BYTE* command, DWORD length) {
+bool SendConfirmedCommand(PortRecord* record, const BYTE* command, DWORD length) {
   DWORD written = 0;
   if (!WriteLowerAll(record, command, length, &written) || !WriteLowerAll(record, card::cmd::kStatusQuery)) {
     ShowTransferMessage(kMessageWritingPrinter);
-    return FALSE;
+    return false;
   }
   BYTE answer[kConfirmationSize];
   DWORD read = 0;
@@ -22,14 +22,14 @@ BOOL SendConfirmedCommand(PortRecord* record, const BYTE* command, DWORD length)
   }
   if (!gotAnswer) {
     ShowTransferMessage(kMessageReadingPrinter);
-    return FALSE;
+    return false;
   }
   if (read > sizeof answer) read = sizeof answer;
   if (read > 0 && answer[0] == static_cast<BYTE>(card::kNak)) {
     ParseErrorAnswer(answer, read);
-    if (!Supervise(record)) return FALSE;
+    if (!Supervise(record)) return false;
   }
-  return TRUE;
+  return true;
 }
 
 }  // namespace cardmonitor

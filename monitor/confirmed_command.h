@@ -8,7 +8,7 @@ namespace cardmonitor {
 
 // Writes the command, then "\eE 2\r", and reads the answer. A printer error is supervised as in a job; FALSE
 // when the command could not be sent, the answer could not be read or the user cancelled at the error.
-BOOL SendConfirmedCommand(PortRecord* record, const BYTE* command, DWORD length);
+bool SendConfirmedCommand(PortRecord* record, const BYTE* command, DWORD length);
 
 inline constexpr DWORD kConfirmationSize = 128;
 inline constexpr int kConfirmationReads = 4;

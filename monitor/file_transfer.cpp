@@ -12,6 +12,9 @@
 
 namespace cardmonitor {
 
+namespace {
+
+// "%s\n%s Error : %ld" of a message, a path and a system error number.
 card::WideString TextWithPathAndError(UINT textId, const card::WideString& path, DWORD error, const WCHAR* between) {
   card::WideString text = LoadMonitorString(textId);
   text += between;
@@ -23,11 +26,13 @@ card::WideString TextWithPathAndError(UINT textId, const card::WideString& path,
   return text;
 }
 
-BOOL SendRawFile(const card::WideString& path, PortRecord* record) {
+}  // namespace
+
+bool SendRawFile(const card::WideString& path, PortRecord* record) {
   FileHold file(OpenFileAsClient(record, path));
   if (!file.Open()) {
     ShowTransferText(TextWithPathAndError(kMessageOpeningFile, path, GetLastError(), WSTR("\n")));
-    return FALSE;
+    return false;
   }
   return SendFileInChunks(file.file, [record](const BYTE* bytes, DWORD length) {
     DWORD written = 0;

@@ -28,11 +28,11 @@ bool WriteFirmwareBytes(PortRecord* record, const BYTE* bytes, DWORD length) {
 
 }  // namespace
 
-BOOL DownloadFirmware(const card::WideString& path, PortRecord* record) {
+bool DownloadFirmware(const card::WideString& path, PortRecord* record) {
   FileHold file(OpenFileAsClient(record, path));
   if (!file.Open()) {
     ShowTransferMessage(kMessageErrorOpeningFile);
-    return FALSE;
+    return false;
   }
   DWORD high = 0;
   SetLastError(0);
@@ -40,16 +40,16 @@ BOOL DownloadFirmware(const card::WideString& path, PortRecord* record) {
   // The size travels as four bytes: a file it cannot describe is not sent.
   if ((size == INVALID_FILE_SIZE && GetLastError() != 0) || high != 0) {
     ShowTransferMessage(kMessageFirmwareSize);
-    return FALSE;
+    return false;
   }
 
   if (!WriteFirmwareBytes(record, reinterpret_cast<const BYTE*>(kDownloadCommand.data()),
                           static_cast<DWORD>(kDownloadCommand.size()))) {
-    return FALSE;
+    return false;
   }
   for (int shift = 24; shift >= 0; shift -= 8) {
     BYTE sizeByte = static_cast<BYTE>(size >> shift);
-    if (!WriteFirmwareBytes(record, &sizeByte, 1)) return FALSE;
+    if (!WriteFirmwareBytes(record, &sizeByte, 1)) return false;
   }
 
   BYTE check = 0;
@@ -57,13 +57,13 @@ BOOL DownloadFirmware(const card::WideString& path, PortRecord* record) {
     for (DWORD i = 0; i < length; ++i) check ^= bytes[i];
     return WriteFirmwareBytes(record, bytes, length);
   });
-  if (!sent) return FALSE;
+  if (!sent) return false;
   file.Close();
 
   const BYTE trailer[2] = {check, static_cast<BYTE>(card::kCr)};
-  if (!WriteFirmwareBytes(record, &trailer[0], 1) || !WriteFirmwareBytes(record, &trailer[1], 1)) return FALSE;
+  if (!WriteFirmwareBytes(record, &trailer[0], 1) || !WriteFirmwareBytes(record, &trailer[1], 1)) return false;
   Sleep(kFirmwareResetWaitMs);
-  return TRUE;
+  return true;
 }
 
 }  // namespace cardmonitor

@@ -11,7 +11,7 @@ namespace cardmonitor {
 
 inline constexpr DWORD kFirmwareResetWaitMs = 10000;
 
-// TRUE when the whole file was written; the printer then updates its memory and resets.
-BOOL DownloadFirmware(const card::WideString& path, PortRecord* record);
+// True when the whole file was written; the printer then updates its memory and resets.
+bool DownloadFirmware(const card::WideString& path, PortRecord* record);
 
 }  // namespace cardmonitor

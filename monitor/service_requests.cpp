@@ -185,9 +185,9 @@ BOOL PrinterCommand(PortRecord* record, std::string_view name, BYTE* out, DWORD 
 
 }  // namespace
 
-BOOL ReadAnswer(PortRecord* record, BYTE* answer, DWORD size, DWORD* returned) {
+bool ReadAnswer(PortRecord* record, BYTE* answer, DWORD size, DWORD* returned) {
   *returned = 0;
-  if (answer == nullptr || size == 0) return FALSE;
+  if (answer == nullptr || size == 0) return false;
   int aborted = 0;
   DWORD silentSince = GetTickCount();
   for (;;) {
@@ -198,22 +198,22 @@ BOOL ReadAnswer(PortRecord* record, BYTE* answer, DWORD size, DWORD* returned) {
         continue;
       }
       *returned = read > size ? size : read;
-      return FALSE;
+      return false;
     }
     if (read > 0) {
       *returned = read > size ? size : read;
-      return TRUE;
+      return true;
     }
     // A silent printer is given a few seconds, not forever.
     if (GetTickCount() - silentSince >= kSilentPrinterMs) {
       SetLastError(ERROR_TIMEOUT);
-      return FALSE;
+      return false;
     }
     Sleep(kEmptyReadWaitMs);
   }
 }
 
-BOOL RequestPrinterCommand(PortRecord* record, std::string_view command, BYTE* answer, DWORD answerSize,
+bool RequestPrinterCommand(PortRecord* record, std::string_view command, BYTE* answer, DWORD answerSize,
                            DWORD* returned) {
   std::string name(command);
   name.append(4, '\0');  // where UTF-16 text would end

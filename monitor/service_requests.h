@@ -14,13 +14,13 @@ BOOL GetPrinterDataFromPortImpl(PortRecord* record, DWORD controlCode, const WCH
                                 DWORD inSize, WCHAR* outBuffer, DWORD outSize, DWORD* returned);
 
 // A printer command request with a byte-string name, as the job start asks the printer.
-BOOL RequestPrinterCommand(PortRecord* record, std::string_view command, BYTE* answer, DWORD answerSize,
+bool RequestPrinterCommand(PortRecord* record, std::string_view command, BYTE* answer, DWORD answerSize,
                            DWORD* returned);
 
 // Reads an answer: interrupted reads are repeated twice at most, empty reads until the printer has been silent
 // for kSilentPrinterMs of platform time; then FALSE with ERROR_TIMEOUT, so a silent printer cannot hold the
 // spooler thread that serves the request.
-BOOL ReadAnswer(PortRecord* record, BYTE* answer, DWORD size, DWORD* returned);
+bool ReadAnswer(PortRecord* record, BYTE* answer, DWORD size, DWORD* returned);
 inline constexpr DWORD kSilentPrinterMs = 5000;
 inline constexpr DWORD kEmptyReadWaitMs = 100;
 

@@ -23,6 +23,20 @@ std::uint64_t Transpose8x8(std::uint64_t x) {
   return x ^ t ^ (t << 28);
 }
 
+// A landscape line is a surface column (1023 - k, or k rotated), read from row 0 down, or from row 639 up
+// when rotated: where its first dot's byte lies and the step to the next dot's.
+struct ColumnWalk {
+  int column;
+  const BYTE* first;
+  std::ptrdiff_t step;
+};
+ColumnWalk MonoColumnWalk(const MonoSide& black, bool rotated, int k) {
+  const int column = rotated ? k : kImageLines - 1 - k;
+  const BYTE* first = black.bits + (column >> 3);
+  if (!rotated) return {column, first, black.delta};
+  return {column, first + (kLineDots - 1) * static_cast<std::ptrdiff_t>(black.delta), -static_cast<std::ptrdiff_t>(black.delta)};
+}
+
 }  // namespace
 
 LineWalk ColorLineWalk(LONG delta, bool landscape, bool rotated, long format, int line) {
@@ -48,14 +62,10 @@ void MonoLine(const MonoSide& black, bool landscape, bool rotated, int k, BYTE* 
     }
     return;
   }
-  const int column = rotated ? k : kImageLines - 1 - k;
-  const BYTE mask = static_cast<BYTE>(0x80 >> (column & 7));
-  const BYTE* p = black.bits + (column >> 3);
-  std::ptrdiff_t step = d;
-  if (rotated) {
-    p += (kLineDots - 1) * d;
-    step = -d;
-  }
+  const ColumnWalk walk = MonoColumnWalk(black, rotated, k);
+  const BYTE mask = static_cast<BYTE>(0x80 >> (walk.column & 7));
+  const BYTE* p = walk.first;
+  const std::ptrdiff_t step = walk.step;
   for (int i = 0; i < kMonoLineBytes; ++i) {
     BYTE byte = 0;
     for (int bit = 0; bit < 8; ++bit, p += step)
@@ -65,15 +75,10 @@ void MonoLine(const MonoSide& black, bool landscape, bool rotated, int k, BYTE* 
 }
 
 void MonoLandscapeLines8(const MonoSide& black, bool rotated, int firstLine, BYTE (*out)[kMonoLineBytes]) {
-  const std::ptrdiff_t d = black.delta;
-  // Not rotated, line k is column 1023 - k: the group's columns run down from a byte's last bit.
-  const int column = rotated ? firstLine : kImageLines - 1 - firstLine;
-  const BYTE* p = black.bits + (column >> 3);
-  std::ptrdiff_t step = d;
-  if (rotated) {
-    p += (kLineDots - 1) * d;
-    step = -d;
-  }
+  // The group's columns share one byte of every row; not rotated they run down from its last bit.
+  const ColumnWalk walk = MonoColumnWalk(black, rotated, firstLine);
+  const BYTE* p = walk.first;
+  const std::ptrdiff_t step = walk.step;
   for (int i = 0; i < kMonoLineBytes; ++i) {
     // Eight dots of the line, one surface byte each, inverted so that 1 is black.
     std::uint64_t rows = 0;

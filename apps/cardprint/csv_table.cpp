@@ -9,12 +9,13 @@ namespace {
 
 bool IsBlank(const std::vector<std::string>& record) { return record.size() == 1 && record[0].empty(); }
 
-}  // namespace
-
-bool ParseCsv(std::string_view text, const std::string& name, CsvTable* out, std::string* error) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+// The reading position, the record being read and the table so far.
+struct CsvReader {
+  CsvReader(const std::string& fileName, std::string* errorOut) : name(fileName), error(errorOut) {}
+  const std::string& name;
+  std::string* error;
   CsvTable table;
-  std::vector<std::string> record(1);
+  std::vector<std::string> record = std::vector<std::string>(1);
   std::size_t line = 1;
   std::size_t recordLine = 1;
   bool quoted = false;
@@ -23,30 +24,33 @@ bool ParseCsv(std::string_view text, const std::string& name, CsvTable* out, std
   std::size_t quoteLine = 0;
   bool haveHeader = false;
 
-  auto endRecord = [&]() -> bool {
+  bool Fail(std::size_t at, const std::string& what) {
+    *error = name + ":" + std::to_string(at) + ": " + what;
+    return false;
+  }
+
+  bool TakeHeader() {
+    std::set<std::string> seen;
+    for (const auto& column : record) {
+      if (column.empty()) return Fail(recordLine, "a column name is empty");
+      if (!seen.insert(column).second) return Fail(recordLine, "column \"" + column + "\" is named twice");
+    }
+    table.columns = record;
+    haveHeader = true;
+    return true;
+  }
+
+  bool EndRecord() {
     if (IsBlank(record) && !fieldWasQuoted) {
       record.assign(1, {});
       return true;
     }
     if (!haveHeader) {
-      std::set<std::string> seen;
-      for (const auto& column : record) {
-        if (column.empty()) {
-          *error = name + ":" + std::to_string(recordLine) + ": a column name is empty";
-          return false;
-        }
-        if (!seen.insert(column).second) {
-          *error = name + ":" + std::to_string(recordLine) + ": column \"" + column + "\" is named twice";
-          return false;
-        }
-      }
-      table.columns = record;
-      haveHeader = true;
+      if (!TakeHeader()) return false;
     } else {
       if (record.size() != table.columns.size()) {
-        *error = name + ":" + std::to_string(recordLine) + ": " + std::to_string(record.size()) +
-                 " fields, the header has " + std::to_string(table.columns.size());
-        return false;
+        return Fail(recordLine, std::to_string(record.size()) + " fields, the header has " +
+                                    std::to_string(table.columns.size()));
       }
       table.rows.push_back(record);
       table.rowLines.push_back(recordLine);
@@ -54,34 +58,28 @@ bool ParseCsv(std::string_view text, const std::string& name, CsvTable* out, std
     record.assign(1, {});
     fieldWasQuoted = false;
     return true;
-  };
+  }
 
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  // A character inside quotes; a doubled quote is one quote and takes the next character too.
+  void Quoted(std::string_view text, std::size_t& i) {
     const char c = text[i];
-    if (quoted) {
-      if (c == '"') {
-        if (i + 1 < text.size() && text[i + 1] == '"') {
-          record.back() += '"';
-          ++i;
-        } else {
-          quoted = false;
-          afterClosingQuote = true;
-        }
-      } else {
-        if (c == '\n') ++line;
-        record.back() += c;
-      }
-      continue;
+    if (c != '"') {
+      if (c == '\n') ++line;
+      record.back() += c;
+    } else if (i + 1 < text.size() && text[i + 1] == '"') {
+      record.back() += '"';
+      ++i;
+    } else {
+      quoted = false;
+      afterClosingQuote = true;
     }
-    if (afterClosingQuote && c != ',' && c != '\n' && c != '\r') {
-      *error = name + ":" + std::to_string(line) + ": text after a closing quote";
-      return false;
-    }
+  }
+
+  bool Unquoted(std::string_view text, std::size_t i) {
+    const char c = text[i];
+    if (afterClosingQuote && c != ',' && c != '\n' && c != '\r') return Fail(line, "text after a closing quote");
     if (c == '"') {
-      if (!record.back().empty()) {
-        *error = name + ":" + std::to_string(line) + ": a quote inside an unquoted field";
-        return false;
-      }
+      if (!record.back().empty()) return Fail(line, "a quote inside an unquoted field");
       quoted = true;
       fieldWasQuoted = true;
       quoteLine = line;
@@ -92,23 +90,34 @@ bool ParseCsv(std::string_view text, const std::string& name, CsvTable* out, std
       // CR of a CR LF pair; the LF ends the record.
     } else if (c == '\n') {
       afterClosingQuote = false;
-      if (!endRecord()) return false;
+      if (!EndRecord()) return false;
       ++line;
       recordLine = line;
     } else {
       record.back() += c;
     }
+    return true;
   }
-  if (quoted) {
-    *error = name + ":" + std::to_string(quoteLine) + ": a quoted field is never closed";
-    return false;
+};
+
+}  // namespace
+
+bool ParseCsv(std::string_view text, const std::string& name, CsvTable* out, std::string* error) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  CsvReader reader{name, error};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (reader.quoted)
+      reader.Quoted(text, i);
+    else if (!reader.Unquoted(text, i))
+      return false;
   }
-  if (!endRecord()) return false;
-  if (!haveHeader) {
+  if (reader.quoted) return reader.Fail(reader.quoteLine, "a quoted field is never closed");
+  if (!reader.EndRecord()) return false;
+  if (!reader.haveHeader) {
     *error = name + ": no header row";
     return false;
   }
-  *out = std::move(table);
+  *out = std::move(reader.table);
   return true;
 }
 

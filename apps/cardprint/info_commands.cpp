@@ -1,5 +1,6 @@
 // cardprint decode, request, settings, jobs and printers.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 
 #include "commands.h"
 #include "common/text_encoding.h"
+#include "host/front_end.h"
 #include "host/port.h"
 #include "host/spooler.h"
 #include "printer_connection.h"
@@ -17,6 +19,7 @@
 #include "stored_settings.h"
 #include "system_root_choice.h"
 #include "virtual_printer/decode.h"
+#include "win/user.h"
 
 namespace cardprint {
 namespace {
@@ -32,6 +35,17 @@ int OpenRootAndPrinter(const CommonOptions& common, const std::string& name, Pri
   if (!printer->Open(name, &error)) return Fail(error);
   return kExitOk;
 }
+
+// The person in front of a request's prompts; remembers a Cancel, which ends what the request started.
+struct PromptsAnswered : host::FrontEnd {
+  using host::FrontEnd::FrontEnd;
+  int ShowMessageBox(const host::MessageBoxShown& box) override {
+    const int answer = host::FrontEnd::ShowMessageBox(box);
+    if (answer == IDCANCEL) cancelled = true;
+    return answer;
+  }
+  std::atomic<bool> cancelled{false};
+};
 
 }  // namespace
 
@@ -72,10 +86,22 @@ int RunRequest(const CommonOptions& common, const RequestOptions& options) {
   if (const int status = OpenRootAndPrinter(common, options.printer, &printer); status != kExitOk) return status;
   // Requests are served by the language monitor on the port, which the spooler opens.
   if (!host::StartSpooler()) return Fail("the print spooler could not start");
+  // A request may put prompts in front of the person (the cleaning's "insert the cleaning card"): they are
+  // asked at the terminal, or read from the commands piped in; none left answers as Cancel.
+  host::TerminalSource source(stdin, stderr);
+  PromptsAnswered front(&source);
+  host::TextOutput text(stderr);
+  front.AddOutput(&text);
+  host::User* previous = host::InstallUser(&front);
   std::string answer;
   const bool ok = SendRequest(printer, command, &answer, &error);
+  host::InstallUser(previous);
   host::StopSpooler();
   if (!ok) return Fail("request " + options.text + ": " + error);
+  if (front.cancelled) {
+    std::printf("%s\n", answer.empty() ? "(no answer)" : ShowAnswer(answer).c_str());
+    return Fail("request " + options.text + ": cancelled at the printer's prompt", kExitCancelled);
+  }
   std::printf("%s\n", answer.empty() ? "(no answer)" : ShowAnswer(answer).c_str());
   if (!answer.empty() && answer[0] == '\x15') return kExitFailure;  // the printer's error answer
   return kExitOk;

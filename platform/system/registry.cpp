@@ -97,7 +97,7 @@ extern "C" PLATFORM_API LONG WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, D
 }
 
 extern "C" PLATFORM_API LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM,
-                                                    const SECURITY_ATTRIBUTES*, PHKEY phkResult,
+                                                    LPSECURITY_ATTRIBUTES, PHKEY phkResult,
                                                     LPDWORD lpdwDisposition) {
   if (!phkResult) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;

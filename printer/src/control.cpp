@@ -86,65 +86,52 @@ bool ParseFault(bool unplug, bool garble, const std::vector<std::string>& words,
   return true;
 }
 
-}  // namespace
+bool IsFaultVerb(const std::string& verb) {
+  return verb == "error" || verb == "unplug" || verb == "garble" || verb == "stall";
+}
 
-std::string RunControl(VirtualPrinter& printer, const std::string& line, bool* ok) {
-  *ok = true;
-  const std::size_t blank = line.find(' ');
-  const std::string verb = line.substr(0, blank);
-  const std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
-  const std::vector<std::string> words = rest.empty() ? std::vector<std::string>{} : SplitBlanks(rest);
+// error, unplug, garble and stall: a fault now, after some cards, or armed for a command or an image.
+std::string RunFault(VirtualPrinter& printer, const std::string& verb, const std::vector<std::string>& words,
+                     bool* ok) {
+  bool flag = false;
+  const bool unplug = verb == "unplug";
+  if (unplug && words.size() == 1 && OnOff(words[0], &flag)) {
+    printer.SetUnplugged(flag);
+    return flag ? "the port is gone" : "the port is back; the printer starts afresh";
+  }
+  if (verb == "stall" && words.size() == 1 && OnOff(words[0], &flag)) {
+    printer.SetStalled(flag);
+    return flag ? "the port takes nothing" : "the port takes data again";
+  }
+  FaultTrigger trigger;
+  long cards = -1;
+  std::string why;
+  if (!ParseFault(unplug || verb == "stall", verb == "garble", words, &trigger, &cards, &why)) return Refuse(ok, why);
+  trigger.unplug = unplug;
+  trigger.stall = verb == "stall";
+  if ((trigger.garble || trigger.stall) && trigger.mnemonic.empty() && trigger.image == 0) return Refuse(ok, why);
+  if (cards >= 0) {
+    printer.RaiseErrorAfterCards(trigger.code, cards);
+    return "error " + std::to_string(trigger.code) + " after " + std::to_string(cards) + " cards";
+  }
+  if (trigger.image > 0 || !trigger.mnemonic.empty()) {
+    printer.Arm(trigger);
+    return "armed: " + TriggerText(trigger);
+  }
+  if (unplug) {
+    printer.SetUnplugged(true);
+    return "the port is gone";
+  }
+  printer.RaiseError(trigger.code, trigger.clearsAfterMs);
+  return "error " + std::to_string(trigger.code) + " stands" +
+         (trigger.clearsAfterMs >= 0 ? " for " + std::to_string(trigger.clearsAfterMs) + " ms" : "");
+}
+
+// The switches and numbers of the printer's behaviour, and its state fields.
+std::string RunSetting(VirtualPrinter& printer, const std::string& verb, const std::string& rest,
+                       const std::vector<std::string>& words, bool* ok) {
   bool flag = false;
   long number = 0;
-
-  if (verb == "ping") return "pong";
-  if (verb == "button") {
-    printer.PressButton();
-    return "button pressed";
-  }
-  if (verb == "error" || verb == "unplug" || verb == "garble" || verb == "stall") {
-    const bool unplug = verb == "unplug";
-    if (unplug && words.size() == 1 && OnOff(words[0], &flag)) {
-      printer.SetUnplugged(flag);
-      return flag ? "the port is gone" : "the port is back; the printer starts afresh";
-    }
-    if (verb == "stall" && words.size() == 1 && OnOff(words[0], &flag)) {
-      printer.SetStalled(flag);
-      return flag ? "the port takes nothing" : "the port takes data again";
-    }
-    FaultTrigger trigger;
-    long cards = -1;
-    std::string why;
-    if (!ParseFault(unplug || verb == "stall", verb == "garble", words, &trigger, &cards, &why)) return Refuse(ok, why);
-    trigger.unplug = unplug;
-    trigger.stall = verb == "stall";
-    if ((trigger.garble || trigger.stall) && trigger.mnemonic.empty() && trigger.image == 0) return Refuse(ok, why);
-    if (cards >= 0) {
-      printer.RaiseErrorAfterCards(trigger.code, cards);
-      return "error " + std::to_string(trigger.code) + " after " + std::to_string(cards) + " cards";
-    }
-    if (trigger.image > 0 || !trigger.mnemonic.empty()) {
-      printer.Arm(trigger);
-      return "armed: " + TriggerText(trigger);
-    }
-    if (unplug) {
-      printer.SetUnplugged(true);
-      return "the port is gone";
-    }
-    printer.RaiseError(trigger.code, trigger.clearsAfterMs);
-    return "error " + std::to_string(trigger.code) + " stands" +
-           (trigger.clearsAfterMs >= 0 ? " for " + std::to_string(trigger.clearsAfterMs) + " ms" : "");
-  }
-  if (verb == "armed") {
-    std::string text;
-    for (const FaultTrigger& t : printer.Armed()) text += TriggerText(t) + "\n";
-    for (const int code : printer.ErrorsBehind()) text += "error " + std::to_string(code) + " waits\n";
-    return text;
-  }
-  if (verb == "disarm") {
-    printer.Disarm();
-    return "nothing armed";
-  }
   if (verb == "status-bits" || verb == "garble-every" || verb == "answer-delay") {
     if (words.size() != 1) return Refuse(ok, "usage: " + verb + " NUMBER (0: off)");
     std::string error;
@@ -179,6 +166,12 @@ std::string RunControl(VirtualPrinter& printer, const std::string& line, bool* o
     if (words.size() != 1 || !printer.GetField(words[0], &value)) return Refuse(ok, "unknown state field \"" + rest + "\"");
     return value;
   }
+  return {};
+}
+
+// What the printer has done: its state, its cards, its transcript and its anomalies.
+std::string RunReport(VirtualPrinter& printer, const std::string& verb, const std::vector<std::string>& words,
+                      bool* ok) {
   if (verb == "state") return printer.StateTextAll();
   if (verb == "cards") return std::to_string(printer.CardsOut());
   if (verb == "card") {
@@ -194,6 +187,41 @@ std::string RunControl(VirtualPrinter& printer, const std::string& line, bool* o
     for (std::size_t i = from; i < lines.size(); ++i) text += lines[i] + "\n";
     return text;
   }
+  return {};
+}
+
+}  // namespace
+
+std::string RunControl(VirtualPrinter& printer, const std::string& line, bool* ok) {
+  *ok = true;
+  const std::size_t blank = line.find(' ');
+  const std::string verb = line.substr(0, blank);
+  const std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+  const std::vector<std::string> words = rest.empty() ? std::vector<std::string>{} : SplitBlanks(rest);
+
+  if (verb == "ping") return "pong";
+  if (verb == "button") {
+    printer.PressButton();
+    return "button pressed";
+  }
+  if (IsFaultVerb(verb)) return RunFault(printer, verb, words, ok);
+  if (verb == "armed") {
+    std::string text;
+    for (const FaultTrigger& t : printer.Armed()) text += TriggerText(t) + "\n";
+    for (const int code : printer.ErrorsBehind()) text += "error " + std::to_string(code) + " waits\n";
+    return text;
+  }
+  if (verb == "disarm") {
+    printer.Disarm();
+    return "nothing armed";
+  }
+  static const char* const kSettingVerbs[] = {"status-bits", "garble-every", "answer-delay", "silent", "garbled",
+                                             "status-unreadable", "strict", "short-writes", "set", "get"};
+  for (const char* v : kSettingVerbs)
+    if (verb == v) return RunSetting(printer, verb, rest, words, ok);
+  static const char* const kReportVerbs[] = {"state", "cards", "card", "transcript", "anomalies"};
+  for (const char* v : kReportVerbs)
+    if (verb == v) return RunReport(printer, verb, words, ok);
   if (verb == "help") {
     return "ping | button | error CODE [after CARDS | at MNEMONIC [N] | in-image N after BYTES] [clears-after MS] | "
            "unplug|stall [on|off | at MNEMONIC [N] | in-image N after BYTES] | garble at MNEMONIC [N] | armed | disarm | "

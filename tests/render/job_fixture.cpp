@@ -98,7 +98,7 @@ std::string Show(const std::string& bytes) {
   std::string out;
   std::size_t binary = 0;
   auto flush = [&] {
-    if (binary) out += "<" + std::to_string(binary) + " bytes>";
+    if (binary) out.append("<").append(std::to_string(binary)).append(" bytes>");
     binary = 0;
   };
   for (unsigned char c : bytes) {

@@ -1,10 +1,16 @@
-// The plain rules behind the document dialogs: the preview curves, the coordinate checks and the
-// card-to-preview mapping.
+// The plain rules behind the document dialogs: the preview curves, the coordinate checks, the
+// card-to-preview mapping and the reading of picture files that may be short or lie about themselves.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/tone_curves.h"
+#include "host/text.h"
+#include "temp_system_root.h"
+#include "tests/window/bitmap_files.h"
 #include "ui/settings/area_preview.h"
 #include "ui/settings/color_preview.h"
+#include "ui/settings/picture_files.h"
 
 using cardprops::CardArea;
 
@@ -99,4 +105,73 @@ TEST(AreaPreview, MapsCardDotsAndTurnsThemWithRotation) {
   EXPECT_LE(inside.right, 278);
   EXPECT_LE(inside.bottom, 156);
   EXPECT_NEAR(static_cast<double>(inside.right - inside.left) / (inside.bottom - inside.top), 1.6, 0.02);
+}
+
+namespace {
+
+// A picture file of `bits` per dot, changed by `damage` before it is written.
+std::u16string PictureFile(const testsupport::TempSystemRoot& root, const std::string& name, LONG width, LONG height,
+                           WORD bits, const std::function<void(std::vector<BYTE>*)>& damage) {
+  windowtest::Picture p;
+  p.width = width;
+  p.height = height;
+  for (LONG i = 0; i < width * height; ++i) p.dots.push_back(i % 3 == 0 ? RGB(0, 0, 0) : RGB(255, 255, 255));
+  std::vector<BYTE> bytes = windowtest::BitmapFileOf(p, bits, false);
+  if (damage) damage(&bytes);
+  windowtest::SaveFile(root.path() + "/" + name, bytes);
+  return host::Utf16(root.path() + "/" + name);
+}
+
+}  // namespace
+
+TEST(PictureFiles, MalformedOneBitBitmapsDrawNothing) {
+  testsupport::TempSystemRoot root;
+  using Damage = std::function<void(std::vector<BYTE>*)>;
+  struct Case {
+    const char* name;
+    WORD bits;
+    Damage damage;
+    bool read;
+  } cases[] = {
+      {"whole", 1, nullptr, true},
+      {"rows cut short", 1, [](std::vector<BYTE>* b) { b->resize(b->size() - 4); }, false},
+      {"file size says less than its rows", 1, [](std::vector<BYTE>* b) { windowtest::Poke<DWORD>(b, 2, 70); }, false},
+      {"file size past the file", 1, [](std::vector<BYTE>* b) { windowtest::Poke<DWORD>(b, 2, 1u << 20); }, true},
+      {"no width", 1, [](std::vector<BYTE>* b) { windowtest::Poke<LONG>(b, 18, 0); }, false},
+      {"huge height", 1, [](std::vector<BYTE>* b) { windowtest::Poke<LONG>(b, 22, 1 << 30); }, false},
+      {"top-down rows", 1, [](std::vector<BYTE>* b) { windowtest::Poke<LONG>(b, 22, -40); }, true},
+      {"compressed", 1, [](std::vector<BYTE>* b) { windowtest::Poke<DWORD>(b, 30, 1); }, false},
+      {"24 bits", 24, nullptr, false},
+      {"header only", 1, [](std::vector<BYTE>* b) { b->resize(20); }, false},
+  };
+  for (const Case& c : cases) {
+    std::u16string path = PictureFile(root, "bitmap.bmp", 33, 40, c.bits, c.damage);
+    cardprops::OneBitPicture picture;
+    EXPECT_EQ(cardprops::ReadOneBitPicture(path, &picture), c.read) << c.name;
+    if (c.read) {
+      EXPECT_EQ(picture.width, 33) << c.name;
+      EXPECT_EQ(picture.height, 40) << c.name;
+      EXPECT_EQ(picture.rows.size(), 8u * 40) << c.name;  // 33 dots fill two words a row
+    }
+  }
+  EXPECT_EQ(cardprops::CheckOneBitBitmap(PictureFile(root, "one.bmp", 8, 8, 1, nullptr)), cardprops::BitmapCheck::OneBit);
+  EXPECT_EQ(cardprops::CheckOneBitBitmap(PictureFile(root, "four.bmp", 8, 8, 4, nullptr)),
+            cardprops::BitmapCheck::NotOneBit);
+  EXPECT_EQ(cardprops::CheckOneBitBitmap(PictureFile(root, "short.bmp", 8, 8, 1,
+                                                     [](std::vector<BYTE>* b) { b->resize(30); })),
+            cardprops::BitmapCheck::NotOneBit);
+  EXPECT_EQ(cardprops::CheckOneBitBitmap(host::Utf16(root.path() + "/missing.bmp")), cardprops::BitmapCheck::Unreadable);
+}
+
+TEST(PictureFiles, ThePreviewIsAHundredDotsSquareOfTwentyFourBits) {
+  testsupport::TempSystemRoot root;
+  cardprops::PreviewPicture picture;
+  EXPECT_TRUE(cardprops::ReadPreviewPicture(PictureFile(root, "qxcc.bmp", 100, 100, 24, nullptr), &picture));
+  EXPECT_EQ(picture.pixels.size(), 30000u);
+  EXPECT_FALSE(cardprops::ReadPreviewPicture(PictureFile(root, "small.bmp", 99, 100, 24, nullptr), &picture));
+  EXPECT_FALSE(cardprops::ReadPreviewPicture(PictureFile(root, "grey.bmp", 100, 100, 8, nullptr), &picture));
+  EXPECT_FALSE(cardprops::ReadPreviewPicture(
+      PictureFile(root, "cut.bmp", 100, 100, 24, [](std::vector<BYTE>* b) { b->resize(b->size() - 1); }), &picture));
+  EXPECT_FALSE(cardprops::ReadPreviewPicture(
+      PictureFile(root, "notbmp.bmp", 100, 100, 24, [](std::vector<BYTE>* b) { (*b)[0] = 'X'; }), &picture));
 }

@@ -88,9 +88,7 @@ void BuildRibbonItem(SheetPage* page) {
     if (card::IsFixedPositionModel(SheetState().model)) {
       page->ribbon[2].Flags |= OPTPF_DISABLED;
       page->ribbon[3].Flags |= OPTPF_DISABLED;
-      if (s.monoRibbonKind == card::kMonoClearVarnish || s.monoRibbonKind == card::kMonoHologram) {
-        s.monoRibbonKind = card::kMonoKResin;
-      }
+      card::LimitMonoKindToModel(s, card::RuleContext{SheetState().model});
     }
     Type(&type, TVOT_LISTBOX, 4, page->ribbon, OTS_PUSH_ENABLE_ALWAYS);
     item.Sel = std::min<LONG>(s.monoRibbonKind, 3);
@@ -161,11 +159,10 @@ void ApplyEnableRules(SheetPage* page) {
   Enable(page->items[kItemHologramVarnish], HologramVarnishAllowed(s));
 }
 
-void BuildSheetItems(SheetPage* page) {
-  DocumentSheetState& state = SheetState();
-  card::CardSettings& s = *state.currentPrivate;
-  DEVMODEW& dm = *state.current;
+namespace {
 
+// Paper output, orientation, rotation and colour adjustment.
+void BuildPictureItems(SheetPage* page, card::CardSettings& s, const DEVMODEW& dm) {
   Item(page, kItemPaperOutput, 0, KeptText(text::kPaperOutput), nullptr);
   page->items[kItemPaperOutput].Sel = IDI_CPSUI_PAPER_OUTPUT;  // a header shows its icon
 
@@ -177,8 +174,7 @@ void BuildSheetItems(SheetPage* page) {
 
   // Whether both sides may be printed is settled first, so the rotation item offers only what the record
   // can keep.
-  bool bothSidesAllowed = BothSidesAllowed();
-  if (!bothSidesAllowed) s.printBothSides = 0;
+  if (!BothSidesAllowed()) s.printBothSides = 0;
   card::NormalizeRotation(s);
   Param(&page->rotation[0], KeptText(text::kRotationNone), IDI_CPSUI_LANDSCAPE);
   Param(&page->rotation[1], KeptText(text::kRotationNone + 1), IDI_CPSUI_ROT_LAND);
@@ -191,7 +187,10 @@ void BuildSheetItems(SheetPage* page) {
   PushParam(&page->pushes[0], ColorCorrectionDialogProc, kColorCorrectionTemplate, IDI_CPSUI_COLOR);
   Type(&page->types[kItemColorAdjustment], TVOT_PUSHBUTTON, 1, &page->pushes[0], OTS_PUSH_ENABLE_ALWAYS);
   Item(page, kItemColorAdjustment, 0, KeptText(text::kColorAdjustment), &page->types[kItemColorAdjustment]);
+}
 
+// Ribbon, sides, panel plan and the black panel's use.
+void BuildPanelItems(SheetPage* page, const card::CardSettings& s) {
   Item(page, kItemRibbon, 0, KeptText(text::kRibbon), &page->types[kItemRibbon]);
   BuildRibbonItem(page);
 
@@ -200,7 +199,7 @@ void BuildSheetItems(SheetPage* page) {
   Type(&page->types[kItemBothSides], TVOT_2STATES, 2, page->bothSides);
   Item(page, kItemBothSides, 0, KeptText(text::kBothSides), &page->types[kItemBothSides]);
   page->items[kItemBothSides].Sel = s.printBothSides != 0 ? 1 : 0;
-  if (!bothSidesAllowed) page->items[kItemBothSides].Flags |= OPTIF_DISABLED;
+  if (!BothSidesAllowed()) page->items[kItemBothSides].Flags |= OPTIF_DISABLED;
 
   Item(page, kItemFrontAndBack, 0, KeptText(text::kFrontAndBack), &page->types[kItemFrontAndBack]);
   RebuildPanelPlans(page);
@@ -225,7 +224,10 @@ void BuildSheetItems(SheetPage* page) {
   Type(&page->types[kItemBlackBitmap], TVOT_2STATES, 2, page->blackBitmap);
   Item(page, kItemBlackBitmap, 0, KeptText(text::kBlackBitmap), &page->types[kItemBlackBitmap]);
   page->items[kItemBlackBitmap].Sel = s.blackBitmap != 0 ? 1 : 0;
+}
 
+// The varnish and head buttons, the printing mode and the copies.
+void BuildJobItems(SheetPage* page, const DEVMODEW& dm) {
   PushParam(&page->pushes[1], FrontOverlayDialogProc, kFrontOverlayTemplate, IDI_CPSUI_TRANSPARENT);
   Type(&page->types[kItemFrontOverlay], TVOT_PUSHBUTTON, 1, &page->pushes[1], OTS_PUSH_ENABLE_ALWAYS);
   Item(page, kItemFrontOverlay, 0, KeptText(text::kFrontOverlay), &page->types[kItemFrontOverlay]);
@@ -253,7 +255,18 @@ void BuildSheetItems(SheetPage* page) {
   Type(&page->types[kItemCopies], TVOT_UDARROW, 2, page->copies);
   Item(page, kItemCopies, 0, KeptText(text::kCopies), &page->types[kItemCopies]);
   page->items[kItemCopies].Sel = dm.dmCopies;
+}
 
+}  // namespace
+
+void BuildSheetItems(SheetPage* page) {
+  DocumentSheetState& state = SheetState();
+  card::CardSettings& s = *state.currentPrivate;
+  DEVMODEW& dm = *state.current;
+
+  BuildPictureItems(page, s, dm);
+  BuildPanelItems(page, s);
+  BuildJobItems(page, dm);
   ApplyEnableRules(page);
   for (OPTITEM& item : page->items) item.Flags &= ~static_cast<DWORD>(OPTIF_CHANGED);
 }
