@@ -46,5 +46,9 @@ bool ClaimNextJob(const std::vector<std::string>& printers, JobRecord* out);
 // process finishes it; any other job goes at once.
 bool DeleteJob(DWORD id);
 bool ProcessAlive(std::int64_t pid);
+// The printers whose port is `port`.
+std::vector<std::string> PrintersOnPort(const std::string& port);
+// A job other than `except` that a live process is printing on a printer of the port; 0 when none.
+DWORD JobPrintingOnPort(const std::string& port, DWORD except);
 
 }  // namespace spooler
