@@ -158,10 +158,17 @@ std::string JobActivity(const PrinterConnection& printer, DWORD jobId, DWORD* pa
   return "queued";
 }
 
-// Waits until the job has left the printer. A job that shows no change for a while, with no message
-// box open, is stuck (a port that cannot be opened is retried for ever): it is deleted and false
-// returned. Both clocks must agree on "a while", so a sped-up platform clock does not mistake slow
-// drawing for a stall.
+// Bytes of the job its port has taken so far; 0 once the job has gone.
+std::uint64_t BytesPrinted(DWORD jobId) {
+  for (const host::JobEntry& job : host::ListJobs())
+    if (job.id == jobId) return job.bytesPrinted;
+  return 0;
+}
+
+// Waits until the job has left the printer. A job whose port takes nothing for a while, with no message
+// box open (no printer error being supervised), is stuck (a port that cannot be opened is retried for
+// ever): it is deleted and false returned. Both clocks must agree on "a while", so a sped-up platform
+// clock does not mistake slow drawing for a stall. A long batch moves all along, so it is never cut.
 // *deleted tells whether the job was seen being deleted (by an answer to a box, or from the queue).
 bool WaitForJobToLeave(const PrinterConnection& printer, const PrinterDevice& device, DWORD jobId, int cards,
                        int sidesPerCard, bool progress, BoxAnswerer& answerer, bool* deleted) {
@@ -170,7 +177,8 @@ bool WaitForJobToLeave(const PrinterConnection& printer, const PrinterDevice& de
   std::string lastLine, lastActivity;
   int boxesSeen = answerer.BoxesShown();
   DWORD lastPages = 0;
-  // The spooler counts no printed pages; a virtual printer's cards going out show the job moving.
+  std::uint64_t lastBytes = BytesPrinted(jobId);
+  // A virtual printer's cards going out show the job moving too, while the port waits for the printer.
   long lastCardsOut = VirtualCardsOut(device);
   double changedAt = host::PlatformTimeMs();
   auto changedReal = std::chrono::steady_clock::now();
@@ -205,9 +213,12 @@ bool WaitForJobToLeave(const PrinterConnection& printer, const PrinterDevice& de
       lastLine.clear();
     }
     const long cardsOut = VirtualCardsOut(device);
-    if (activity != lastActivity || pages != lastPages || cardsOut != lastCardsOut || answerer.BoxOpen()) {
+    const std::uint64_t bytes = BytesPrinted(jobId);
+    if (activity != lastActivity || pages != lastPages || bytes != lastBytes || cardsOut != lastCardsOut ||
+        answerer.BoxOpen()) {
       lastActivity = activity;
       lastPages = pages;
+      lastBytes = bytes;
       lastCardsOut = cardsOut;
       changedAt = host::PlatformTimeMs();
       changedReal = std::chrono::steady_clock::now();

@@ -231,7 +231,14 @@ DWORD EndPage(HANDLE handle) {
   if (!h) return ERROR_INVALID_HANDLE;
   JobRecord job;
   if (DWORD error = SpooledJob(h, &job)) return error;
-  if (h->pageOpen) ++h->pages;
+  if (h->pageOpen) {
+    ++h->pages;
+    const std::uint64_t end = h->written;
+    ChangeJob(h->jobId, [end](JobRecord& r) {
+      r.pageEnds.push_back(end);
+      return JobChange::Keep;
+    });
+  }
   h->pageOpen = false;
   return 0;
 }
@@ -267,6 +274,7 @@ DWORD EndDoc(HANDLE handle) {
   PrinterHandle* h = LookupHandle(handle);
   if (!h) return ERROR_INVALID_HANDLE;
   if (!h->jobId) return ERROR_SPL_NO_STARTDOC;
+  const bool pageOpen = h->pageOpen;
   if (h->pageOpen) ++h->pages;
   ::close(h->spoolFd);
   const DWORD id = h->jobId;
@@ -280,6 +288,7 @@ DWORD EndDoc(HANDLE handle) {
     job.status &= ~static_cast<DWORD>(JOB_STATUS_SPOOLING);
     job.pages = pages;
     job.size = size;
+    if (pageOpen) job.pageEnds.push_back(size);
     // Taken by the despool thread while it spooled: that thread finishes it, a deleted one too, so
     // the monitor's job end still sees the job.
     if (job.state == JobState::Printing) return JobChange::Keep;

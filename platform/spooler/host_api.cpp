@@ -125,6 +125,8 @@ std::vector<JobEntry> ListJobs(const std::string& printer) {
     e.state = StateText(job.state);
     e.size = job.size;
     e.pages = job.pages;
+    e.bytesPrinted = job.bytesPrinted;
+    e.pagesPrinted = job.pagesPrinted;
     entries.push_back(e);
   }
   return entries;

@@ -6,6 +6,7 @@
 
 #include "common/printer_commands.h"
 #include "common/ribbon_tables.h"
+#include "common/settings_defaults.h"
 #include "ui/channel/printer_channel.h"
 #include "ui/message_box.h"
 #include "ui/process_state.h"
@@ -90,8 +91,9 @@ void TakeRecord() {
   card::WideString name = DeviceRecordPrinterName();
   if (!name.empty()) SetDevicePrinterName(name);
   card::CardSettings* settings = DeviceRecordSettings();
+  // A record without the whole private part leaves the dialogs the built-in block, not an earlier page's.
+  MasterEncoder() = settings != nullptr ? settings->encoder : card::FallbackEncoderSettings();
   if (settings == nullptr) return;
-  MasterEncoder() = settings->encoder;
   if (settings->manualRibbon != 0) {
     settings->encoder.present = 1;
     return;
