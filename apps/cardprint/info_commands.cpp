@@ -47,6 +47,19 @@ struct PromptsAnswered : host::FrontEnd {
   std::atomic<bool> cancelled{false};
 };
 
+// The port a printer prints on; "" when it cannot be read.
+std::string PortOf(const std::string& name) {
+  PrinterConnection printer;
+  std::string error;
+  if (!printer.Open(name, &error)) return "";
+  DWORD needed = 0;
+  GetPrinterW(printer.handle(), 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  if (needed == 0 || !GetPrinterW(printer.handle(), 2, buffer.data(), needed, &needed)) return "";
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  return info->pPortName != nullptr ? card::Utf16ToUtf8(info->pPortName) : "";
+}
+
 }  // namespace
 
 int RunDecode(const CommonOptions&, const DecodeOptions& options) {
@@ -185,7 +198,22 @@ int RunJobs(const CommonOptions& common, const JobsOptions& options) {
 int RunPrinters(const CommonOptions& common, const PrintersOptions& options) {
   std::string error;
   if (!OpenSystemRoot(common.root, &error)) return Fail(error);
+  if (options.remove) {
+    if (options.name == host::DefaultPrinterName())
+      return Fail("\"" + options.name + "\" is the default printer and stays; remove the printers you added");
+    const std::vector<std::string> names = host::ListPrinters();
+    if (std::find(names.begin(), names.end(), options.name) == names.end())
+      return Fail("there is no printer \"" + options.name + "\"");
+    if (!host::DeletePrinter(options.name)) return Fail("cannot remove printer \"" + options.name + "\"");
+    std::printf("printer \"%s\" removed\n", options.name.c_str());
+    return kExitOk;
+  }
   if (options.add) {
+    // Binding the port again would silently move another printer's jobs to the new device.
+    for (const std::string& name : host::ListPrinters())
+      if (host::SamePortName(PortOf(name), options.port))
+        return Fail("cannot add printer \"" + options.name + "\": port " + options.port + " is taken by printer \"" +
+                    name + "\"; choose another port, or remove that printer first");
     if (!host::AddPrinter(options.name, options.port, options.device, &error))
       return Fail("cannot add printer \"" + options.name + "\": " + error);
     std::printf("printer \"%s\" added on %s (%s)\n", options.name.c_str(), options.port.c_str(),
@@ -194,17 +222,7 @@ int RunPrinters(const CommonOptions& common, const PrintersOptions& options) {
   }
   const std::string defaultName = host::DefaultPrinterName();
   for (const std::string& name : host::ListPrinters()) {
-    PrinterConnection printer;
-    std::string port;
-    if (printer.Open(name, &error)) {
-      DWORD needed = 0;
-      GetPrinterW(printer.handle(), 2, nullptr, 0, &needed);
-      std::vector<BYTE> buffer(needed);
-      if (needed != 0 && GetPrinterW(printer.handle(), 2, buffer.data(), needed, &needed)) {
-        const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-        if (info->pPortName != nullptr) port = card::Utf16ToUtf8(info->pPortName);
-      }
-    }
+    const std::string port = PortOf(name);
     const std::string device = port.empty() ? "" : host::PortDevice(port);
     std::printf("%s%s  port %s  device %s\n", name.c_str(), name == defaultName ? " (default)" : "",
                 port.empty() ? "-" : port.c_str(), device.empty() ? "-" : device.c_str());
