@@ -378,6 +378,9 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
   // The root first: the spooler works on the root chosen when it starts, and must not touch another.
   std::string rootError;
   if (!OpenSystemRoot(common.root, &rootError)) return Fail(rootError);
+  // The root's virtual printer's cards, looked at before the spooler starts: it takes up at once a job an
+  // earlier program left in the queue, and the cards of that job are not this job's.
+  const std::set<unsigned> rootCardsBefore = CardFolders(VirtualPrinterStateDir());
   // The spooler runs from the start: the settings library asks the printer for its ribbon and encoder.
   SpoolerRun spooler;
   if (!spooler.started) return Fail("the print spooler could not start");
@@ -387,7 +390,7 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
   std::string error;
   PrinterDevice device;
   if (!FindPrinterDevice(printer, &device, &error)) return Fail(error);
-  const std::set<unsigned> cardsBefore = device.stateDir.empty() ? std::set<unsigned>() : CardFolders(device.stateDir);
+  const std::set<unsigned> cardsBefore = device.stateDir.empty() ? std::set<unsigned>() : rootCardsBefore;
   const long servedBefore = ServedCardsOut(device);
 
   const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
