@@ -47,6 +47,8 @@ void PrinterCreated(pappl_printer_t* printer, void*) {
   std::string error;
   if (!EnsurePlatformPrinter(printer, &error))
     papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR, "The printer cannot be set up: %s", error.c_str());
+  else
+    RefreshPrinterStatus(printer);  // its ribbon is shown from the start
 }
 
 // The platform for the whole process: its root beside PAPPL's state, the spooler, the message answers.

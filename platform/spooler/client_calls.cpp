@@ -57,10 +57,14 @@ void StartAtPort(PrinterHandle* h, DWORD id) {
   });
   if (!marked) return;
   NotifyJobQueued();
-  WaitForJobStart(*h->live, kJobStartWaitMs, [id] {
-    JobRecord now;
-    return !DespoolersTakingJobs() || !LoadJob(id, &now) || (now.status & JOB_STATUS_DELETING) != 0;
-  });
+  const std::string port = printer.port;
+  WaitForJobStart(
+      *h->live, kJobStartWaitMs,
+      [id] {
+        JobRecord now;
+        return !DespoolersTakingJobs() || !LoadJob(id, &now) || (now.status & JOB_STATUS_DELETING) != 0;
+      },
+      [id, port] { return JobPrintingOnPort(port, id) != 0; });
 }
 
 // The despool thread learns that no more data will come.

@@ -67,13 +67,6 @@ std::string Upper(const std::string& text) {
   return out;
 }
 
-std::vector<std::string> PrintersOnPort(const std::string& port) {
-  std::vector<std::string> names;
-  for (const PrinterRecord& p : ListPrinters())
-    if (port::SamePortName(p.port, port)) names.push_back(p.name);
-  return names;
-}
-
 void MarkError(DWORD id, bool error) {
   AsSpooler self;
   ChangeJob(id, [error](JobRecord& r) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "host/system_root.h"
+#include "platform/port/port_config.h"
 #include "platform/port/record_file.h"
 #include "platform/spooler/printer_store.h"
 #include "win/spooler.h"
@@ -199,6 +200,22 @@ bool ClaimNextJob(const std::vector<std::string>& printers, JobRecord* out) {
     return true;
   }
   return false;
+}
+
+std::vector<std::string> PrintersOnPort(const std::string& port) {
+  std::vector<std::string> names;
+  for (const PrinterRecord& p : ListPrinters())
+    if (port::SamePortName(p.port, port)) names.push_back(p.name);
+  return names;
+}
+
+DWORD JobPrintingOnPort(const std::string& port, DWORD except) {
+  const std::vector<std::string> printers = PrintersOnPort(port);
+  for (const JobRecord& job : ListJobs("")) {
+    if (job.id == except || job.state != JobState::Printing || !ProcessAlive(job.ownerPid)) continue;
+    if (std::find(printers.begin(), printers.end(), job.printer) != printers.end()) return job.id;
+  }
+  return 0;
 }
 
 bool DeleteJob(DWORD id) {

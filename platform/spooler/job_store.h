@@ -51,6 +51,10 @@ bool ClaimNextJob(const std::vector<std::string>& printers, JobRecord* out);
 // process finishes it; any other job goes at once.
 bool DeleteJob(DWORD id);
 bool ProcessAlive(std::int64_t pid);
+// The printers whose port is `port`.
+std::vector<std::string> PrintersOnPort(const std::string& port);
+// A job other than `except` that a live process is printing on a printer of the port; 0 when none.
+DWORD JobPrintingOnPort(const std::string& port, DWORD except);
 // The pages whose ends lie within the first `bytes` bytes.
 DWORD PagesWithin(const std::vector<std::uint64_t>& pageEnds, std::uint64_t bytes);
 
