@@ -61,6 +61,10 @@ std::string PortText(const PrinterDevice& device) {
 // Why the first page could not start when no job start happened at the printer: the renderer had no
 // ribbon information because the port never started the job.
 std::string NoJobStartText(const PrinterDevice& device) {
+  if (RibbonInformationBlocked())
+    return "the printer's ribbon is not known: " + RibbonInformationPath() +
+           " is no regular file, so the printer's answer cannot be kept there; remove it, or choose a ribbon with "
+           "--set manualRibbon=N";
   if (device.device.rfind("file:", 0) == 0) {
     std::string choices;
     for (WORD n = 1; n <= 10; ++n)
@@ -356,7 +360,7 @@ int LearnTheRibbon(const PrinterConnection& printer, const ErrorAnswers& answers
                       OneLine(answerer.LastBoxText()),
                   kExitCancelled);
     case JobStartResult::Unreachable:
-      if (device.device.rfind("file:", 0) == 0) return Fail(NoJobStartText(device));
+      if (device.device.rfind("file:", 0) == 0 || RibbonInformationBlocked()) return Fail(NoJobStartText(device));
       return Fail("the printer's ribbon is not known and " + NoJobStartText(device) +
                   "; make it reachable, or choose a ribbon with --set manualRibbon=N");
     case JobStartResult::Failed:
