@@ -23,6 +23,10 @@ PACKAGES=(
   libcli11-dev
   nlohmann-json3-dev
   fonts-dejavu-core
+  libpappl-dev
+  cups-ipp-utils
+  cups
+  cups-client
   zbar-tools
   # The Windows build of the libraries and its tests under wine
   g++-mingw-w64-x86-64

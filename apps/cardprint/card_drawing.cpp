@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/text_encoding.h"
+#include "picture_drawing.h"
 
 namespace cardprint {
 namespace {
@@ -100,18 +101,10 @@ bool DrawPicture(HDC dc, const PreparedElement& p, std::string* error) {
     width = GetDeviceCaps(dc, HORZRES);
     height = GetDeviceCaps(dc, VERTRES);
   }
-  const std::vector<BYTE> bits = DibBits(*p.picture);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = p.picture->width;
-  info.bmiHeader.biHeight = -p.picture->height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  SetStretchBltMode(dc, COLORONCOLOR);
-  const int lines = StretchDIBits(dc, x, y, width, height, 0, 0, p.picture->width, p.picture->height, bits.data(),
-                                  &info, DIB_RGB_COLORS, SRCCOPY);
-  return lines != 0 ? true : Fail(e, "StretchDIBits", error);
+  const RgbPicture& picture = *p.picture;
+  return StretchPicture(dc, x, y, width, height, picture.width, picture.height, picture.rgb.data())
+             ? true
+             : Fail(e, "StretchDIBits", error);
 }
 
 // Bars as solid black filled paths: they reach the black resin panel wherever black text does.
@@ -142,21 +135,6 @@ bool DrawCapturedRun(HDC dc, const PreparedElement& p, std::string* error) {
 }
 
 }  // namespace
-
-std::vector<BYTE> DibBits(const RgbPicture& picture) {
-  const std::size_t stride = (static_cast<std::size_t>(picture.width) * 3 + 3) & ~std::size_t{3};
-  std::vector<BYTE> bits(stride * picture.height);
-  for (int y = 0; y < picture.height; ++y) {
-    const std::uint8_t* from = picture.rgb.data() + static_cast<std::size_t>(y) * picture.width * 3;
-    BYTE* to = bits.data() + y * stride;
-    for (int x = 0; x < picture.width; ++x) {
-      to[x * 3] = from[x * 3 + 2];
-      to[x * 3 + 1] = from[x * 3 + 1];
-      to[x * 3 + 2] = from[x * 3];
-    }
-  }
-  return bits;
-}
 
 bool DrawSide(HDC dc, const PreparedSide& side, std::string* error) {
   for (const PreparedElement& p : side.elements) {

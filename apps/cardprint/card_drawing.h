@@ -12,7 +12,4 @@ namespace cardprint {
 // Returns false with a reason when a GDI call fails.
 bool DrawSide(HDC dc, const PreparedSide& side, std::string* error);
 
-// The picture as a top-down 24-bit DIB: blue, green, red, rows padded to four bytes.
-std::vector<BYTE> DibBits(const RgbPicture& picture);
-
 }  // namespace cardprint

@@ -1,81 +1,23 @@
 #include "job_submission.h"
 
 #include "card_drawing.h"
-#include "common/text_encoding.h"
-#include "host/spooler.h"
 #include "interruption.h"
-#include "win/errors.h"
-#include "win/gdi.h"
-#include "win/last_error.h"
+#include "page_submission.h"
 
 namespace cardprint {
-namespace {
-
-class PrinterDc {
- public:
-  explicit PrinterDc(HDC dc) : dc_(dc) {}
-  ~PrinterDc() {
-    if (dc_ != nullptr) DeleteDC(dc_);
-  }
-  PrinterDc(const PrinterDc&) = delete;
-  PrinterDc& operator=(const PrinterDc&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
-
-// Ends a started document by aborting it and makes sure the spooler forgot the job. A job deleted from
-// the queue while it was drawn is told as that, not as the page that noticed it.
-bool Abandon(HDC dc, int jobId, const std::string& reason, std::string* error, bool* deleted) {
-  const bool wasDeleted = GetLastError() == ERROR_PRINT_CANCELLED;
-  AbortDoc(dc);
-  if (jobId > 0) host::DeleteJob(static_cast<DWORD>(jobId));
-  *error = wasDeleted ? "job " + std::to_string(jobId) + " was deleted from the queue before it was printed to its end"
-                      : reason;
-  if (deleted != nullptr) *deleted = wasDeleted;
-  return false;
-}
-
-}  // namespace
 
 bool SubmitJob(const PrinterConnection& printer, const card::CardDevmode& record, const JobPlan& plan,
                DWORD* jobId, std::string* error, bool* deleted) {
-  const std::u16string device = printer.wideName();
-  PrinterDc dc(CreateDCW(nullptr, device.c_str(), nullptr, card::AsDevmode(&record.dm)));
-  if (dc.get() == nullptr) {
-    *error = "cannot open a drawing context on \"" + printer.name() + "\" (" + LastErrorText() + ")";
-    return false;
-  }
-  std::u16string docName;
-  card::Utf8ToUtf16(plan.documentName, &docName);
-  DOCINFOW info{};
-  info.cbSize = sizeof info;
-  info.lpszDocName = docName.c_str();
-  const int id = StartDocW(dc.get(), &info);
-  if (id <= 0) {
-    *error = "the printer refused the document (" + LastErrorText() + ")";
-    return false;
-  }
-  for (std::size_t page = 0; page < plan.pages.size(); ++page) {
-    const std::string which = "page " + std::to_string(page + 1);
-    if (Interrupted()) return Abandon(dc.get(), id, "interrupted: the job was cancelled", error, deleted);
-    if (StartPage(dc.get()) <= 0)
-      return Abandon(dc.get(), id,
-                     which + ": the driver could not start the page (" + LastErrorText() +
-                         "); is a ribbon installed in the printer?",
-                     error, deleted);
-    std::string reason;
-    if (!DrawSide(dc.get(), plan.pages[page], &reason))
-      return Abandon(dc.get(), id, which + ": " + reason, error, deleted);
-    if (EndPage(dc.get()) <= 0)
-      return Abandon(dc.get(), id, which + ": the driver could not send the page (" + LastErrorText() + ")", error,
-                     deleted);
-  }
-  if (EndDoc(dc.get()) <= 0)
-    return Abandon(dc.get(), id, "the document could not be ended (" + LastErrorText() + ")", error, deleted);
-  *jobId = static_cast<DWORD>(id);
-  return true;
+  PageJob job;
+  job.printer = printer.name();
+  job.documentName = plan.documentName;
+  job.pages = plan.pages.size();
+  job.drawPage = [&plan](HDC dc, std::size_t page, std::string* reason) {
+    return DrawSide(dc, plan.pages[page], reason);
+  };
+  job.stop = [] { return Interrupted(); };
+  job.stopText = "interrupted: the job was cancelled";
+  return SubmitPages(job, record, jobId, error, deleted);
 }
 
 }  // namespace cardprint

@@ -12,7 +12,7 @@
 namespace cardprint {
 namespace {
 
-bool LoadPng(const std::filesystem::path& path, RgbPicture* out, std::string* error) {
+bool LoadPng(const std::filesystem::path& path, RgbPicture* out, std::string* error, unsigned maxSide) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -20,7 +20,7 @@ bool LoadPng(const std::filesystem::path& path, RgbPicture* out, std::string* er
     *error = path.string() + ": not a readable PNG picture (" + image.message + ")";
     return false;
   }
-  if (image.width == 0 || image.height == 0 || image.width > kMaxPictureSide || image.height > kMaxPictureSide) {
+  if (image.width == 0 || image.height == 0 || image.width > maxSide || image.height > maxSide) {
     png_image_free(&image);
     *error = path.string() + ": picture size " + std::to_string(image.width) + "x" + std::to_string(image.height) +
              " is not supported";
@@ -57,7 +57,7 @@ void JpegFail(j_common_ptr info) {
 void JpegQuiet(j_common_ptr, int) {}
 
 // Kept free of C++ objects with destructors between setjmp and longjmp.
-bool DecodeJpeg(std::FILE* file, RgbPicture* picture, char* message) {
+bool DecodeJpeg(std::FILE* file, RgbPicture* picture, char* message, unsigned maxSide) {
   jpeg_decompress_struct info;
   JpegError err;
   info.err = jpeg_std_error(&err.manager);
@@ -74,8 +74,8 @@ bool DecodeJpeg(std::FILE* file, RgbPicture* picture, char* message) {
   jpeg_read_header(&info, TRUE);
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
-  if (info.output_width == 0 || info.output_height == 0 || info.output_width > kMaxPictureSide ||
-      info.output_height > kMaxPictureSide || info.output_components != 3) {
+  if (info.output_width == 0 || info.output_height == 0 || info.output_width > maxSide ||
+      info.output_height > maxSide || info.output_components != 3) {
     std::strcpy(message, "picture size or colour layout not supported");
     jpeg_destroy_decompress(&info);
     return false;
@@ -92,7 +92,7 @@ bool DecodeJpeg(std::FILE* file, RgbPicture* picture, char* message) {
   return true;
 }
 
-bool LoadJpeg(const std::filesystem::path& path, RgbPicture* out, std::string* error) {
+bool LoadJpeg(const std::filesystem::path& path, RgbPicture* out, std::string* error, unsigned maxSide) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!file) {
     *error = path.string() + ": cannot open the picture";
@@ -100,7 +100,7 @@ bool LoadJpeg(const std::filesystem::path& path, RgbPicture* out, std::string* e
   }
   RgbPicture picture;
   char message[JMSG_LENGTH_MAX] = {};
-  if (!DecodeJpeg(file.get(), &picture, message)) {
+  if (!DecodeJpeg(file.get(), &picture, message, maxSide)) {
     *error = path.string() + ": damaged JPEG picture (" + message + ")";
     return false;
   }
@@ -110,7 +110,8 @@ bool LoadJpeg(const std::filesystem::path& path, RgbPicture* out, std::string* e
 
 }  // namespace
 
-bool LoadPicture(const std::filesystem::path& path, RgbPicture* out, std::string* error) {
+bool LoadPicture(const std::filesystem::path& path, RgbPicture* out, std::string* error, int maxSide) {
+  const unsigned limit = maxSide > 0 ? static_cast<unsigned>(maxSide) : 0u;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     *error = path.string() + ": picture not found or not readable";
@@ -120,9 +121,9 @@ bool LoadPicture(const std::filesystem::path& path, RgbPicture* out, std::string
   in.read(reinterpret_cast<char*>(signature), sizeof signature);
   const auto got = in.gcount();
   in.close();
-  if (got >= 8 && std::memcmp(signature, "\x89PNG\r\n\x1a\n", 8) == 0) return LoadPng(path, out, error);
+  if (got >= 8 && std::memcmp(signature, "\x89PNG\r\n\x1a\n", 8) == 0) return LoadPng(path, out, error, limit);
   if (got >= 3 && signature[0] == 0xFF && signature[1] == 0xD8 && signature[2] == 0xFF)
-    return LoadJpeg(path, out, error);
+    return LoadJpeg(path, out, error, limit);
   *error = path.string() + ": not a PNG or JPEG picture";
   return false;
 }

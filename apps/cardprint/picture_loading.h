@@ -14,10 +14,12 @@ struct RgbPicture {
   std::vector<std::uint8_t> rgb;  // top row first, 3 bytes a dot
 };
 
-// Chooses the decoder by the file's signature, not its name.
-bool LoadPicture(const std::filesystem::path& path, RgbPicture* out, std::string* error);
-
 // Pictures larger than this on either side are refused rather than decoded.
 inline constexpr int kMaxPictureSide = 16384;
+
+// Chooses the decoder by the file's signature, not its name. Pictures larger than maxSide on either side
+// are refused before they are decoded.
+bool LoadPicture(const std::filesystem::path& path, RgbPicture* out, std::string* error,
+                 int maxSide = kMaxPictureSide);
 
 }  // namespace cardprint

@@ -1,0 +1,245 @@
+#include "card_job.h"
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "card_options.h"
+#include "held_jobs.h"
+#include "host/clock.h"
+#include "host/spooler.h"
+#include "page_submission.h"
+#include "picture_drawing.h"
+#include "platform_printers.h"
+#include "printer_connection.h"
+#include "raster_side.h"
+#include "stored_settings.h"
+#include "win/spooler.h"
+
+namespace cardipp {
+namespace {
+
+HeldJobs* heldJobs = nullptr;
+
+// A job that shows no progress for this long on both clocks, with no printer error open, cannot reach its
+// printer (a port that cannot be opened is retried for ever): it is given up.
+constexpr double kStallPlatformMs = 120000;
+constexpr auto kStallReal = std::chrono::seconds(30);
+
+struct CardJobData {
+  RasterFormat format;
+  CardSide side;
+  std::vector<CardSide> pages;
+  bool monochrome = false;
+  std::string failure;
+};
+
+CardJobData* DataOf(pappl_job_t* job) { return static_cast<CardJobData*>(papplJobGetData(job)); }
+
+bool Fail(pappl_job_t* job, pappl_jreason_t reason, const std::string& text) {
+  papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", text.c_str());
+  papplJobSetMessage(job, "%s", text.c_str());
+  papplJobSetReasons(job, reason, PAPPL_JREASON_NONE);
+  return false;
+}
+
+RasterFormat FormatOf(const cups_page_header2_t& header) {
+  RasterFormat format;
+  format.width = header.cupsWidth;
+  format.height = header.cupsHeight;
+  format.bitsPerPixel = header.cupsBitsPerPixel;
+  switch (header.cupsColorSpace) {
+    case CUPS_CSPACE_K: format.colours = RasterColours::Black; break;
+    case CUPS_CSPACE_W:
+    case CUPS_CSPACE_SW: format.colours = RasterColours::Gray; break;
+    default: format.colours = RasterColours::Rgb; break;
+  }
+  return format;
+}
+
+bool Monochrome(pappl_color_mode_t mode) {
+  return (mode & (PAPPL_COLOR_MODE_MONOCHROME | PAPPL_COLOR_MODE_AUTO_MONOCHROME | PAPPL_COLOR_MODE_BI_LEVEL |
+                  PAPPL_COLOR_MODE_PROCESS_MONOCHROME)) != 0;
+}
+
+// Watches the PAPPL job for the client's cancel while the platform prints it.
+class CancelWatch {
+ public:
+  explicit CancelWatch(ActiveJob* active) : active_(active), thread_([this] { Run(); }) {}
+  ~CancelWatch() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      if (!active_->cancelled && papplJobIsCanceled(active_->job)) heldJobs->Cancelled(active_);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ActiveJob* active_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+struct PlatformJob {
+  DWORD status = 0;
+  DWORD pages = 0;
+  bool present = false;
+};
+
+PlatformJob LookUp(const std::string& printer, DWORD jobId) {
+  for (const host::JobEntry& entry : host::ListJobs(printer))
+    if (entry.id == jobId) return {entry.status, entry.pages, true};
+  return {};
+}
+
+// Follows the platform job until it has left the printer. false when it was not printed to its end.
+bool FollowToEnd(ActiveJob* active, const std::string& printer, DWORD jobId, std::string* why) {
+  double changedAt = host::PlatformTimeMs();
+  auto changedReal = std::chrono::steady_clock::now();
+  PlatformJob last = LookUp(printer, jobId);
+  bool deleting = false, deleted = false;
+  int reported = 0;
+  while (!host::WaitForJob(jobId, 100)) {
+    const PlatformJob now = LookUp(printer, jobId);
+    if (!now.present) break;
+    if (now.status & (JOB_STATUS_DELETING | JOB_STATUS_ERROR)) deleted = true;
+    if (static_cast<int>(now.pages) > reported) {
+      papplJobSetImpressionsCompleted(active->job, static_cast<int>(now.pages) - reported);
+      reported = static_cast<int>(now.pages);
+    }
+    if (active->cancelled && !deleting && active->errorsShown == 0) {
+      // Deleted at the spooler: the monitor completes the panel it was sending and drops the card.
+      deleting = true;
+      host::DeleteJob(jobId);
+    }
+    if (now.status != last.status || now.pages != last.pages || active->errorsShown > 0) {
+      last = now;
+      changedAt = host::PlatformTimeMs();
+      changedReal = std::chrono::steady_clock::now();
+    } else if (host::PlatformTimeMs() - changedAt > kStallPlatformMs &&
+               std::chrono::steady_clock::now() - changedReal > kStallReal) {
+      host::DeleteJob(jobId);
+      host::WaitForJob(jobId, 5000);
+      *why = "the printer cannot be reached: its port does not take the job";
+      return false;
+    }
+  }
+  if (deleted || deleting) {
+    *why = active->cancelled ? "cancelled" : "the printer gave up the job (a printer error or a lost connection)";
+    return false;
+  }
+  return true;
+}
+
+bool PrintCardJob(pappl_job_t* job, pappl_pr_options_t* options, CardJobData* data) {
+  pappl_printer_t* printer = papplJobGetPrinter(job);
+  const std::string name = papplPrinterGetName(printer);
+  std::string error;
+  if (data->pages.empty()) return Fail(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, "The document has no pages.");
+  if (!EnsurePlatformPrinter(printer, &error)) return Fail(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, error);
+  cardprint::PrinterConnection connection;
+  card::CardDevmode record{};
+  if (!connection.Open(name, &error) || !cardprint::JobStartRecord(connection, &record, &error))
+    return Fail(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, error);
+
+  CardRequest request;
+  request.twoSided = options->sides != PAPPL_SIDES_ONE_SIDED;
+  // PAPPL hands every copy over as pages of its own.
+  request.copies = 1;
+  request.monochrome = data->monochrome;
+  for (int i = 0; i < options->num_vendor; ++i)
+    request.vendor.emplace_back(options->vendor[i].name, options->vendor[i].value);
+  if (!ApplyCardRequest(request, &record, &error)) return Fail(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, error);
+  const CardSide& first = data->pages.front();
+  record.dm.dmOrientation = first.height > first.width ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE;
+
+  ActiveJob active;
+  active.job = job;
+  active.printer = printer;
+  SetPrinting(printer, true);
+  heldJobs->Begin(&active);
+  bool printed = false;
+  std::string why;
+  {
+    CancelWatch watch(&active);
+    cardprint::PageJob pages;
+    pages.printer = name;
+    pages.documentName = papplJobGetName(job) != nullptr ? papplJobGetName(job) : "IPP job";
+    pages.pages = data->pages.size();
+    pages.drawPage = [data](HDC dc, std::size_t page, std::string* reason) {
+      const CardSide& side = data->pages[page];
+      if (cardprint::StretchPicture(dc, 0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES), side.width,
+                                    side.height, side.rgb.data()))
+        return true;
+      *reason = "the side could not be drawn";
+      return false;
+    };
+    pages.stop = [&active] { return active.cancelled.load(); };
+    DWORD jobId = 0;
+    bool deleted = false;
+    if (cardprint::SubmitPages(pages, record, &jobId, &error, &deleted))
+      printed = FollowToEnd(&active, name, jobId, &why);
+    else
+      why = active.cancelled ? "cancelled" : error;
+  }
+  heldJobs->End(&active);
+  SetPrinting(printer, false);
+  RefreshPrinterStatus(printer);
+  if (printed) return true;
+  if (active.cancelled) return false;  // PAPPL ends a cancelled job as cancelled
+  return Fail(job, PAPPL_JREASON_ABORTED_BY_SYSTEM, "The job was not printed: " + why + ".");
+}
+
+}  // namespace
+
+void UseHeldJobs(HeldJobs* held) { heldJobs = held; }
+
+bool StartCardJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*) {
+  auto* data = new CardJobData;
+  data->monochrome = Monochrome(options->print_color_mode);
+  papplJobSetData(job, data);
+  return true;
+}
+
+bool StartCardPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, unsigned) {
+  CardJobData* data = DataOf(job);
+  if (data == nullptr) return false;
+  data->format = FormatOf(options->header);
+  std::string error;
+  if (!StartSide(data->format, &data->side, &error))
+    return Fail(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR, "The page cannot be printed on a card: " + error + ".");
+  return true;
+}
+
+bool WriteCardLine(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned y, const unsigned char* line) {
+  CardJobData* data = DataOf(job);
+  if (data == nullptr) return false;
+  WriteRow(data->format, y, line, &data->side);
+  return true;
+}
+
+bool EndCardPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned page) {
+  CardJobData* data = DataOf(job);
+  if (data == nullptr) return false;
+  if (data->side.rowsWritten < data->side.height)
+    return Fail(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR,
+                "Page " + std::to_string(page) + " ends after " + std::to_string(data->side.rowsWritten) + " of " +
+                    std::to_string(data->side.height) + " rows.");
+  if (data->monochrome) DitherToBlack(&data->side);
+  data->pages.push_back(std::move(data->side));
+  data->side = CardSide{};
+  return true;
+}
+
+bool EndCardJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*) {
+  std::unique_ptr<CardJobData> data(DataOf(job));
+  papplJobSetData(job, nullptr);
+  if (data == nullptr) return false;
+  return PrintCardJob(job, options, data.get());
+}
+
+}  // namespace cardipp

@@ -1,0 +1,57 @@
+// The printer application against ipptool, a client nobody here wrote: the IPP Everywhere conformance tests
+// and a job printed and waited for, on a server started on a free loopback port with the virtual printer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ipp_servers.h"
+
+namespace ipptest {
+namespace {
+
+class IppConformance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.ok()) << "the server did not start";
+    std::string output;
+    ASSERT_TRUE(server.AddPrinter("card", "sim:", &output)) << output;
+  }
+  TempDir dir;
+  IppServer server{dir.path()};
+};
+
+// The checks that fail, each for a reason of its own:
+// - orientation-requested-default is "none": a card printer turns every picture to fill the card, and a
+//   portrait default would stop landscape pictures from being turned;
+// - overrides-supported: PAPPL 1.3 offers no page overrides.
+const std::vector<std::string> kKnownFailures = {
+    "RFC 8011 section 4.2.5: Get-Printer-Attributes Operation (default)",
+    "PWG 5100.12 section 6.2 - Required Printer Description Attributes",
+    "PWG 5100.14 section 5.1/5.2 - Required Operations and Attributes",
+};
+
+TEST_F(IppConformance, IppEverywhereTestsPassButTheKnownFailures) {
+  const Ran ran = IppTool(server.PrinterUri("card"), "ipp-everywhere.test", {},
+                          (ExamplesDir() / "photo.png").string(), dir.path());
+  const std::vector<std::string> failed = FailedTests(ran.output);
+  for (const std::string& name : failed)
+    EXPECT_NE(std::find(kKnownFailures.begin(), kKnownFailures.end(), name), kKnownFailures.end())
+        << "unexpected failure: " << name << "\n" << ran.output;
+  // The known ones fail only for their reasons.
+  for (const char* reason : {"GOT: orientation-requested-default=7", "EXPECTED: overrides-supported"})
+    EXPECT_NE(ran.output.find(reason), std::string::npos) << ran.output;
+  EXPECT_GE(std::count(ran.output.begin(), ran.output.end(), '\n'), 20) << ran.output;
+  EXPECT_NE(ran.output.find("[PASS]"), std::string::npos) << ran.output;
+}
+
+TEST_F(IppConformance, PrintJobAndWaitEndsWithACardPicture) {
+  const Ran ran = IppTool(server.PrinterUri("card"), "print-job-and-wait.test", {"filetype=image/png"},
+                          (ExamplesDir() / "photo.png").string(), dir.path());
+  EXPECT_EQ(ran.status, 0) << ran.output;
+  EXPECT_TRUE(FailedTests(ran.output).empty()) << ran.output;
+  ASSERT_TRUE(WaitForCards(server.OwnCardsDir(), 1));
+  EXPECT_EQ(PrintedCards(server.OwnCardsDir()).size(), 1u);
+}
+
+}  // namespace
+}  // namespace ipptest

@@ -1,0 +1,235 @@
+// Jobs through the printer application: card options, bad input that aborts only its own job, and printer
+// errors that hold a job until they are cleared at the printer or the client cancels it.
+#include <cups/raster.h>
+#include <zlib.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <regex>
+
+#include "ipp_servers.h"
+#include "picture_loading.h"
+
+namespace ipptest {
+namespace {
+
+// A PWG raster document of card sides (640 x 1024 dots, 8-bit sRGB), each page one colour, or with
+// `noise` a pattern that does not compress.
+bool WriteCardRaster(const std::filesystem::path& path, const std::vector<std::array<unsigned char, 3>>& pages,
+                     const char* sides = "one-sided", bool noise = false) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_WRITE_PWG);
+  pwg_media_t* media = pwgMediaForPWG("om_cr80_54.19x86.7mm");
+  bool ok = raster != nullptr && media != nullptr;
+  for (const auto& colour : pages) {
+    cups_page_header2_t header;
+    ok = ok && cupsRasterInitPWGHeader(&header, media, "srgb_8", 300, 300, sides, nullptr) &&
+         cupsRasterWriteHeader2(raster, &header);
+    std::vector<unsigned char> row(header.cupsBytesPerLine);
+    for (std::size_t x = 0; x + 2 < row.size(); x += 3) std::copy(colour.begin(), colour.end(), row.begin() + x);
+    for (unsigned y = 0; ok && y < header.cupsHeight; ++y) {
+      if (noise)
+        for (std::size_t x = 0; x < row.size(); ++x) row[x] = static_cast<unsigned char>((x * 7 + y * 13) ^ (x * y));
+      ok = cupsRasterWritePixels(raster, row.data(), header.cupsBytesPerLine) == header.cupsBytesPerLine;
+    }
+  }
+  if (raster != nullptr) cupsRasterClose(raster);
+  close(fd);
+  return ok;
+}
+
+class IppJobs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.ok()) << Slurp(dir.path() / "ipp-server.txt");
+    std::string output;
+    ASSERT_TRUE(server.AddPrinter("card", "sim:", &output)) << output;
+  }
+  // Prints and waits for the end; the ipptool run.
+  Ran Print(const std::filesystem::path& file, const std::string& type, std::vector<std::string> defines = {}) {
+    defines.push_back("filetype=" + type);
+    return IppTool(server.PrinterUri(printer), (IppTestsDir() / "print-and-end.test").string(), defines,
+                   file.string(), dir.path());
+  }
+  std::filesystem::path Cards() const { return server.OwnCardsDir(); }
+
+  TempDir dir;
+  IppServer server{dir.path()};
+  std::string printer = "card";
+};
+
+TEST_F(IppJobs, TwoSidedRasterPrintsOneCardWithBothSides) {
+  const auto file = dir.path() / "two.pwg";
+  ASSERT_TRUE(WriteCardRaster(file, {{{200, 30, 30}}, {{30, 30, 200}}}, "two-sided-long-edge"));
+  const Ran ran = Print(file, "image/pwg-raster", {"sides=two-sided-long-edge"});
+  ASSERT_EQ(ran.status, 0) << ran.output;
+  const auto cards = PrintedCards(Cards());
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(cards[0] / "back.png"));
+}
+
+TEST_F(IppJobs, CopiesOfAPictureAreCardsOfTheirOwn) {
+  const Ran ran = Print(ExamplesDir() / "photo.png", "image/png", {"copies=2"});
+  ASSERT_EQ(ran.status, 0) << ran.output;
+  EXPECT_EQ(PrintedCards(Cards()).size(), 2u);
+}
+
+// Whether every dot of the panel picture is white (nothing printed from that panel).
+bool Blank(const std::filesystem::path& panel) {
+  cardprint::RgbPicture picture;
+  std::string error;
+  if (!cardprint::LoadPicture(panel, &picture, &error)) return false;
+  for (const std::uint8_t v : picture.rgb)
+    if (v != 255) return false;
+  return true;
+}
+
+TEST_F(IppJobs, MonochromePrintsOnTheBlackPanelAloneAndOverlayNoneLeavesTheVarnishOut) {
+  const Ran ran = Print(ExamplesDir() / "photo.png", "image/png", {"colormode=monochrome", "overlay=none"});
+  ASSERT_EQ(ran.status, 0) << ran.output;
+  const auto cards = PrintedCards(Cards());
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_FALSE(Blank(cards[0] / "front-black.png"));
+  for (const char* colour : {"front-yellow.png", "front-magenta.png", "front-cyan.png"})
+    EXPECT_TRUE(!std::filesystem::exists(cards[0] / colour) || Blank(cards[0] / colour)) << colour;
+  // "\eIV 31\r" prints the overlay panel without varnish; "\eIV 30\r" would varnish the whole side.
+  const std::string transcript = Slurp(cards[0] / "transcript.txt");
+  EXPECT_NE(transcript.find("IV 31"), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("IV 30"), std::string::npos) << transcript;
+}
+
+TEST_F(IppJobs, ColourPictureVarnishesTheWholeSideByDefault) {
+  const Ran ran = Print(ExamplesDir() / "photo.png", "image/png");
+  ASSERT_EQ(ran.status, 0) << ran.output;
+  const auto cards = PrintedCards(Cards());
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_FALSE(Blank(cards[0] / "front-cyan.png"));
+  EXPECT_NE(Slurp(cards[0] / "transcript.txt").find("IV 30"), std::string::npos);
+}
+
+// Each bad document aborts its own job with the IPP reason; the next job prints.
+struct BadInput {
+  const char* name;
+  std::function<bool(const std::filesystem::path&)> write;
+  const char* type;
+  const char* reason;
+};
+
+class IppBadInput : public IppJobs, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(IppBadInput, AbortsThatJobAndTheNextOnePrints) {
+  const auto file = dir.path() / "bad";
+  ASSERT_TRUE(GetParam().write(file));
+  // A raster cut short leaves the server waiting for the rest until its time-out, and the client may see no
+  // answer: the job is followed by its number, the first of the server.
+  Print(file, GetParam().type);
+  const Ran bad = IppTool(server.PrinterUri(printer), (IppTestsDir() / "job-ended.test").string(),
+                          {"job=1", "endstate=8", std::string("endreason=") + GetParam().reason}, "", dir.path());
+  EXPECT_EQ(bad.status, 0) << bad.output;
+  EXPECT_TRUE(PrintedCards(Cards()).empty());
+  const Ran good = Print(ExamplesDir() / "photo.png", "image/png");
+  EXPECT_EQ(good.status, 0) << good.output;
+  EXPECT_EQ(PrintedCards(Cards()).size(), 1u);
+}
+
+bool WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  return static_cast<bool>(out);
+}
+
+// A PNG whose header announces 65536 x 65536 dots, far larger than any card picture.
+bool WriteHugePng(const std::filesystem::path& path) {
+  std::string ihdr("IHDR\0\1\0\0\0\1\0\0\x08\x02\0\0\0", 17);
+  const unsigned long crc = crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), static_cast<uInt>(ihdr.size()));
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0d", 12);
+  png += ihdr;
+  for (const int shift : {24, 16, 8, 0}) png += static_cast<char>((crc >> shift) & 0xFF);
+  png += std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+  return WriteBytes(path, png);
+}
+
+// The example photo cut short in its picture data.
+bool WriteDamagedPng(const std::filesystem::path& path) {
+  const std::string photo = Slurp(ExamplesDir() / "photo.png");
+  return WriteBytes(path, photo.substr(0, photo.size() / 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, IppBadInput,
+    ::testing::Values(
+        // PAPPL reads the raster's page headers itself and gives up the job as its own failure.
+        BadInput{"MalformedRaster", [](const auto& p) { return WriteBytes(p, "RaS2" + std::string(3000, '\x7f')); },
+                 "image/pwg-raster", "aborted-by-system"},
+        BadInput{"TruncatedRaster",
+                 [](const auto& p) {
+                   if (!WriteCardRaster(p, {{{0, 0, 0}}}, "one-sided", true)) return false;
+                   std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2);
+                   return true;
+                 },
+                 "image/pwg-raster", "document-format-error"},
+        BadInput{"PictureTooLarge", WriteHugePng, "image/png", "document-format-error"},
+        BadInput{"DamagedPng", WriteDamagedPng, "image/png", "document-format-error"},
+        // PAPPL 1.3 takes any document format in and gives up at processing what no filter reads.
+        BadInput{"UnsupportedFormat", [](const auto& p) { return WriteBytes(p, "not a card\n"); }, "text/plain",
+                 "aborted-by-system"},
+        BadInput{"DamagedJpeg", [](const auto& p) { return WriteBytes(p, "\xff\xd8\xff\xe0garbage"); }, "image/jpeg",
+                 "document-format-error"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A printer error on a served virtual printer: the job is held with the printer's reason.
+class IppPrinterError : public IppJobs {
+ protected:
+  void SetUp() override {
+    IppJobs::SetUp();
+    ASSERT_TRUE(far.ok());
+    std::string output;
+    ASSERT_TRUE(server.AddPrinter("far", far.DeviceUri(), &output)) << output;
+    printer = "far";
+  }
+  // Submits the photo; the job id.
+  int Submit() {
+    const Ran ran = IppTool(server.PrinterUri(printer), (IppTestsDir() / "submit.test").string(),
+                            {"filetype=image/png"}, (ExamplesDir() / "photo.png").string(), dir.path());
+    std::smatch m;
+    if (std::regex_search(ran.output, m, std::regex("job-id[^0-9]*([0-9]+)"))) return std::stoi(m[1]);
+    ADD_FAILURE() << ran.output;
+    return 0;
+  }
+  Ran WaitHeld(int job, const std::string& reason) {
+    return IppTool(server.PrinterUri(printer), (IppTestsDir() / "wait-for-reason.test").string(),
+                   {"job=" + std::to_string(job), "reason=" + reason, "jobreason=printer-stopped"}, "", dir.path());
+  }
+  ServedCardPrinter far{dir.path(), "far"};
+};
+
+TEST_F(IppPrinterError, HeldJobGoesOnWhenTheErrorIsClearedAtThePrinter) {
+  ASSERT_EQ(far.Control({"fault", "4"}).status, 0);
+  const int job = Submit();
+  const Ran held = WaitHeld(job, "media-empty");
+  ASSERT_EQ(held.status, 0) << held.output;
+  EXPECT_NE(held.output.find("Out of Cards"), std::string::npos) << held.output;
+  EXPECT_TRUE(PrintedCards(far.CardsDir()).empty());
+  ASSERT_EQ(far.Control({"button"}).status, 0);
+  ASSERT_TRUE(WaitForCards(far.CardsDir(), 1)) << Slurp(server.Log());
+}
+
+TEST_F(IppPrinterError, HeldJobCancelledByTheClientEndsCancelledAndTheNextPrints) {
+  ASSERT_EQ(far.Control({"fault", "4"}).status, 0);
+  const int job = Submit();
+  ASSERT_EQ(WaitHeld(job, "media-empty").status, 0);
+  const Ran cancel = IppTool(server.PrinterUri(printer), (IppTestsDir() / "cancel-job.test").string(),
+                             {"job=" + std::to_string(job)}, "", dir.path());
+  EXPECT_EQ(cancel.status, 0) << cancel.output;
+  ASSERT_EQ(far.Control({"button"}).status, 0);
+  const Ran next = Print(ExamplesDir() / "photo.png", "image/png");
+  EXPECT_EQ(next.status, 0) << next.output;
+  EXPECT_EQ(PrintedCards(far.CardsDir()).size(), 1u);
+}
+
+}  // namespace
+}  // namespace ipptest
