@@ -108,6 +108,10 @@ std::string Control(const FrontControl& fc, bool active) {
            (c.numberOnly ? " inputmode=\"numeric\"" : "") + " value=\"" + Escape(c.text) + "\"" + change + ">";
   }
   if (k == "combo" || k == "list") {
+    // A drop-down list's template height includes its open list; closed it is one line high.
+    RECT shut = c.rect;
+    if (k == "combo" && shut.bottom - shut.top > 24) shut.bottom = shut.top + 22;
+    const std::string place = " style=\"" + Box(shut) + "\"";
     const int rows = static_cast<int>((c.rect.bottom - c.rect.top) / 16);
     std::string html = "<select class=\"fe-c fe-" + k + "\"" + place + Name(fc) + off +
                        (k == "list" ? " size=\"" + std::to_string(rows < 2 ? 2 : rows) + "\"" : "") + " onchange=\"" +

@@ -9,7 +9,9 @@ shift
 mkdir -p "$work"
 cp "$here/package.json" "$here/package-lock.json" "$here/sheet_pages_test.mjs" "$work/"
 cd "$work"
-if ! cmp -s package-lock.json node_modules/.package-lock.json 2>/dev/null; then
+# Installed again only when the lock file changed.
+if ! cmp -s package-lock.json node_modules/.installed-lock.json 2>/dev/null; then
   npm ci --no-audit --no-fund --loglevel=error
+  cp package-lock.json node_modules/.installed-lock.json
 fi
 exec node sheet_pages_test.mjs "$@"

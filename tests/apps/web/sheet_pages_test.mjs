@@ -162,7 +162,7 @@ async function main() {
   await act(page, () => page.keyboard.press('Enter'));
   const box = await page.waitForSelector('.fe-window[data-kind="box"]');
   assert.match(await box.evaluate((e) => e.textContent), /Invalid coordinates/);
-  if (screenshots) await page.screenshot({ path: path.join(screenshots, 'web-overlay-message.png') });
+  if (screenshots) await (await page.$('.fe-stack')).screenshot({ path: path.join(screenshots, 'web-overlay-message.png') });
   await act(page, () => page.click(`.fe-window[data-kind="box"] button`));
   assert.equal(await page.$('.fe-window[data-kind="box"]'), null);
   await act(page, () => page.click(`${overlay} button[aria-label="Close"]`));
