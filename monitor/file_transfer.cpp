@@ -12,6 +12,9 @@
 
 namespace cardmonitor {
 
+namespace {
+
+// "%s\n%s Error : %ld" of a message, a path and a system error number.
 card::WideString TextWithPathAndError(UINT textId, const card::WideString& path, DWORD error, const WCHAR* between) {
   card::WideString text = LoadMonitorString(textId);
   text += between;
@@ -22,6 +25,8 @@ card::WideString TextWithPathAndError(UINT textId, const card::WideString& path,
   text.append(number, number + std::strlen(number));
   return text;
 }
+
+}  // namespace
 
 bool SendRawFile(const card::WideString& path, PortRecord* record) {
   FileHold file(OpenFileAsClient(record, path));

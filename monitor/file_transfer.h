@@ -32,7 +32,4 @@ bool SendFileInChunks(HANDLE file, Send send) {
 // True when the whole file was written to the port.
 bool SendRawFile(const card::WideString& path, PortRecord* record);
 
-// "%s\n%s Error : %ld" of a message, a path and a system error number.
-card::WideString TextWithPathAndError(UINT textId, const card::WideString& path, DWORD error, const WCHAR* between);
-
 }  // namespace cardmonitor

@@ -26,6 +26,35 @@ bool MaybeColourPrefix(const BYTE* bytes, DWORD length) {
   return true;
 }
 
+// Length of a command at the start of bytes, or 0 when it is not complete within length:
+// a colour header up to its 7th blank, "\eZ", or anything else up to and including its first CR.
+enum class CommandShape { Incomplete, ColourHeader, MonoHeader, Plain };
+CommandShape ReadCommandShape(const BYTE* bytes, DWORD length, DWORD* commandLength) {
+  *commandLength = 0;
+  if (length < 2) return CommandShape::Incomplete;
+  if (bytes[1] == 'Z') {
+    *commandLength = 2;
+    return CommandShape::MonoHeader;
+  }
+  if (MaybeColourPrefix(bytes, length)) {
+    if (length < 4) return CommandShape::Incomplete;
+    // "\eGS p f x y w h" and the blank before the data: the data starts after the 7th blank. A run of
+    // blanks counts once, by its first blank.
+    int runs = 0;
+    for (DWORD i = 1; i < length; ++i) {
+      if (bytes[i] == '\r') break;  // not a header after all: a plain command up to this CR
+      if (bytes[i] == ' ' && bytes[i - 1] != ' ' && ++runs == 7) {
+        *commandLength = i + 1;
+        return CommandShape::ColourHeader;
+      }
+    }
+  }
+  const void* cr = std::memchr(bytes, '\r', length);
+  if (cr == nullptr) return CommandShape::Incomplete;
+  *commandLength = static_cast<DWORD>(static_cast<const BYTE*>(cr) - bytes) + 1;
+  return CommandShape::Plain;
+}
+
 void OpenColourBlock(PortRecord* record, std::string_view header) {
   StreamState& s = record->stream;
   s.dataMode = kColourData;
@@ -125,7 +154,6 @@ void SendCommand(PortRecord* record, const StreamState& snapshot, const BYTE* co
   if (record->stream.dataMode == kCommandMode) StatusCheck(record);
 }
 
-
 void CarryStep(PortRecord* record, const StreamState& snapshot, const BYTE* bytes, DWORD length, DWORD* taken) {
   StreamState& s = record->stream;
   BYTE work[kCarrySize];
@@ -211,32 +239,6 @@ bool SendCommandRest(PortRecord* record) {
   }
   if (record->stream.dataMode == kCommandMode) StatusCheck(record);
   return true;
-}
-
-CommandShape ReadCommandShape(const BYTE* bytes, DWORD length, DWORD* commandLength) {
-  *commandLength = 0;
-  if (length < 2) return CommandShape::Incomplete;
-  if (bytes[1] == 'Z') {
-    *commandLength = 2;
-    return CommandShape::MonoHeader;
-  }
-  if (MaybeColourPrefix(bytes, length)) {
-    if (length < 4) return CommandShape::Incomplete;
-    // "\eGS p f x y w h" and the blank before the data: the data starts after the 7th blank. A run of
-    // blanks counts once, by its first blank.
-    int runs = 0;
-    for (DWORD i = 1; i < length; ++i) {
-      if (bytes[i] == '\r') break;  // not a header after all: a plain command up to this CR
-      if (bytes[i] == ' ' && bytes[i - 1] != ' ' && ++runs == 7) {
-        *commandLength = i + 1;
-        return CommandShape::ColourHeader;
-      }
-    }
-  }
-  const void* cr = std::memchr(bytes, '\r', length);
-  if (cr == nullptr) return CommandShape::Incomplete;
-  *commandLength = static_cast<DWORD>(static_cast<const BYTE*>(cr) - bytes) + 1;
-  return CommandShape::Plain;
 }
 
 void ParserStep(PortRecord* record, const BYTE* bytes, DWORD length, DWORD* taken) {

@@ -16,9 +16,4 @@ void ParserStep(PortRecord* record, const BYTE* bytes, DWORD length, DWORD* take
 // when the port failed again (the rest stays kept). The job end calls it for a stream that ended so.
 bool SendCommandRest(PortRecord* record);
 
-// Length of a command at the start of bytes, or 0 when it is not complete within length:
-// a colour header up to its 7th blank, "\eZ", or anything else up to and including its first CR.
-enum class CommandShape { Incomplete, ColourHeader, MonoHeader, Plain };
-CommandShape ReadCommandShape(const BYTE* bytes, DWORD length, DWORD* commandLength);
-
 }  // namespace cardmonitor

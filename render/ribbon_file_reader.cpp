@@ -1,6 +1,5 @@
 // Finds and reads the ribbon information file through the system services, as the monitor writes it.
 #include <memory>
-#include <new>
 
 #include "render/ribbon_file.h"
 #include "win/errors.h"
@@ -14,6 +13,8 @@ namespace render {
 namespace {
 
 inline constexpr DWORD kVersionBytes = 256;
+// Far more than the monitor ever writes ("Ribbon=N\rModel=" and 31 characters).
+inline constexpr DWORD kMaxRibbonFileBytes = 4096;
 
 // Vista and later keep shared files in the common documents; older systems in common application data.
 int RibbonFolder() {
@@ -60,13 +61,15 @@ RibbonInfo ReadRibbonFile() {
   HANDLE handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return {};
   std::unique_ptr<void, FileCloser> file(handle);
-  const DWORD size = GetFileSize(handle, nullptr);
-  if (size == INVALID_FILE_SIZE) return {};
-  std::unique_ptr<char[]> data(new (std::nothrow) char[size ? size : 1]);
-  if (!data) return {};
+  // Only a regular file: a FIFO or a device planted at the path would block the reader or never end.
+  if (GetFileType(handle) != FILE_TYPE_DISK) return {};
+  DWORD high = 0;
+  const DWORD size = GetFileSize(handle, &high);
+  if (size == INVALID_FILE_SIZE || high != 0 || size > kMaxRibbonFileBytes) return {};
+  char data[kMaxRibbonFileBytes];
   DWORD read = 0;
-  if (!ReadFile(handle, data.get(), size, &read, nullptr)) return {};
-  return ParseRibbonFile(std::string_view(data.get(), read));
+  if (!ReadFile(handle, data, size, &read, nullptr)) return {};
+  return ParseRibbonFile(std::string_view(data, read));
 }
 
 }  // namespace render

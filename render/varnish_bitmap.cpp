@@ -22,29 +22,42 @@ void SourceSpan(std::int64_t i, std::int64_t source, std::int64_t destination, s
   *hi = std::max(*lo + 1, (i + 1) * source / destination);
 }
 
+// Whether any dot of [lo, hi) of a row is black, whole bytes at a time between the partial ends.
+bool AnyBlackDot(const BYTE* bits, std::int64_t lo, std::int64_t hi) {
+  for (; lo < hi && (lo & 7) != 0; ++lo)
+    if ((bits[lo >> 3] & (0x80 >> (lo & 7))) == 0) return true;
+  for (; hi - lo >= 8; lo += 8)
+    if (bits[lo >> 3] != 0xFF) return true;
+  for (; lo < hi; ++lo)
+    if ((bits[lo >> 3] & (0x80 >> (lo & 7))) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
+// Each source row is read once, and only over the spans of card dots not yet black; card rows that fall on
+// the same source rows are copied. So the cost is the card's plus one pass over the file, whatever its shape.
 std::vector<BYTE> ScaleToCard(const OneBitPicture& p) {
   std::vector<BYTE> card(static_cast<std::size_t>(kCardRowBytes) * kCardHeight, 0xFF);
   std::int64_t xLo[kCardWidth], xHi[kCardWidth];
   for (int x = 0; x < kCardWidth; ++x) SourceSpan(x, p.width, kCardWidth, &xLo[x], &xHi[x]);
-  // One row of the picture's dots, black where any merged row is black (0 bits, as in the file).
-  std::vector<BYTE> merged(p.stride);
+  std::int64_t previousLo = -1;
   for (int y = 0; y < kCardHeight; ++y) {
     std::int64_t yLo, yHi;
     SourceSpan(y, p.height, kCardHeight, &yLo, &yHi);
-    std::fill(merged.begin(), merged.end(), BYTE{0xFF});
+    BYTE* out = card.data() + static_cast<std::size_t>(y) * kCardRowBytes;
+    if (yLo == previousLo) {
+      std::copy(out - kCardRowBytes, out, out);
+      continue;
+    }
+    previousLo = yLo;
     for (std::int64_t sy = yLo; sy < yHi; ++sy) {
       const std::int64_t row = p.topDown ? sy : p.height - 1 - sy;
       const BYTE* bits = p.bits + static_cast<std::size_t>(row) * p.stride;
-      for (std::size_t i = 0; i < p.stride; ++i) merged[i] &= bits[i];
-    }
-    BYTE* out = card.data() + static_cast<std::size_t>(y) * kCardRowBytes;
-    for (int x = 0; x < kCardWidth; ++x) {
-      bool black = false;
-      for (std::int64_t sx = xLo[x]; sx < xHi[x] && !black; ++sx)
-        black = (merged[static_cast<std::size_t>(sx >> 3)] & (0x80 >> (sx & 7))) == 0;
-      if (black) out[x >> 3] &= static_cast<BYTE>(~(0x80 >> (x & 7)));
+      for (int x = 0; x < kCardWidth; ++x) {
+        const BYTE mask = static_cast<BYTE>(0x80 >> (x & 7));
+        if ((out[x >> 3] & mask) != 0 && AnyBlackDot(bits, xLo[x], xHi[x])) out[x >> 3] &= static_cast<BYTE>(~mask);
+      }
     }
   }
   return card;

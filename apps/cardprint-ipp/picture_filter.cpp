@@ -8,9 +8,12 @@ namespace cardipp {
 namespace {
 
 bool PictureFilter(pappl_job_t* job, pappl_device_t* device, void*) {
+  // A job cancelled before its document arrived has no file.
+  const char* filename = papplJobGetFilename(job);
+  if (filename == nullptr) return false;
   cardprint::RgbPicture picture;
   std::string error;
-  if (!cardprint::LoadPicture(papplJobGetFilename(job), &picture, &error, kMaxPictureDots)) {
+  if (!cardprint::LoadPicture(filename, &picture, &error, kMaxPictureDots)) {
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", error.c_str());
     papplJobSetMessage(job, "The picture cannot be printed: %s", error.c_str());
     papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, PAPPL_JREASON_NONE);

@@ -36,6 +36,10 @@ pappl_loglevel_t LogLevel(const std::string& name) {
   return PAPPL_LOGLEVEL_INFO;
 }
 
+// Content PAPPL does not recognise is raw printer data to the driver, which refuses it; PAPPL would
+// otherwise leave such a document without a format.
+const char* UnknownContentFormat(const unsigned char*, size_t, void*) { return kRawFormat; }
+
 bool SaveState(pappl_system_t* system, void* path) {
   return papplSystemSaveState(system, static_cast<const char*>(path));
 }
@@ -44,6 +48,8 @@ void PrinterCreated(pappl_printer_t* printer, void*) {
   std::string error;
   if (!EnsurePlatformPrinter(printer, &error))
     papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR, "The printer cannot be set up: %s", error.c_str());
+  else
+    RefreshPrinterStatus(printer);  // its ribbon is shown from the start
   AddSheetLinks(printer);
 }
 
@@ -122,6 +128,7 @@ pappl_system_t* CreateCardSystem(int numOptions, cups_option_t* options, void*) 
   // Card pictures are small; anything far larger is refused before it is decoded.
   papplSystemSetMaxImageSize(system, 64 * 1024 * 1024, kMaxPictureDots, kMaxPictureDots);
   AddPictureFilters(system, kRawFormat);
+  papplSystemSetMIMECallback(system, UnknownContentFormat, nullptr);
 
   static std::string statePath;
   statePath = (state / "cardprint-ipp.state").string();

@@ -76,6 +76,7 @@ struct JobsOptions {
 
 struct PrintersOptions {
   bool add = false;
+  bool remove = false;
   std::string name;
   std::string port;
   std::string device;

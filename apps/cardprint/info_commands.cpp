@@ -1,5 +1,6 @@
 // cardprint decode, request, settings, jobs and printers.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 
 #include "commands.h"
 #include "common/text_encoding.h"
+#include "host/front_end.h"
 #include "host/port.h"
 #include "host/spooler.h"
 #include "printer_connection.h"
@@ -17,6 +19,7 @@
 #include "stored_settings.h"
 #include "system_root_choice.h"
 #include "virtual_printer/decode.h"
+#include "win/user.h"
 
 namespace cardprint {
 namespace {
@@ -31,6 +34,30 @@ int OpenRootAndPrinter(const CommonOptions& common, const std::string& name, Pri
   if (!OpenSystemRoot(common.root, &error)) return Fail(error);
   if (!printer->Open(name, &error)) return Fail(error);
   return kExitOk;
+}
+
+// The person in front of a request's prompts; remembers a Cancel, which ends what the request started.
+struct PromptsAnswered : host::FrontEnd {
+  using host::FrontEnd::FrontEnd;
+  int ShowMessageBox(const host::MessageBoxShown& box) override {
+    const int answer = host::FrontEnd::ShowMessageBox(box);
+    if (answer == IDCANCEL) cancelled = true;
+    return answer;
+  }
+  std::atomic<bool> cancelled{false};
+};
+
+// The port a printer prints on; "" when it cannot be read.
+std::string PortOf(const std::string& name) {
+  PrinterConnection printer;
+  std::string error;
+  if (!printer.Open(name, &error)) return "";
+  DWORD needed = 0;
+  GetPrinterW(printer.handle(), 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  if (needed == 0 || !GetPrinterW(printer.handle(), 2, buffer.data(), needed, &needed)) return "";
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  return info->pPortName != nullptr ? card::Utf16ToUtf8(info->pPortName) : "";
 }
 
 }  // namespace
@@ -72,10 +99,22 @@ int RunRequest(const CommonOptions& common, const RequestOptions& options) {
   if (const int status = OpenRootAndPrinter(common, options.printer, &printer); status != kExitOk) return status;
   // Requests are served by the language monitor on the port, which the spooler opens.
   if (!host::StartSpooler()) return Fail("the print spooler could not start");
+  // A request may put prompts in front of the person (the cleaning's "insert the cleaning card"): they are
+  // asked at the terminal, or read from the commands piped in; none left answers as Cancel.
+  host::TerminalSource source(stdin, stderr);
+  PromptsAnswered front(&source);
+  host::TextOutput text(stderr);
+  front.AddOutput(&text);
+  host::User* previous = host::InstallUser(&front);
   std::string answer;
   const bool ok = SendRequest(printer, command, &answer, &error);
+  host::InstallUser(previous);
   host::StopSpooler();
   if (!ok) return Fail("request " + options.text + ": " + error);
+  if (front.cancelled) {
+    std::printf("%s\n", answer.empty() ? "(no answer)" : ShowAnswer(answer).c_str());
+    return Fail("request " + options.text + ": cancelled at the printer's prompt", kExitCancelled);
+  }
   std::printf("%s\n", answer.empty() ? "(no answer)" : ShowAnswer(answer).c_str());
   if (!answer.empty() && answer[0] == '\x15') return kExitFailure;  // the printer's error answer
   return kExitOk;
@@ -159,7 +198,22 @@ int RunJobs(const CommonOptions& common, const JobsOptions& options) {
 int RunPrinters(const CommonOptions& common, const PrintersOptions& options) {
   std::string error;
   if (!OpenSystemRoot(common.root, &error)) return Fail(error);
+  if (options.remove) {
+    if (options.name == host::DefaultPrinterName())
+      return Fail("\"" + options.name + "\" is the default printer and stays; remove the printers you added");
+    const std::vector<std::string> names = host::ListPrinters();
+    if (std::find(names.begin(), names.end(), options.name) == names.end())
+      return Fail("there is no printer \"" + options.name + "\"");
+    if (!host::DeletePrinter(options.name)) return Fail("cannot remove printer \"" + options.name + "\"");
+    std::printf("printer \"%s\" removed\n", options.name.c_str());
+    return kExitOk;
+  }
   if (options.add) {
+    // Binding the port again would silently move another printer's jobs to the new device.
+    for (const std::string& name : host::ListPrinters())
+      if (host::SamePortName(PortOf(name), options.port))
+        return Fail("cannot add printer \"" + options.name + "\": port " + options.port + " is taken by printer \"" +
+                    name + "\"; choose another port, or remove that printer first");
     if (!host::AddPrinter(options.name, options.port, options.device, &error))
       return Fail("cannot add printer \"" + options.name + "\": " + error);
     std::printf("printer \"%s\" added on %s (%s)\n", options.name.c_str(), options.port.c_str(),
@@ -168,17 +222,7 @@ int RunPrinters(const CommonOptions& common, const PrintersOptions& options) {
   }
   const std::string defaultName = host::DefaultPrinterName();
   for (const std::string& name : host::ListPrinters()) {
-    PrinterConnection printer;
-    std::string port;
-    if (printer.Open(name, &error)) {
-      DWORD needed = 0;
-      GetPrinterW(printer.handle(), 2, nullptr, 0, &needed);
-      std::vector<BYTE> buffer(needed);
-      if (needed != 0 && GetPrinterW(printer.handle(), 2, buffer.data(), needed, &needed)) {
-        const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-        if (info->pPortName != nullptr) port = card::Utf16ToUtf8(info->pPortName);
-      }
-    }
+    const std::string port = PortOf(name);
     const std::string device = port.empty() ? "" : host::PortDevice(port);
     std::printf("%s%s  port %s  device %s\n", name.c_str(), name == defaultName ? " (default)" : "",
                 port.empty() ? "-" : port.c_str(), device.empty() ? "-" : device.c_str());

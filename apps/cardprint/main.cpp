@@ -157,17 +157,17 @@ void AddSettingsCommands(CLI::App& app, CommandLine& c) {
 void AddSystemCommands(CLI::App& app, CommandLine& c) {
   c.jobs = app.add_subcommand("jobs", "list the print queue, or delete a job: jobs delete ID");
   c.jobs->add_option("--printer", c.jobsOptions.printer, "printer name (default: every printer)");
-  c.jobs->add_option("ACTION", c.jobsWords, "delete ID")->expected(0, 2);
+  c.jobs->add_option("ACTION", c.jobsWords, "delete ID");
 
-  c.printers = app.add_subcommand("printers", "list printers, or add one: printers add NAME --port PORT --device URI");
-  c.printers->add_option("ACTION", c.printersWords, "add NAME")->expected(0, 2);
+  c.printers = app.add_subcommand("printers", "list printers, add one: printers add NAME --port PORT --device URI, or remove one: printers remove NAME");
+  c.printers->add_option("ACTION", c.printersWords, "add NAME | remove NAME");
   c.printers->add_option("--port", c.printersOptions.port, "port name, e.g. USB002");
   c.printers->add_option("--device", c.printersOptions.device,
                          "device of the port: sim:, sim:unix:PATH, usblp:/dev/usb/lpN, file:PATH");
 
   c.printer = app.add_subcommand(
       "printer", "the virtual printer: state, set KEY=VALUE, fault CODE, button [--printer NAME | --socket PATH], serve --socket PATH");
-  c.printer->add_option("ACTION", c.printerWords, "state | set KEY=VALUE | fault CODE | button | serve")->required()->expected(1, 2);
+  c.printer->add_option("ACTION", c.printerWords, "state | set KEY=VALUE | fault CODE | button | serve")->required();
   auto* socket = c.printer->add_option(
       "--socket", c.printerOptions.socket, "serve: the socket to serve on; otherwise the served printer to reach");
   c.printer->add_option("--printer", c.printerOptions.printer, "the virtual printer behind this printer's port")
@@ -198,9 +198,15 @@ std::string TakePrintersWords(const std::vector<std::string>& words, PrintersOpt
     if (!printers.port.empty() || !printers.device.empty()) return "--port and --device belong to \"printers add NAME\"";
     return "";
   }
-  if (words.size() != 2 || words[0] != "add") return "printers takes nothing or \"add NAME\"";
-  printers.add = true;
+  if (words.size() != 2 || (words[0] != "add" && words[0] != "remove"))
+    return "printers takes nothing, \"add NAME\" or \"remove NAME\"";
   printers.name = words[1];
+  if (words[0] == "remove") {
+    printers.remove = true;
+    if (!printers.port.empty() || !printers.device.empty()) return "printers remove takes no --port or --device";
+    return "";
+  }
+  printers.add = true;
   if (printers.port.empty() || printers.device.empty()) return "printers add needs --port and --device";
   return "";
 }
@@ -264,6 +270,34 @@ int RunChosen(CommandLine& c) {
   return kExitUsage;
 }
 
+constexpr const char* kVersionText = "cardprint 1.0";
+
+std::vector<CLI::App*> Commands(CLI::App& app) {
+  return app.get_subcommands([](CLI::App*) { return true; });
+}
+
+std::string CommandNames(CLI::App& app) {
+  std::string names;
+  for (CLI::App* command : Commands(app)) names += (names.empty() ? "" : ", ") + command->get_name();
+  return names;
+}
+
+// The first word that stands where the command belongs and names none; "" when there is none.
+std::string UnknownCommand(CLI::App& app, int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--root" || word == "--clock-scale") {
+      ++i;  // its value
+      continue;
+    }
+    if (word.rfind("-", 0) == 0) continue;
+    for (CLI::App* command : Commands(app))
+      if (command->get_name() == word) return "";
+    return word;
+  }
+  return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -274,9 +308,13 @@ int main(int argc, char** argv) {
   AddJobCommands(app, commandLine);
   AddSettingsCommands(app, commandLine);
   AddSystemCommands(app, commandLine);
+  app.set_version_flag("--version", kVersionText);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
+    if (const std::string word = UnknownCommand(app, argc, argv); !word.empty())
+      return Usage("unknown command \"" + word + "\"; the commands are " + CommandNames(app) +
+                   " (cardprint --help tells more)");
     return app.exit(e) == 0 ? kExitOk : kExitUsage;
   }
   host::SetClockScale(commandLine.clockScale);

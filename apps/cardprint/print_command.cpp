@@ -61,6 +61,10 @@ std::string PortText(const PrinterDevice& device) {
 // Why the first page could not start when no job start happened at the printer: the renderer had no
 // ribbon information because the port never started the job.
 std::string NoJobStartText(const PrinterDevice& device) {
+  if (RibbonInformationBlocked())
+    return "the printer's ribbon is not known: " + RibbonInformationPath() +
+           " is no regular file, so the printer's answer cannot be kept there; remove it, or choose a ribbon with "
+           "--set manualRibbon=N";
   if (device.device.rfind("file:", 0) == 0) {
     std::string choices;
     for (WORD n = 1; n <= 10; ++n)
@@ -158,10 +162,17 @@ std::string JobActivity(const PrinterConnection& printer, DWORD jobId, DWORD* pa
   return "queued";
 }
 
-// Waits until the job has left the printer. A job that shows no change for a while, with no message
-// box open, is stuck (a port that cannot be opened is retried for ever): it is deleted and false
-// returned. Both clocks must agree on "a while", so a sped-up platform clock does not mistake slow
-// drawing for a stall.
+// Bytes of the job its port has taken so far; 0 once the job has gone.
+std::uint64_t BytesPrinted(DWORD jobId) {
+  for (const host::JobEntry& job : host::ListJobs())
+    if (job.id == jobId) return job.bytesPrinted;
+  return 0;
+}
+
+// Waits until the job has left the printer. A job whose port takes nothing for a while, with no message
+// box open (no printer error being supervised), is stuck (a port that cannot be opened is retried for
+// ever): it is deleted and false returned. Both clocks must agree on "a while", so a sped-up platform
+// clock does not mistake slow drawing for a stall. A long batch moves all along, so it is never cut.
 // *deleted tells whether the job was seen being deleted (by an answer to a box, or from the queue).
 bool WaitForJobToLeave(const PrinterConnection& printer, const PrinterDevice& device, DWORD jobId, int cards,
                        int sidesPerCard, bool progress, BoxAnswerer& answerer, bool* deleted) {
@@ -170,7 +181,8 @@ bool WaitForJobToLeave(const PrinterConnection& printer, const PrinterDevice& de
   std::string lastLine, lastActivity;
   int boxesSeen = answerer.BoxesShown();
   DWORD lastPages = 0;
-  // The spooler counts no printed pages; a virtual printer's cards going out show the job moving.
+  std::uint64_t lastBytes = BytesPrinted(jobId);
+  // A virtual printer's cards going out show the job moving too, while the port waits for the printer.
   long lastCardsOut = VirtualCardsOut(device);
   double changedAt = host::PlatformTimeMs();
   auto changedReal = std::chrono::steady_clock::now();
@@ -205,9 +217,12 @@ bool WaitForJobToLeave(const PrinterConnection& printer, const PrinterDevice& de
       lastLine.clear();
     }
     const long cardsOut = VirtualCardsOut(device);
-    if (activity != lastActivity || pages != lastPages || cardsOut != lastCardsOut || answerer.BoxOpen()) {
+    const std::uint64_t bytes = BytesPrinted(jobId);
+    if (activity != lastActivity || pages != lastPages || bytes != lastBytes || cardsOut != lastCardsOut ||
+        answerer.BoxOpen()) {
       lastActivity = activity;
       lastPages = pages;
+      lastBytes = bytes;
       lastCardsOut = cardsOut;
       changedAt = host::PlatformTimeMs();
       changedReal = std::chrono::steady_clock::now();
@@ -345,7 +360,7 @@ int LearnTheRibbon(const PrinterConnection& printer, const ErrorAnswers& answers
                       OneLine(answerer.LastBoxText()),
                   kExitCancelled);
     case JobStartResult::Unreachable:
-      if (device.device.rfind("file:", 0) == 0) return Fail(NoJobStartText(device));
+      if (device.device.rfind("file:", 0) == 0 || RibbonInformationBlocked()) return Fail(NoJobStartText(device));
       return Fail("the printer's ribbon is not known and " + NoJobStartText(device) +
                   "; make it reachable, or choose a ribbon with --set manualRibbon=N");
     case JobStartResult::Failed:
@@ -363,6 +378,9 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
   // The root first: the spooler works on the root chosen when it starts, and must not touch another.
   std::string rootError;
   if (!OpenSystemRoot(common.root, &rootError)) return Fail(rootError);
+  // The root's virtual printer's cards, looked at before the spooler starts: it takes up at once a job an
+  // earlier program left in the queue, and the cards of that job are not this job's.
+  const std::set<unsigned> rootCardsBefore = CardFolders(VirtualPrinterStateDir());
   // The spooler runs from the start: the settings library asks the printer for its ribbon and encoder.
   SpoolerRun spooler;
   if (!spooler.started) return Fail("the print spooler could not start");
@@ -372,7 +390,7 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
   std::string error;
   PrinterDevice device;
   if (!FindPrinterDevice(printer, &device, &error)) return Fail(error);
-  const std::set<unsigned> cardsBefore = device.stateDir.empty() ? std::set<unsigned>() : CardFolders(device.stateDir);
+  const std::set<unsigned> cardsBefore = device.stateDir.empty() ? std::set<unsigned>() : rootCardsBefore;
   const long servedBefore = ServedCardsOut(device);
 
   const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);

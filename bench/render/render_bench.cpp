@@ -13,6 +13,7 @@
 #include "render/panel_output.h"
 #include "render/pdev_lifecycle.h"
 #include "render/platform_seams.h"
+#include "render/varnish_bitmap.h"
 
 namespace {
 
@@ -215,6 +216,17 @@ void BM_EncodeMonoRle12(benchmark::State& state) { EncodeMono(state, true); }
 void BM_EncodeMonoRaw10(benchmark::State& state) { EncodeMono(state, false); }
 BENCHMARK(BM_EncodeMonoRle12)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EncodeMonoRaw10)->Unit(benchmark::kMicrosecond);
+
+// A varnish picture of the largest file size read, as one row of dots: the scaling costs the card's dots and
+// one pass over the file, not the file once per card row.
+void BM_ScaleWideOneRowVarnish(benchmark::State& state) {
+  std::vector<BYTE> bits(kMaxBitmapFileBytes - 62, 0xFF);
+  bits.back() = 0xFE;
+  const OneBitPicture picture{bits.data(), bits.size(), static_cast<int>(bits.size() * 8), 1, false};
+  for (auto _ : state) benchmark::DoNotOptimize(ScaleToCard(picture));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bits.size()));
+}
+BENCHMARK(BM_ScaleWideOneRowVarnish)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -136,6 +136,7 @@ bool BindPort(const std::string& port, const std::string& deviceUri, std::string
 }
 bool UnbindPort(const std::string& port) { return port::UnbindPort(port); }
 std::string PortDevice(const std::string& port) { return port::PortDevice(port); }
+bool SamePortName(const std::string& a, const std::string& b) { return port::SamePortName(a, b); }
 std::vector<std::pair<std::string, std::string>> ListPorts() { return port::ListPorts(); }
 
 }  // namespace host

@@ -17,6 +17,7 @@ std::string Escape(std::string_view text) {
   std::string out;
   for (char c : text) {
     if (c == '\\') out += "\\\\";
+    else if (c == '=') out += "\\=";
     else if (c == '\n') out += "\\n";
     else if (c == '\r') out += "\\r";
     else out += c;
@@ -49,6 +50,29 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
+// The first '=' of a line that no backslash escapes.
+std::size_t FieldSeparator(std::string_view line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\\') ++i;
+    else if (line[i] == '=') return i;
+  }
+  return std::string_view::npos;
+}
+
+// Opens a regular file for reading, never blocking on a FIFO or device; -1 for anything else. *size is its size.
+int OpenRegular(const std::string& path, std::uint64_t* size) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  *size = static_cast<std::uint64_t>(st.st_size);
+  return fd;
+}
+
 std::string TemporaryBeside(const std::string& path) {
   static std::atomic<unsigned> counter{0};
   return path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
@@ -56,10 +80,16 @@ std::string TemporaryBeside(const std::string& path) {
 
 }  // namespace
 
-bool ReadBytes(const std::string& path, std::vector<std::uint8_t>* out) {
+bool ReadBytes(const std::string& path, std::vector<std::uint8_t>* out, std::size_t limit) {
   out->clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::uint64_t size = 0;
+  int fd = OpenRegular(path, &size);
   if (fd < 0) return false;
+  if (size > limit) {
+    ::close(fd);
+    errno = EFBIG;
+    return false;
+  }
   std::uint8_t buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -69,6 +99,12 @@ bool ReadBytes(const std::string& path, std::vector<std::uint8_t>* out) {
       return false;
     }
     if (n == 0) break;
+    if (out->size() + static_cast<std::size_t>(n) > limit) {  // grew while being read
+      ::close(fd);
+      out->clear();
+      errno = EFBIG;
+      return false;
+    }
     out->insert(out->end(), buffer, buffer + n);
   }
   ::close(fd);
@@ -77,7 +113,8 @@ bool ReadBytes(const std::string& path, std::vector<std::uint8_t>* out) {
 
 bool ReadBytesAt(const std::string& path, std::uint64_t offset, std::size_t most, std::vector<std::uint8_t>* out) {
   out->assign(most, 0);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::uint64_t size = 0;
+  int fd = OpenRegular(path, &size);
   if (fd < 0) {
     out->clear();
     return false;
@@ -119,7 +156,7 @@ bool Read(const std::string& path, Fields* out) {
     std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    std::size_t eq = line.find('=');
+    std::size_t eq = FieldSeparator(line);
     if (eq == std::string_view::npos || eq == 0) continue;
     out->emplace_back(Unescape(line.substr(0, eq)), Unescape(line.substr(eq + 1)));
   }

@@ -57,10 +57,14 @@ void StartAtPort(PrinterHandle* h, DWORD id) {
   });
   if (!marked) return;
   NotifyJobQueued();
-  WaitForJobStart(*h->live, kJobStartWaitMs, [id] {
-    JobRecord now;
-    return !DespoolersTakingJobs() || !LoadJob(id, &now) || (now.status & JOB_STATUS_DELETING) != 0;
-  });
+  const std::string port = printer.port;
+  WaitForJobStart(
+      *h->live, kJobStartWaitMs,
+      [id] {
+        JobRecord now;
+        return !DespoolersTakingJobs() || !LoadJob(id, &now) || (now.status & JOB_STATUS_DELETING) != 0;
+      },
+      [id, port] { return JobPrintingOnPort(port, id) != 0; });
 }
 
 // The despool thread learns that no more data will come.
@@ -227,7 +231,14 @@ DWORD EndPage(HANDLE handle) {
   if (!h) return ERROR_INVALID_HANDLE;
   JobRecord job;
   if (DWORD error = SpooledJob(h, &job)) return error;
-  if (h->pageOpen) ++h->pages;
+  if (h->pageOpen) {
+    ++h->pages;
+    const std::uint64_t end = h->written;
+    ChangeJob(h->jobId, [end](JobRecord& r) {
+      r.pageEnds.push_back(end);
+      return JobChange::Keep;
+    });
+  }
   h->pageOpen = false;
   return 0;
 }
@@ -263,6 +274,7 @@ DWORD EndDoc(HANDLE handle) {
   PrinterHandle* h = LookupHandle(handle);
   if (!h) return ERROR_INVALID_HANDLE;
   if (!h->jobId) return ERROR_SPL_NO_STARTDOC;
+  const bool pageOpen = h->pageOpen;
   if (h->pageOpen) ++h->pages;
   ::close(h->spoolFd);
   const DWORD id = h->jobId;
@@ -276,6 +288,7 @@ DWORD EndDoc(HANDLE handle) {
     job.status &= ~static_cast<DWORD>(JOB_STATUS_SPOOLING);
     job.pages = pages;
     job.size = size;
+    if (pageOpen) job.pageEnds.push_back(size);
     // Taken by the despool thread while it spooled: that thread finishes it, a deleted one too, so
     // the monitor's job end still sees the job.
     if (job.state == JobState::Printing) return JobChange::Keep;

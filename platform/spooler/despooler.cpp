@@ -67,13 +67,6 @@ std::string Upper(const std::string& text) {
   return out;
 }
 
-std::vector<std::string> PrintersOnPort(const std::string& port) {
-  std::vector<std::string> names;
-  for (const PrinterRecord& p : ListPrinters())
-    if (port::SamePortName(p.port, port)) names.push_back(p.name);
-  return names;
-}
-
 void MarkError(DWORD id, bool error) {
   AsSpooler self;
   ChangeJob(id, [error](JobRecord& r) {
@@ -91,6 +84,16 @@ bool MustStopOffering(DWORD id) {
   return (now.status & (JOB_STATUS_DELETING | JOB_STATUS_RESTART)) != 0;
 }
 
+// The port has taken the first `bytes` bytes: the job's progress, as GetJob tells it.
+void NotePrinted(DWORD id, std::uint64_t bytes) {
+  AsSpooler self;
+  ChangeJob(id, [bytes](JobRecord& r) {
+    r.bytesPrinted = bytes;
+    r.pagesPrinted = PagesWithin(r.pageEnds, bytes);
+    return JobChange::Keep;
+  });
+}
+
 enum class Ending { Done, Requeue };
 
 void Finish(DWORD id, Ending ending, DWORD attributes) {
@@ -103,6 +106,8 @@ void Finish(DWORD id, Ending ending, DWORD attributes) {
       r.state = spooling ? JobState::Spooling : JobState::Queued;
       if (!spooling) r.ownerPid = 0;
       r.status &= keep & ~static_cast<DWORD>(JOB_STATUS_RESTART | JOB_STATUS_PRINTED);
+      r.bytesPrinted = 0;
+      r.pagesPrinted = 0;
       return JobChange::Keep;
     }
     // Its spool file could not be read while it spooled: nothing of it can be printed later either.
@@ -186,6 +191,7 @@ Ending Despool(const PrinterRecord& printer, const JobRecord& job, LiveJob* live
       }
       taken = std::min<DWORD>(taken, static_cast<DWORD>(got));
       offset += taken;
+      if (taken) NotePrinted(job.id, offset);
       // A port that keeps taking nothing shows as an error on the job, which a delete can end.
       nothingTaken = taken ? 0 : nothingTaken + 1;
       const bool stalled = nothingTaken >= kStalledOffers;

@@ -125,6 +125,8 @@ std::vector<JobEntry> ListJobs(const std::string& printer) {
     e.state = StateText(job.state);
     e.size = job.size;
     e.pages = job.pages;
+    e.bytesPrinted = job.bytesPrinted;
+    e.pagesPrinted = job.pagesPrinted;
     entries.push_back(e);
   }
   return entries;
@@ -141,7 +143,7 @@ bool SpoolBytes(DWORD jobId, std::vector<std::uint8_t>* bytes) {
   spooler::AsSpooler self;
   spooler::JobRecord job;
   if (!spooler::LoadJob(jobId, &job)) return false;
-  return recfile::ReadBytes(spooler::SpoolFilePath(jobId), bytes);
+  return recfile::ReadBytes(spooler::SpoolFilePath(jobId), bytes, recfile::kSpoolFileLimit);
 }
 
 bool SpoolBytesAt(DWORD jobId, std::uint64_t offset, std::size_t most, std::vector<std::uint8_t>* bytes) {

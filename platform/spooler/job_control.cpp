@@ -62,6 +62,7 @@ DWORD GetJobInfo1(HANDLE printer, DWORD jobId, BYTE* buffer, DWORD size, DWORD* 
     info.Priority = 1;
     info.Position = 1;
     info.TotalPages = job.pages;
+    info.PagesPrinted = job.pagesPrinted;
     info.Submitted = UtcTime(job.submittedMs);
     if (base) std::memcpy(base, &info, sizeof info);
     return pack.size();

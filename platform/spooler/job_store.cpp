@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "host/system_root.h"
+#include "platform/port/port_config.h"
 #include "platform/port/record_file.h"
 #include "platform/spooler/printer_store.h"
 #include "win/spooler.h"
@@ -37,6 +39,26 @@ JobState StateFromName(const std::string& name) {
   return JobState::Spooling;
 }
 
+// "120 4500 9000": numbers kept in one field.
+std::vector<std::uint64_t> NumberList(const std::string& text) {
+  std::vector<std::uint64_t> numbers;
+  const char* p = text.c_str();
+  for (;;) {
+    char* end = nullptr;
+    const unsigned long long n = std::strtoull(p, &end, 10);
+    if (end == p) break;
+    numbers.push_back(n);
+    p = end;
+  }
+  return numbers;
+}
+
+std::string NumberListText(const std::vector<std::uint64_t>& numbers) {
+  std::string text;
+  for (const std::uint64_t n : numbers) text += (text.empty() ? "" : " ") + std::to_string(n);
+  return text;
+}
+
 bool ReadJob(DWORD id, JobRecord* out) {
   recfile::Fields f;
   if (!recfile::Read(RecordPath(id), &f)) return false;
@@ -51,6 +73,9 @@ bool ReadJob(DWORD id, JobRecord* out) {
   out->gid = static_cast<std::uint32_t>(recfile::GetNumber(f, "gid"));
   out->size = recfile::GetNumber(f, "size");
   out->pages = static_cast<DWORD>(recfile::GetNumber(f, "pages"));
+  out->pageEnds = NumberList(recfile::Get(f, "page_ends"));
+  out->bytesPrinted = recfile::GetNumber(f, "bytes_printed");
+  out->pagesPrinted = static_cast<DWORD>(recfile::GetNumber(f, "pages_printed"));
   out->submittedMs = recfile::GetNumber(f, "submitted");
   out->live = recfile::GetNumber(f, "live") != 0;
   return true;
@@ -68,6 +93,9 @@ bool WriteJob(const JobRecord& r) {
   recfile::SetNumber(&f, "gid", r.gid);
   recfile::SetNumber(&f, "size", r.size);
   recfile::SetNumber(&f, "pages", r.pages);
+  recfile::Set(&f, "page_ends", NumberListText(r.pageEnds));
+  recfile::SetNumber(&f, "bytes_printed", r.bytesPrinted);
+  recfile::SetNumber(&f, "pages_printed", r.pagesPrinted);
   recfile::SetNumber(&f, "submitted", r.submittedMs);
   recfile::SetNumber(&f, "live", r.live ? 1 : 0);
   return recfile::WriteAtomic(RecordPath(r.id), f);
@@ -174,6 +202,22 @@ bool ClaimNextJob(const std::vector<std::string>& printers, JobRecord* out) {
   return false;
 }
 
+std::vector<std::string> PrintersOnPort(const std::string& port) {
+  std::vector<std::string> names;
+  for (const PrinterRecord& p : ListPrinters())
+    if (port::SamePortName(p.port, port)) names.push_back(p.name);
+  return names;
+}
+
+DWORD JobPrintingOnPort(const std::string& port, DWORD except) {
+  const std::vector<std::string> printers = PrintersOnPort(port);
+  for (const JobRecord& job : ListJobs("")) {
+    if (job.id == except || job.state != JobState::Printing || !ProcessAlive(job.ownerPid)) continue;
+    if (std::find(printers.begin(), printers.end(), job.printer) != printers.end()) return job.id;
+  }
+  return 0;
+}
+
 bool DeleteJob(DWORD id) {
   return ChangeJob(id, [](JobRecord& r) {
     const bool inHand = (r.state == JobState::Printing || r.state == JobState::Spooling) && ProcessAlive(r.ownerPid);
@@ -181,6 +225,10 @@ bool DeleteJob(DWORD id) {
     r.status |= JOB_STATUS_DELETING;
     return JobChange::Keep;
   });
+}
+
+DWORD PagesWithin(const std::vector<std::uint64_t>& pageEnds, std::uint64_t bytes) {
+  return static_cast<DWORD>(std::upper_bound(pageEnds.begin(), pageEnds.end(), bytes) - pageEnds.begin());
 }
 
 }  // namespace spooler

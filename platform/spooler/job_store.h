@@ -25,6 +25,11 @@ struct JobRecord {
   std::uint32_t gid = 0;
   std::uint64_t size = 0;
   DWORD pages = 0;
+  // Where each page ends in the spool file, noted as the client ends it; the port taking the bytes up
+  // to a page's end counts the page printed.
+  std::vector<std::uint64_t> pageEnds;
+  std::uint64_t bytesPrinted = 0;  // taken by the port so far
+  DWORD pagesPrinted = 0;
   std::uint64_t submittedMs = 0;  // Unix time
   // Spooled while this process's spooler runs: its despool thread may take it before the document
   // ends and offer the data as it arrives.
@@ -46,5 +51,11 @@ bool ClaimNextJob(const std::vector<std::string>& printers, JobRecord* out);
 // process finishes it; any other job goes at once.
 bool DeleteJob(DWORD id);
 bool ProcessAlive(std::int64_t pid);
+// The printers whose port is `port`.
+std::vector<std::string> PrintersOnPort(const std::string& port);
+// A job other than `except` that a live process is printing on a printer of the port; 0 when none.
+DWORD JobPrintingOnPort(const std::string& port, DWORD except);
+// The pages whose ends lie within the first `bytes` bytes.
+DWORD PagesWithin(const std::vector<std::uint64_t>& pageEnds, std::uint64_t bytes);
 
 }  // namespace spooler

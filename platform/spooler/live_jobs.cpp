@@ -85,22 +85,27 @@ void EndSpooling(LiveJob& job) {
   if (found != Registry().end() && found->second.get() == &job) Registry().erase(found);
 }
 
-void WaitForJobStart(LiveJob& job, DWORD platformMs, const std::function<bool()>& giveUp) {
-  const double deadline = host::PlatformTimeMs() + platformMs;
+void WaitForJobStart(LiveJob& job, DWORD platformMs, const std::function<bool()>& giveUp,
+                     const std::function<bool()>& behind) {
+  double deadline = host::PlatformTimeMs() + platformMs;
   std::unique_lock<std::mutex> lock(job.mutex);
   for (;;) {
     if (job.startReturned) return;
     // Once current, only the StartDocPort call is waited for, however long it takes.
     std::chrono::microseconds wait = Slice(std::numeric_limits<double>::max());
     if (!job.current) {
-      const double left = deadline - host::PlatformTimeMs();
-      if (left <= 0) return;
-      wait = Slice(left);
       // The checks read files and the registry: never with the job's lock held.
       lock.unlock();
       const bool stop = giveUp() || OwnJobAhead(job);
+      const bool waitsBehind = !stop && behind();
       lock.lock();
-      if (stop && !job.current) return;
+      if (job.current) continue;
+      if (stop) return;
+      // Only the time spent behind another job counts: the next job is taken in a moment.
+      if (!waitsBehind) deadline = host::PlatformTimeMs() + platformMs;
+      const double left = deadline - host::PlatformTimeMs();
+      if (left <= 0) return;
+      wait = Slice(left);
     }
     const std::uint64_t seen = job.version;
     job.changed.wait_for(lock, wait, [&] { return job.version != seen; });

@@ -19,7 +19,8 @@ namespace spooler {
 
 // How long StartDocPrinterW waits, in platform time, for a job queued behind a busy port to become
 // current. A job that waits longer still spools and is printed when the port is free; its first page
-// then reads what the previous job's start recorded.
+// then reads what the previous job's start recorded. A job that is next for its port waits without a
+// time-out: its despool thread takes it at once, however fast the platform clock runs.
 inline constexpr DWORD kJobStartWaitMs = 300000;
 
 struct LiveJob {
@@ -46,9 +47,11 @@ std::shared_ptr<LiveJob> FindLiveJob(DWORD id);
 void NoteSpooled(LiveJob& job);      // WritePrinter added data
 void EndSpooling(LiveJob& job);      // no more data; forgets the registration
 // Waits until the job's first StartDocPort has returned. While the job is not yet current the wait
-// ends after `platformMs` of platform time, when `giveUp` says so (checked a few times a second and at
-// every change), or at once when the calling thread itself spools a job ahead of it on the same port.
-void WaitForJobStart(LiveJob& job, DWORD platformMs, const std::function<bool()>& giveUp);
+// ends after `platformMs` of platform time spent `behind` another job, when `giveUp` says so (both
+// checked a few times a second and at every change), or at once when the calling thread itself spools
+// a job ahead of it on the same port.
+void WaitForJobStart(LiveJob& job, DWORD platformMs, const std::function<bool()>& giveUp,
+                     const std::function<bool()>& behind);
 
 // Despool side.
 void MarkCurrent(LiveJob& job);

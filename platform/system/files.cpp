@@ -69,9 +69,11 @@ extern "C" PLATFORM_API HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDe
   }
   if ((flags & O_TRUNC) && !write) flags = (flags & ~(O_RDONLY | O_WRONLY | O_RDWR)) | O_RDWR;
   int fd;
+  // Opening a FIFO waits for its other end here, never on Windows: opened without waiting, then blocking as usual.
   do {
-    fd = ::open(path.c_str(), flags, kNewFileMode);
+    fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, kNewFileMode);
   } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (fd < 0) {
     DWORD error = errno == EEXIST ? ERROR_FILE_EXISTS : platform::ErrorFromErrno(errno);
     if (errno == ENOENT && (flags & O_CREAT)) error = ERROR_PATH_NOT_FOUND;
@@ -142,6 +144,20 @@ extern "C" PLATFORM_API DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSiz
   if (lpFileSizeHigh) *lpFileSizeHigh = static_cast<DWORD>(size >> 32);
   SetLastError(ERROR_SUCCESS);  // a size whose low part is 0xFFFFFFFF is told apart this way
   return static_cast<DWORD>(size);
+}
+
+extern "C" PLATFORM_API DWORD WINAPI GetFileType(HANDLE hFile) {
+  std::shared_ptr<FileObject> file = FileOf(hFile);
+  struct stat st {};
+  if (!file || ::fstat(file->fd, &st) != 0) {
+    SetLastError(file ? platform::ErrorFromErrno(errno) : ERROR_INVALID_HANDLE);
+    return FILE_TYPE_UNKNOWN;
+  }
+  SetLastError(ERROR_SUCCESS);
+  if (S_ISREG(st.st_mode)) return FILE_TYPE_DISK;
+  if (S_ISCHR(st.st_mode)) return FILE_TYPE_CHAR;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FILE_TYPE_PIPE;
+  return FILE_TYPE_UNKNOWN;
 }
 
 extern "C" PLATFORM_API DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,

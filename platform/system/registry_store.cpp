@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "host/system_root.h"
 #include "paths.h"
+#include "platform/port/record_file.h"
 #include "win/errors.h"
 
 namespace platform {
@@ -86,12 +88,13 @@ namespace {
 
 constexpr char kHeader[] = "# card platform registry 1";
 
-// Fields are written as ':' then the text with '%', blanks and line ends escaped, so an empty name survives.
+// Fields are written as ':' then the text with '%', blanks and every control byte escaped, so an empty name
+// survives and no byte of a name can split the line where the reader splits it.
 std::string EscapeField(const std::string& text) {
   std::string out = ":";
   static const char hex[] = "0123456789ABCDEF";
   for (unsigned char c : text) {
-    if (c == '%' || c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+    if (c == '%' || c == ' ' || c < 0x20 || c == 0x7F) {
       out += '%';
       out += hex[c >> 4];
       out += hex[c & 15];
@@ -174,7 +177,9 @@ bool DecodeHive(const std::string& text, Hive& hive) {
     std::string tag, path, name, type, data, extra;
     fields >> tag >> path;
     std::string keyPath;
-    if (!UnescapeField(path, keyPath) || keyPath.empty()) {
+    // A path with empty parts (a leading, doubled or trailing backslash) is read as the key the registry would
+    // make of it, so what is read can always be written back.
+    if (!UnescapeField(path, keyPath) || (keyPath = JoinKeyPath("", keyPath)).empty()) {
       hive.keys.clear();
       return false;
     }
@@ -236,16 +241,16 @@ bool StampOf(const std::string& path, FileStamp& stamp) {
   return true;
 }
 
+// The hive file, if it is a regular file of a size a hive can have.
 bool ReadWhole(const std::string& path, std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  text.clear();
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
+  std::vector<std::uint8_t> bytes;
+  if (!recfile::ReadBytes(path, &bytes, recfile::kHiveFileLimit)) {
+    std::fprintf(stderr, "registry: %s cannot be read, or is no regular file of at most %zu bytes\n", path.c_str(),
+                 recfile::kHiveFileLimit);
+    return false;
+  }
+  text.assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 // Holds the lock file of the hive for one operation.

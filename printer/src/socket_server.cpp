@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "socket_frames.h"
 #include "virtual_printer/control.h"
@@ -33,8 +34,8 @@ SocketServer::SocketServer(std::shared_ptr<VirtualPrinter> printer) : printer_(s
 
 SocketServer::~SocketServer() {
   Stop();
-  for (std::thread& thread : threads_) {
-    if (thread.joinable()) thread.join();
+  for (Client& client : clients_) {
+    if (client.thread.joinable()) client.thread.join();
   }
   if (listener_ >= 0) {
     ::close(listener_);
@@ -112,24 +113,50 @@ void SocketServer::Run() {
       ::close(client);
       continue;
     }
+    if (ReapFinished() >= kMaxClients) {
+      ::close(client);
+      continue;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
-    clients_.push_back(client);
-    threads_.emplace_back(&SocketServer::Serve, this, client);
+    Client& added = clients_.emplace_back(client);
+    added.thread = std::thread(&SocketServer::Serve, this, &added);
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (int client : clients_) ::shutdown(client, SHUT_RDWR);
+    for (const Client& client : clients_) {
+      if (!client.done) ::shutdown(client.fd, SHUT_RDWR);
+    }
   }
-  for (std::thread& thread : threads_) {
-    if (thread.joinable()) thread.join();
+  for (Client& client : clients_) {
+    if (client.thread.joinable()) client.thread.join();
   }
-  threads_.clear();
+  clients_.clear();
   ::close(listener_);
   listener_ = -1;
   ::unlink(path_.c_str());
 }
 
-void SocketServer::Serve(int client) {
+std::size_t SocketServer::ReapFinished() {
+  std::list<Client> finished;
+  std::size_t serving = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = clients_.begin(); it != clients_.end();) {
+      auto next = std::next(it);
+      if (it->done) {
+        finished.splice(finished.end(), clients_, it);
+      } else {
+        ++serving;
+      }
+      it = next;
+    }
+  }
+  for (Client& client : finished) client.thread.join();
+  return serving;
+}
+
+void SocketServer::Serve(Client* self) {
+  const int client = self->fd;
   std::uint8_t code = 0;
   std::string payload;
   while (ReceiveFrame(client, &code, &payload)) {
@@ -170,8 +197,8 @@ void SocketServer::Serve(int client) {
     if (!SendFrame(client, ok ? kReplyOk : kReplyFailed, reply)) break;
   }
   std::lock_guard<std::mutex> lock(mutex_);
-  clients_.erase(std::remove(clients_.begin(), clients_.end(), client), clients_.end());
   ::close(client);
+  self->done = true;
 }
 
 }  // namespace vprinter

@@ -244,6 +244,26 @@ TEST_F(CliPrint, RibbonRequestAnswersTheVirtualPrintersRibbon) {
   EXPECT_EQ(again.out, r.out) << again.err;
 }
 
+// The cleaning's prompts go to the person: each is answered in turn, and a Cancel (or no one left to
+// answer) ends the cleaning there instead of every prompt answering itself.
+TEST_F(CliPrint, CleaningPromptsAreAskedAndCancelEndsTheCleaning) {
+  const char* kFirst = "Remove ribbon";
+  const char* kLast = "Insert feeder  cleaning card";
+  const RunResult all = cli.RunWithInput({"request", "\\eCLEAN\\r"}, "ok\nok\nok\nok\n");
+  ASSERT_EQ(all.status, 0) << all.out << all.err;
+  EXPECT_NE(all.err.find(kFirst), std::string::npos) << all.err;
+  EXPECT_NE(all.err.find(kLast), std::string::npos) << all.err;
+  EXPECT_EQ(all.err.find("no user installed"), std::string::npos) << all.err;
+
+  for (const std::string input : {"cancel\n", ""}) {
+    const RunResult cancelled = cli.RunWithInput({"request", "\\eCLEAN\\r"}, input);
+    EXPECT_EQ(cancelled.status, 3) << input << cancelled.out << cancelled.err;
+    EXPECT_NE(cancelled.err.find(kFirst), std::string::npos) << cancelled.err;
+    EXPECT_EQ(cancelled.err.find(kLast), std::string::npos) << cancelled.err;
+    EXPECT_NE(cancelled.err.find("cancelled at the printer's prompt"), std::string::npos) << cancelled.err;
+  }
+}
+
 TEST_F(CliPrint, SettingsSetIsSeenByTheNextPrint) {
   const auto doc = cli.Write("one.json", R"({"front": [{"type": "text", "x": 50, "y": 50, "text": "Hello"}]})");
   const RunResult set = cli.Run({"settings", "set", "dmCopies=2", "head.resinContrast=9"});
@@ -320,6 +340,24 @@ TEST_F(CliPrint, CancelledJobAtAPrinterErrorSaysSoAndLeavesNoJob) {
   EXPECT_EQ(r.status, 3) << r.out << r.err;
   EXPECT_NE(r.err.find("the job was cancelled at a printer error"), std::string::npos) << r.err;
   EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
+}
+
+TEST_F(CliPrint, AFolderAtTheRibbonFileIsToldAndCancelsNothing) {
+  ASSERT_EQ(cli.Run({"print", (ExamplesDir() / "badge.json").string()}).status, 0);
+  const auto ribbonFile = cli.root() / "shared" / "Documents" / "qxRibmod.ini";
+  std::filesystem::remove(ribbonFile);
+  std::filesystem::create_directory(ribbonFile);
+  // The monitor's message that it cannot write the file is no printer error: answering it ends no job.
+  RunResult r = cli.Run({"print", "--on-error", "cancel", "--set", "manualRibbon=3", (ExamplesDir() / "badge.json").string()});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("Error opening bin file"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("cards printed: 1 of 1"), std::string::npos) << r.out;
+  // Without a ribbon chosen by hand the renderer learns none; the folder is named, not an unreachable printer.
+  r = cli.Run({"print", "--on-error", "cancel", (ExamplesDir() / "badge.json").string()});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("qxRibmod.ini is no regular file"), std::string::npos) << r.err;
+  EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
+  EXPECT_TRUE(std::filesystem::is_directory(ribbonFile));
 }
 
 TEST_F(CliPrint, UnreachablePrinterFailsAndLeavesNoJob) {

@@ -75,5 +75,40 @@ TEST(CliQueue, UnknownJobOrPrinterIsSaid) {
   EXPECT_EQ(cli.Run({"jobs", "delete", "x"}).status, 2);
 }
 
+// A port belongs to one printer: adding another on it would move the first one's jobs to the new device.
+TEST(CliQueue, APortThatIsTakenIsRefusedAndAnAddedPrinterCanBeRemoved) {
+  CliFixture cli;
+  const RunResult taken = cli.Run({"printers", "add", "Second", "--port", "usb001", "--device", "file:/tmp/x.prn"});
+  EXPECT_EQ(taken.status, 1);
+  EXPECT_NE(taken.err.find("port usb001 is taken by printer \"Quilo Tessel Card Printer\""), std::string::npos)
+      << taken.err;
+  EXPECT_EQ(cli.Run({"printers"}).out.find("file:"), std::string::npos);  // the default printer kept its device
+
+  ASSERT_EQ(cli.Run({"printers", "add", "Second", "--port", "USB005", "--device", "sim:"}).status, 0);
+  EXPECT_NE(cli.Run({"printers"}).out.find("Second  port USB005"), std::string::npos);
+  const RunResult removed = cli.Run({"printers", "remove", "Second"});
+  ASSERT_EQ(removed.status, 0) << removed.err;
+  EXPECT_EQ(cli.Run({"printers"}).out.find("Second"), std::string::npos);
+  EXPECT_NE(cli.Run({"printers", "remove", "Second"}).err.find("there is no printer \"Second\""), std::string::npos);
+  EXPECT_EQ(cli.Run({"printers", "remove", "Quilo Tessel Card Printer"}).status, 1);
+}
+
+// What a first try at the command line meets.
+TEST(CliQueue, CommandLineWordsAreNamedInTheirMessages) {
+  CliFixture cli;
+  const RunResult unknown = cli.Run({"frobnicate"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("unknown command \"frobnicate\"; the commands are print, "), std::string::npos)
+      << unknown.err;
+  const RunResult version = cli.Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("cardprint ", 0), 0u) << version.out;
+  for (const char* command : {"jobs", "printers", "printer"}) {
+    const RunResult help = cli.Run({command, "--help"});
+    EXPECT_EQ(help.out.find("(0x)"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("(1x)"), std::string::npos) << help.out;
+  }
+}
+
 }  // namespace
 }  // namespace cardprint_test

@@ -31,9 +31,10 @@ std::filesystem::path CliFixture::Write(const std::string& name, const std::stri
 
 namespace {
 
-// Starts cardprint with stdin empty and stdout, stderr into the files; 0 when it could not start.
+// Starts cardprint with stdin from `inPath` (empty: none) and stdout, stderr into the files; 0 when it
+// could not start.
 pid_t Spawn(const std::filesystem::path& root, const std::vector<std::string>& args, const std::string& outPath,
-            const std::string& errPath) {
+            const std::string& errPath, const std::string& inPath = "/dev/null") {
   std::vector<std::string> argv = {CARDPRINT_PROGRAM, "--root", root.string(), "--clock-scale", "1000"};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> pointers;
@@ -41,7 +42,7 @@ pid_t Spawn(const std::filesystem::path& root, const std::vector<std::string>& a
   pointers.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
@@ -54,11 +55,14 @@ int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 12
 
 }  // namespace
 
-RunResult CliFixture::Run(const std::vector<std::string>& args) const {
+RunResult CliFixture::Run(const std::vector<std::string>& args) const { return RunWithInput(args, ""); }
+
+RunResult CliFixture::RunWithInput(const std::vector<std::string>& args, const std::string& input) const {
   const std::string outPath = (dir_ / "stdout.txt").string();
   const std::string errPath = (dir_ / "stderr.txt").string();
+  const std::string inPath = Write("stdin.txt", input).string();
   RunResult result;
-  if (const pid_t pid = Spawn(root(), args, outPath, errPath); pid > 0) {
+  if (const pid_t pid = Spawn(root(), args, outPath, errPath, inPath); pid > 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     result.status = ExitStatus(status);

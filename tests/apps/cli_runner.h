@@ -41,6 +41,8 @@ class CliFixture {
   ~CliFixture();
   // cardprint --root ROOT --clock-scale ... args; stdin is empty.
   RunResult Run(const std::vector<std::string>& args) const;
+  // The same with `input` on stdin.
+  RunResult RunWithInput(const std::vector<std::string>& args, const std::string& input) const;
   // The same, on root `root` (default: root()), not waited for; `name` keeps its output files apart.
   std::unique_ptr<BackgroundRun> Start(const std::vector<std::string>& args, const std::string& name,
                                        const std::filesystem::path& root = {}) const;

@@ -1,3 +1,6 @@
+#include <fstream>
+#include <iterator>
+
 #include "tests/port/port_fixture.h"
 
 namespace {
@@ -32,6 +35,25 @@ TEST_F(PortTest, PortsBindOnlyToDevicesTheyCanUse) {
   EXPECT_EQ(host::PortDevice("USB003"), "sim:");
   EXPECT_TRUE(host::UnbindPort("Usb003"));
   EXPECT_EQ(host::PortDevice("USB003"), "");
+}
+
+TEST_F(PortTest, NamesWithAnySeparatorKeepTheirBinding) {
+  const char* names[] = {"A=B", "=LPT", "LPT=", "back\\slash=", "x\\=y"};
+  for (const char* name : names) ASSERT_TRUE(host::BindPort(name, std::string("file:/tmp/") + name + ".prn")) << name;
+  for (const char* name : names) EXPECT_EQ(host::PortDevice(name), std::string("file:/tmp/") + name + ".prn") << name;
+  EXPECT_EQ(host::ListPorts().size(), std::size(names));
+  EXPECT_EQ(host::PortDevice("A"), "");
+}
+
+TEST_F(PortTest, APortTableThatIsNoRegularFileIsNotRead) {
+  const std::string table = host::RootFolderPath(host::RootFolder::Spool) + "/ports.txt";
+  std::filesystem::create_directories(host::RootFolderPath(host::RootFolder::Spool));
+  std::filesystem::create_symlink("/dev/zero", table);
+  EXPECT_EQ(host::PortDevice("LPT1:"), "");
+  EXPECT_TRUE(host::ListPorts().empty());
+  std::filesystem::remove(table);
+  { std::ofstream(table) << std::string(2u << 20, 'x') << "=file:/tmp/big.prn\n"; }  // beyond any port table
+  EXPECT_TRUE(host::ListPorts().empty());
 }
 
 TEST_F(PortTest, TheTableHasTheEntriesOfAPortMonitor) {

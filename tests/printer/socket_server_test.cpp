@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "virtual_printer/link.h"
 #include "virtual_printer/server.h"
@@ -82,6 +84,40 @@ TEST(SocketServer, RefusesAPathThatIsNotASocket) {
   EXPECT_FALSE(server.Listen(dir / "plain", &error));
   EXPECT_NE(error.find("not a socket"), std::string::npos) << error;
   EXPECT_TRUE(std::filesystem::exists(dir / "plain"));
+}
+
+TEST(SocketServer, KeepsServingThroughManyConnectionsAndCapsThoseAtOnce) {
+  vptest::TempDir dir;
+  vprinter::SocketServer server(std::make_shared<vprinter::VirtualPrinter>(vprinter::PrinterOptions{}));
+  std::string error;
+  ASSERT_TRUE(server.Listen(dir / "printer.sock", &error)) << error;
+  std::thread serving([&server] { server.Run(); });
+  std::uint8_t status = 0;
+  // Finished clients are reaped: far more connections, one after the other, than threads could stay joinable.
+  for (int i = 0; i < 40000; ++i) {
+    auto link = vprinter::ConnectSocket(dir / "printer.sock", &error);
+    ASSERT_TRUE(link) << i << ": " << error;
+    ASSERT_TRUE(link->Status(&status)) << i;
+  }
+  // Those served at once are capped; one more is closed at once, and the server goes on.
+  std::vector<std::unique_ptr<vprinter::Link>> open;
+  for (std::size_t i = 0; i < vprinter::SocketServer::kMaxClients; ++i) {
+    open.push_back(vprinter::ConnectSocket(dir / "printer.sock", &error));
+    ASSERT_TRUE(open.back() && open.back()->Status(&status)) << i;
+  }
+  auto extra = vprinter::ConnectSocket(dir / "printer.sock", &error);
+  EXPECT_FALSE(extra && extra->Status(&status));
+  open.pop_back();
+  bool servedAgain = false;
+  for (int attempt = 0; attempt < 5000 && !servedAgain; ++attempt) {
+    auto link = vprinter::ConnectSocket(dir / "printer.sock", &error);
+    servedAgain = link && link->Status(&status);
+    if (!servedAgain) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the closed one winds up
+  }
+  EXPECT_TRUE(servedAgain);
+  for (auto& link : open) EXPECT_TRUE(link->Status(&status));
+  server.Stop();
+  serving.join();
 }
 
 TEST(SocketServer, ExecutableStartsQuicklyAndStopsOnSigterm) {

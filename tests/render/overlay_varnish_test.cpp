@@ -320,5 +320,17 @@ TEST(ScaleToCard, TinyAndOddPicturesCoverTheCard) {
   EXPECT_FALSE(CardBlack(three, 683, 427));
 }
 
+TEST(ScaleToCard, WideOneRowPictureKeepsItsLastDot) {
+  // One row far wider than the card, black only in its very last dot: the card's last column, every row.
+  std::vector<BYTE> bits(100001, 0xFF);
+  bits.back() = 0xFE;
+  const render::OneBitPicture p{bits.data(), bits.size(), static_cast<int>(bits.size() * 8), 1, true};
+  const std::vector<BYTE> card = render::ScaleToCard(p);
+  for (int y = 0; y < 640; ++y) {
+    ASSERT_TRUE(CardBlack(card, 1023, y)) << y;
+    ASSERT_FALSE(CardBlack(card, 1022, y)) << y;
+  }
+}
+
 }  // namespace
 }  // namespace render_test

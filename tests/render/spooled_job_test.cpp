@@ -1,6 +1,10 @@
 // Whole documents through the application calls, the engine, the driver and the spooler: the spooled
 // job is the byte stream the page sequence promises. Also where the ribbon file is looked for.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <fstream>
 #include <vector>
@@ -117,6 +121,21 @@ TEST_F(SpooledJob, MissingRibbonFileReadsAsNoRibbon) {
   const render::RibbonInfo info = render::ReadRibbonFile();
   EXPECT_EQ(info.code, 0);
   EXPECT_EQ(info.model, "");
+}
+
+TEST_F(SpooledJob, OnlyARegularRibbonFileIsRead) {
+  // A FIFO planted at the path: the reader neither waits for a writer nor reads from it.
+  const std::string path = host::RootFolderPath(host::RootFolder::CommonDocuments) + "/qxRibmod.ini";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(render::ReadRibbonFile().code, 0);
+  std::remove(path.c_str());
+  ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);  // a device never ends
+  EXPECT_EQ(render::ReadRibbonFile().code, 0);
+  std::remove(path.c_str());
+  WriteRibbonFile(host::RootFolder::CommonDocuments, "Ribbon=3\rModel=" + std::string(8000, 'x') + "\r");
+  EXPECT_EQ(render::ReadRibbonFile().code, 0);  // far larger than any the monitor writes
+  WriteRibbonFile(host::RootFolder::CommonDocuments, "Ribbon=3\rModel=documents\r");
+  EXPECT_EQ(render::ReadRibbonFile().code, 3);
 }
 
 }  // namespace

@@ -248,3 +248,52 @@ TEST_F(SpoolerTest, PrintToFileMovesThePrinterToAFilePort) {
 }
 
 }  // namespace
+
+namespace {
+
+// Progress a queue window or a waiting client reads while the port takes the job.
+TEST_F(SpoolerTest, PagesAndBytesPrintedMoveAsThePortTakesTheJob) {
+  AddFilePrinter("Progress");
+  host::SetDespoolChunk(500);
+  HANDLE h = Open("Progress");
+  std::u16string doc = u"three pages", raw = u"RAW";
+  DOC_INFO_1W info{doc.data(), nullptr, raw.data()};
+  const DWORD id = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(id, 0u);
+  auto page = Pattern(1000);
+  for (int n = 0; n < 3; ++n) {
+    DWORD written = 0;
+    ASSERT_TRUE(StartPagePrinter(h));
+    ASSERT_TRUE(WritePrinter(h, page.data(), static_cast<DWORD>(page.size()), &written));
+    ASSERT_TRUE(EndPagePrinter(h));
+  }
+  ASSERT_TRUE(EndDocPrinter(h));
+  struct Seen {
+    std::uint64_t bytes;
+    DWORD pages, infoPages;
+  };
+  std::vector<Seen> seen;
+  passmon::State().onWrite = [&](DWORD) {
+    const auto jobs = host::ListJobs("Progress");
+    ASSERT_EQ(jobs.size(), 1u);
+    DWORD needed = 0;
+    GetJobW(h, id, 1, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(GetJobW(h, id, 1, buffer.data(), needed, &needed));
+    seen.push_back({jobs[0].bytesPrinted, jobs[0].pagesPrinted,
+                    reinterpret_cast<const JOB_INFO_1W*>(buffer.data())->PagesPrinted});
+  };
+  ASSERT_TRUE(host::StartSpooler());
+  ASSERT_TRUE(host::WaitForJob(id, kWait));
+  host::StopSpooler();
+  ClosePrinter(h);
+  // Each offer of 500 bytes is looked at before the port takes it.
+  ASSERT_EQ(seen.size(), 6u);
+  for (std::size_t n = 0; n < seen.size(); ++n) {
+    EXPECT_EQ(seen[n].bytes, 500u * n) << "offer " << n;
+    EXPECT_EQ(seen[n].pages, n / 2) << "offer " << n;
+    EXPECT_EQ(seen[n].infoPages, n / 2) << "offer " << n;
+  }
+}
+
+}  // namespace

@@ -1,5 +1,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <fstream>
 #include <sstream>
@@ -229,6 +232,42 @@ TEST_F(RegistryTest, ADamagedHiveIsReportedAndLeftAlone) {
   std::stringstream contents;
   contents << in.rdbuf();
   EXPECT_EQ(contents.str(), "not a hive\n");
+}
+
+TEST_F(RegistryTest, WhatIsReadIsWrittenBackReadably) {
+  // A hive with key paths of empty parts, as a hand or an old writer may leave them.
+  const std::string file = root_.path() + "/registry/hive.txt";
+  { std::ofstream(file, std::ios::trunc) << "# card platform registry 1\n"
+                                          "K :\\HKEY_LOCAL_MACHINE\\Evil\n"
+                                          "K :HKEY_LOCAL_MACHINE\\A\\\\B\\\n"
+                                          "V :\\HKEY_LOCAL_MACHINE\\Evil :n 4 :01000000\n"; }
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Evil", 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(GetDword(key, u"n"), 1u);
+  RegCloseKey(key);
+  // Names with every control byte the reader takes for a blank: written escaped, read back the same.
+  key = Create(u"SOFTWARE\\Names");
+  const std::u16string names[] = {u"vertical\vtab", u"form\ffeed", u"bell\a", u"esc\x1b"};
+  for (const auto& name : names) ASSERT_EQ(SetDword(key, name.c_str(), 7), ERROR_SUCCESS);
+  RegCloseKey(key);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"A\\B", 0, KEY_READ, &key), ERROR_SUCCESS);  // written back, read again
+  RegCloseKey(key);
+  { std::ofstream(file, std::ios::app) << "\n"; }  // a change to the file makes the next call read it anew
+  key = Create(u"SOFTWARE\\Names");
+  for (const auto& name : names) EXPECT_EQ(GetDword(key, name.c_str()), 7u);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, AHiveThatIsNoRegularFileIsNotRead) {
+  HKEY key = Create(u"SOFTWARE\\Before");
+  RegCloseKey(key);
+  const std::string file = root_.path() + "/registry/hive.txt";
+  std::remove(file.c_str());
+  ASSERT_EQ(::symlink("/dev/zero", file.c_str()), 0);
+  testing::internal::CaptureStderr();
+  key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Before", 0, KEY_READ, &key), ERROR_CANTREAD);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("no regular file"), std::string::npos);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The settings and capability entry points, called the way the spooler and the engine call them.
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "common/settings_defaults.h"
 #include "host/debug_output.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/settings/printer_records.h"
 
 namespace {
 
@@ -168,6 +171,39 @@ TEST_F(UiTest, DeviceCapabilitiesAnswerTheirTable) {
   EXPECT_EQ(std::u16string(text), u"Card Feeder");
   EXPECT_EQ(caps(printer_, name_.data(), DC_PAPERNAMES, text, nullptr), 1u);
   EXPECT_EQ(std::u16string(text), u"86mmx54mm Card");
+}
+
+TEST_F(UiTest, CapabilitiesReadNoFurtherThanAShortRecord) {
+  // A record of only its sizes, in a buffer of exactly that length: the orientation lies beyond it.
+  auto caps = Entry<PFN_DrvDeviceCapabilities>("DrvDeviceCapabilities");
+  std::vector<BYTE> bytes(offsetof(DEVMODEW, dmFields), 0);
+  auto* record = reinterpret_cast<DEVMODEW*>(bytes.data());
+  record->dmSize = static_cast<WORD>(bytes.size());
+  POINT point{-1, -1};
+  EXPECT_EQ(caps(printer_, name_.data(), DC_PAPERSIZE, &point, record), 1u);
+  EXPECT_EQ(point.x, 541);
+  EXPECT_EQ(caps(printer_, name_.data(), DC_MAXEXTENT, &point, record), 0u);
+  EXPECT_EQ(point.x, 866);
+}
+
+TEST_F(UiTest, ARecordCutToTheCallersBufferStatesOnlyWhatItHolds) {
+  // The caller's own record: 100 public bytes and a whole private part, in a buffer of exactly that size. A
+  // whole record written back into it must not claim 2436 bytes, or the next read of it runs 112 bytes past.
+  const std::size_t room = 100 + card::kPrivateSize;
+  std::vector<BYTE> bytes(room, 0);
+  auto* caller = reinterpret_cast<DEVMODEW*>(bytes.data());
+  card::CardDevmode whole = Filled(0x11);
+  cardprops::CopyRecordInto(caller, room, card::AsDevmode(&whole.dm), card::kRecordSize);
+  EXPECT_EQ(caller->dmSize, card::kPublicSize);
+  EXPECT_LE(static_cast<std::size_t>(caller->dmSize) + caller->dmDriverExtra, room);
+  EXPECT_EQ(cardprops::FullPrivatePart(caller), nullptr);
+  const card::CardSettings fallback = Filled(0x22).settings;
+  const card::CardDevmode completed = cardprops::CompleteRecord(*caller, fallback);
+  EXPECT_EQ(std::memcmp(&completed.settings, &fallback, sizeof fallback), 0);
+  // A buffer that holds the record takes it whole.
+  card::CardDevmode target{};
+  cardprops::CopyRecordInto(card::AsDevmode(&target.dm), sizeof target, card::AsDevmode(&whole.dm), card::kRecordSize);
+  EXPECT_EQ(std::memcmp(&target, &whole, sizeof whole), 0);
 }
 
 TEST_F(UiTest, PaperSizeAndMaximumExtentFollowTheOrientation) {

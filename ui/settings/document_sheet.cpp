@@ -180,7 +180,7 @@ void SetResult(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header, const SET
   if (header->pdmOut != nullptr) {
     // Never more than the caller's buffer: cbOut when it says, else the size the caller was told.
     std::size_t room = header->cbOut != 0 ? header->cbOut : card::kRecordSize;
-    std::memcpy(header->pdmOut, state.current, std::min(state.currentSize, room));
+    CopyRecordInto(header->pdmOut, room, state.current, state.currentSize);
   }
   State().sharedSettings = *state.currentPrivate;
 }

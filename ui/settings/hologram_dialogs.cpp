@@ -64,9 +64,13 @@ const AreaDialogKind kHologramAreaDialog{
     kHologramIds,
 };
 
+namespace {
+
 INT_PTR CALLBACK HologramAreaDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
   return AreaDialogProc(kHologramAreaDialog, dialog, msg, wParam, lParam);
 }
+
+}  // namespace
 
 INT_PTR CALLBACK HologramDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
   card::CardSettings* s = EditedSettings();

@@ -13,6 +13,5 @@ inline constexpr WORD kMostHologramCopies = 1500;
 extern const AreaDialogKind kHologramAreaDialog;
 
 INT_PTR CALLBACK HologramDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK HologramAreaDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 
 }  // namespace cardprops

@@ -1,6 +1,7 @@
 #include "ui/settings/printer_records.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "common/settings_defaults.h"
@@ -139,6 +140,14 @@ card::CardDevmode CompleteRecord(const DEVMODEW& record, const card::CardSetting
   card::CardSettings* own = FullPrivatePart(const_cast<DEVMODEW*>(&record));
   complete.settings = own != nullptr ? *own : fallback;
   return complete;
+}
+
+void CopyRecordInto(DEVMODEW* out, std::size_t room, const DEVMODEW* record, std::size_t size) {
+  if (room < offsetof(DEVMODEW, dmFields)) return;  // not even the sizes fit
+  std::memmove(out, record, std::min(size, room));
+  if (size <= room) return;
+  out->dmSize = static_cast<WORD>(std::min<std::size_t>(out->dmSize, room));
+  out->dmDriverExtra = static_cast<WORD>(std::min<std::size_t>(out->dmDriverExtra, room - out->dmSize));
 }
 
 }  // namespace cardprops

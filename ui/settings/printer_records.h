@@ -51,5 +51,8 @@ card::CardSettings* FullPrivatePart(DEVMODEW* record);
 // The caller's record as a whole record: its public part (as much as it has) and its private part when it
 // carries all of it; otherwise the private part is taken from `fallback`.
 card::CardDevmode CompleteRecord(const DEVMODEW& record, const card::CardSettings& fallback);
+// Copies a record of `size` bytes into a caller's buffer of `room` bytes. When it does not fit, the copy's
+// dmSize and dmDriverExtra are cut to what the buffer holds, so the record never states more than is there.
+void CopyRecordInto(DEVMODEW* out, std::size_t room, const DEVMODEW* record, std::size_t size);
 
 }  // namespace cardprops

@@ -28,6 +28,12 @@ inline constexpr DWORD kDefaultFields = 0x07805F03;
 
 bool Has(const DEVMODEW& record, std::size_t offset, std::size_t size) { return record.dmSize >= offset + size; }
 
+// The record's orientation when it holds the field (a short record stops before it), else 0.
+SHORT OrientationOf(const DEVMODEW* record) {
+  if (record == nullptr || !Has(*record, offsetof(DEVMODEW, dmOrientation), sizeof(SHORT))) return 0;
+  return record->dmOrientation;
+}
+
 void FillSharedFrom(const card::CardSettings& settings) {
   if (!SharedSettingsFilled()) State().sharedSettings = settings;
 }
@@ -192,7 +198,7 @@ DWORD DeviceCapabilities(WORD capability, void* output, const DEVMODEW* record) 
     case DC_FIELDS: return kDefaultFields;
     case DC_PAPERS: WriteWord(output, 258); return 1;
     case DC_PAPERSIZE:
-      if (record != nullptr && record->dmOrientation == DMORIENT_LANDSCAPE) {
+      if (OrientationOf(record) == DMORIENT_LANDSCAPE) {
         WritePoint(output, 866, 541);
       } else {
         WritePoint(output, 541, 866);
@@ -201,7 +207,7 @@ DWORD DeviceCapabilities(WORD capability, void* output, const DEVMODEW* record) 
     case DC_MINEXTENT: WritePoint(output, 1, 1); return 0;
     case DC_MAXEXTENT:
       if (record != nullptr) {
-        if (record->dmOrientation == DMORIENT_PORTRAIT) {
+        if (OrientationOf(record) == DMORIENT_PORTRAIT) {
           WritePoint(output, 541, 866);
         } else {
           WritePoint(output, 866, 541);

@@ -25,8 +25,8 @@ static_assert(offsetof(OPTPARAM, lParam) == (kWide ? 24 : 12));
 static_assert(offsetof(OPTITEM, UserItemID) == (kWide ? 53 : 33));
 
 constexpr ULONG_PTR kIconLibrary = 1002;
-constexpr ULONG_PTR kIconPrinter = 64000;
-constexpr ULONG_PTR kIconInformation = 64080;
+constexpr ULONG_PTR kIconPrinter = IDI_CPSUI_EMPTY;
+constexpr ULONG_PTR kIconInformation = IDI_CPSUI_DEVICE_FEATURE;
 constexpr WORD kPushEnableAlways = OTS_PUSH_ENABLE_ALWAYS;
 
 struct ButtonSpec {

@@ -21,6 +21,8 @@ PLATFORM_API bool BindPort(const std::string& port, const std::string& deviceUri
 PLATFORM_API bool UnbindPort(const std::string& port);
 // The device address of a port, or "" when the port is not bound.
 PLATFORM_API std::string PortDevice(const std::string& port);
+// Port names compare without regard to case: usb001 is USB001.
+PLATFORM_API bool SamePortName(const std::string& a, const std::string& b);
 PLATFORM_API std::vector<std::pair<std::string, std::string>> ListPorts();
 
 // The port monitor's table (all 17 entries), as the spooler hands it to a language monitor.

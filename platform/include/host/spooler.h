@@ -45,6 +45,8 @@ struct JobEntry {
   std::string state;    // "spooling", "queued", "printing", "printed"
   std::uint64_t size = 0;
   DWORD pages = 0;
+  std::uint64_t bytesPrinted = 0;  // taken by the port so far
+  DWORD pagesPrinted = 0;          // pages whose every byte the port has taken
 };
 // Jobs of one printer, or of all when `printer` is empty, oldest first.
 PLATFORM_API std::vector<JobEntry> ListJobs(const std::string& printer = "");

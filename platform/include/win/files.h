@@ -33,6 +33,11 @@
 
 #define MOVEFILE_REPLACE_EXISTING 0x00000001u
 
+#define FILE_TYPE_UNKNOWN 0x0000
+#define FILE_TYPE_DISK 0x0001
+#define FILE_TYPE_CHAR 0x0002
+#define FILE_TYPE_PIPE 0x0003
+
 // Overlapped I/O is not offered; the parameter must be null.
 struct OVERLAPPED;
 using LPOVERLAPPED = OVERLAPPED*;
@@ -46,6 +51,8 @@ PLATFORM_API BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOf
 PLATFORM_API BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                                    LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped);
 PLATFORM_API DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
+// FILE_TYPE_DISK for a regular file, FILE_TYPE_CHAR for a device, FILE_TYPE_PIPE for a FIFO or socket.
+PLATFORM_API DWORD WINAPI GetFileType(HANDLE hFile);
 PLATFORM_API DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,
                                          DWORD dwMoveMethod);
 PLATFORM_API BOOL WINAPI FlushFileBuffers(HANDLE hFile);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "ipp_servers.h"
 
@@ -15,6 +17,8 @@ class IppConformance : public ::testing::Test {
     ASSERT_TRUE(server.ok()) << "the server did not start";
     std::string output;
     ASSERT_TRUE(server.AddPrinter("card", "sim:", &output)) << output;
+    // The printer's up-time counts whole seconds from its creation, and conformance wants it above 0.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   }
   TempDir dir;
   IppServer server{dir.path()};

@@ -131,8 +131,6 @@ IppServer::IppServer(const std::filesystem::path& dir, double clockScale) : dir_
                         std::string("clock-scale=") + scale},
                        dir / "ipp-server.txt") &&
         WaitForPort(port_);
-  // The printer's up-time counts whole seconds, and conformance wants it above 0.
-  if (ok_) std::this_thread::sleep_for(1100ms);
 }
 
 std::string IppServer::SystemUri() const { return "ipp://localhost:" + std::to_string(port_) + "/ipp/system"; }
