@@ -45,6 +45,12 @@ bool RibbonInformationPresent() {
   return std::filesystem::is_regular_file(RibbonInformationPath(), ec);
 }
 
+bool RibbonInformationBlocked() {
+  std::error_code ec;
+  const auto status = std::filesystem::status(RibbonInformationPath(), ec);
+  return !ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+}
+
 JobStartResult RunJobStart(const PrinterConnection& printer, const std::function<bool()>& cancelled,
                            std::string* error) {
   std::u16string document = kJobStartDocument;

@@ -12,6 +12,9 @@ namespace cardprint {
 // The file in the shared folder the system uses for it (which depends on the system's version string).
 std::string RibbonInformationPath();
 bool RibbonInformationPresent();
+// Something that is no regular file (a folder, say) stands at the file's place: the monitor cannot replace
+// it, and tells so in a message box that leaves the job going on, but the renderer learns no ribbon.
+bool RibbonInformationBlocked();
 
 enum class JobStartResult {
   Done,         // the printer was asked; the ribbon information is written

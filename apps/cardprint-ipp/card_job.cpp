@@ -148,8 +148,10 @@ bool PrintCardJob(pappl_job_t* job, pappl_pr_options_t* options, CardJobData* da
 
   CardRequest request;
   request.twoSided = options->sides != PAPPL_SIDES_ONE_SIDED;
-  // PAPPL hands every copy over as pages of its own.
-  request.copies = 1;
+  // PAPPL's picture placement hands every copy of a picture over as pages of its own; raster pages come
+  // once, and the driver replays the card for each copy.
+  const std::string format = papplJobGetFormat(job) != nullptr ? papplJobGetFormat(job) : "";
+  request.copies = format == "image/png" || format == "image/jpeg" ? 1 : options->copies;
   request.monochrome = data->monochrome;
   for (int i = 0; i < options->num_vendor; ++i)
     request.vendor.emplace_back(options->vendor[i].name, options->vendor[i].value);

@@ -6,25 +6,10 @@
 #include <cctype>
 #include <set>
 
-// The leak checker's switches, present only when the process runs under it.
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
+#include "host/fontconfig_setup.h"
 
 namespace cardprint {
 namespace {
-
-// fontconfig's configuration parse leaves a few bytes unreachable for the life of the process; under the
-// leak checker they are not ours to report. Whoever asks fontconfig first in the process parses it, so it is
-// done here as the engine does it.
-void InitFontconfig() {
-  static const bool done = [] {
-    if (__lsan_disable != nullptr) __lsan_disable();
-    FcInit();
-    if (__lsan_enable != nullptr) __lsan_enable();
-    return true;
-  }();
-  (void)done;
-}
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -34,7 +19,7 @@ std::string Lower(std::string s) {
 }  // namespace
 
 std::string MatchedFamily(const std::string& family) {
-  InitFontconfig();
+  host::InitFontconfig();
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(""));
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);

@@ -61,6 +61,10 @@ std::string PortText(const PrinterDevice& device) {
 // Why the first page could not start when no job start happened at the printer: the renderer had no
 // ribbon information because the port never started the job.
 std::string NoJobStartText(const PrinterDevice& device) {
+  if (RibbonInformationBlocked())
+    return "the printer's ribbon is not known: " + RibbonInformationPath() +
+           " is no regular file, so the printer's answer cannot be kept there; remove it, or choose a ribbon with "
+           "--set manualRibbon=N";
   if (device.device.rfind("file:", 0) == 0) {
     std::string choices;
     for (WORD n = 1; n <= 10; ++n)
@@ -356,7 +360,7 @@ int LearnTheRibbon(const PrinterConnection& printer, const ErrorAnswers& answers
                       OneLine(answerer.LastBoxText()),
                   kExitCancelled);
     case JobStartResult::Unreachable:
-      if (device.device.rfind("file:", 0) == 0) return Fail(NoJobStartText(device));
+      if (device.device.rfind("file:", 0) == 0 || RibbonInformationBlocked()) return Fail(NoJobStartText(device));
       return Fail("the printer's ribbon is not known and " + NoJobStartText(device) +
                   "; make it reachable, or choose a ribbon with --set manualRibbon=N");
     case JobStartResult::Failed:
@@ -374,6 +378,9 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
   // The root first: the spooler works on the root chosen when it starts, and must not touch another.
   std::string rootError;
   if (!OpenSystemRoot(common.root, &rootError)) return Fail(rootError);
+  // The root's virtual printer's cards, looked at before the spooler starts: it takes up at once a job an
+  // earlier program left in the queue, and the cards of that job are not this job's.
+  const std::set<unsigned> rootCardsBefore = CardFolders(VirtualPrinterStateDir());
   // The spooler runs from the start: the settings library asks the printer for its ribbon and encoder.
   SpoolerRun spooler;
   if (!spooler.started) return Fail("the print spooler could not start");
@@ -383,7 +390,7 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
   std::string error;
   PrinterDevice device;
   if (!FindPrinterDevice(printer, &device, &error)) return Fail(error);
-  const std::set<unsigned> cardsBefore = device.stateDir.empty() ? std::set<unsigned>() : CardFolders(device.stateDir);
+  const std::set<unsigned> cardsBefore = device.stateDir.empty() ? std::set<unsigned>() : rootCardsBefore;
   const long servedBefore = ServedCardsOut(device);
 
   const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);

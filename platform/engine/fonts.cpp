@@ -14,15 +14,12 @@
 #include <new>
 #include <tuple>
 
+#include "host/fontconfig_setup.h"
 #include "host/text.h"
 #include "platform/engine/live_objects.h"
 #include "platform/engine/rasterize.h"
 #include "win/errors.h"
 #include "win/last_error.h"
-
-// The leak checker's switches, present only when the process runs under it.
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
 
 namespace engine {
 namespace {
@@ -40,11 +37,7 @@ FT_Library Library() {
   static FT_Library library = [] {
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
-    // fontconfig's configuration parse leaves a few bytes unreachable for the life of the process;
-    // under the leak checker they are not ours to report.
-    if (__lsan_disable != nullptr) __lsan_disable();
-    FcInit();
-    if (__lsan_enable != nullptr) __lsan_enable();
+    host::InitFontconfig();
     return lib;
   }();
   return library;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "host/fontconfig_setup.h"
 #include "host/front_end.h"
 #include "host/text.h"
 #include "platform/window/shown_text.h"
@@ -417,6 +418,8 @@ std::vector<unsigned char> FrontPicture(const FrontView& view) {
       height = BoxHeight(view);
       break;
   }
+  // cairo's text asks fontconfig, which must be set up the quiet way first.
+  InitFontconfig();
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   cairo_t* cr = cairo_create(surface);
   Use(cr, kFace);

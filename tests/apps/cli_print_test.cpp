@@ -342,6 +342,24 @@ TEST_F(CliPrint, CancelledJobAtAPrinterErrorSaysSoAndLeavesNoJob) {
   EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
 }
 
+TEST_F(CliPrint, AFolderAtTheRibbonFileIsToldAndCancelsNothing) {
+  ASSERT_EQ(cli.Run({"print", (ExamplesDir() / "badge.json").string()}).status, 0);
+  const auto ribbonFile = cli.root() / "shared" / "Documents" / "qxRibmod.ini";
+  std::filesystem::remove(ribbonFile);
+  std::filesystem::create_directory(ribbonFile);
+  // The monitor's message that it cannot write the file is no printer error: answering it ends no job.
+  RunResult r = cli.Run({"print", "--on-error", "cancel", "--set", "manualRibbon=3", (ExamplesDir() / "badge.json").string()});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("Error opening bin file"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("cards printed: 1 of 1"), std::string::npos) << r.out;
+  // Without a ribbon chosen by hand the renderer learns none; the folder is named, not an unreachable printer.
+  r = cli.Run({"print", "--on-error", "cancel", (ExamplesDir() / "badge.json").string()});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("qxRibmod.ini is no regular file"), std::string::npos) << r.err;
+  EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
+  EXPECT_TRUE(std::filesystem::is_directory(ribbonFile));
+}
+
 TEST_F(CliPrint, UnreachablePrinterFailsAndLeavesNoJob) {
   const auto socket = cli.dir() / "nobody.sock";
   const RunResult add = cli.Run({"printers", "add", "Far", "--port", "USB009", "--device", "sim:unix:" + socket.string()});

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "host/driver_files.h"
+#include "host/spooler.h"
 #include "tests/ui/device_fixture.h"
 #include "win/user.h"
 #include "ui/tools/about_dialog.h"
@@ -67,6 +68,22 @@ TEST_F(DeviceSheetTest, AboutWithoutTheLogoFileShowsItsTexts) {
   EXPECT_EQ(seen.templateId, 102);
   EXPECT_EQ(seen.version, u"Version 7.00.08");
   EXPECT_EQ(seen.logoDots, 0);
+}
+
+// The page keeps the record it read, but a printer gone from the system has no driver to tell where the logo
+// lies: the texts show, the logo area stays empty.
+TEST_F(DeviceSheetTest, AboutWithoutTheDriverInformationShowsItsTexts) {
+  AboutSeen seen;
+  user_.PushDialog(Look(&seen));
+  ShowDevice([&](host::SheetSession& sheet) {
+    EXPECT_TRUE(host::DeletePrinter(kPrinter));
+    EXPECT_EQ(PushDialogItem(sheet, kAboutItem), IDOK);
+    sheet.Cancel();
+  });
+  EXPECT_EQ(seen.templateId, 102);
+  EXPECT_EQ(seen.version, u"Version 7.00.08");
+  EXPECT_EQ(seen.logoDots, 0);
+  EXPECT_EQ(seen.outsideDots, 0);
 }
 
 TEST_F(DeviceSheetTest, DocumentPageAboutOpensTheSameDialog) {

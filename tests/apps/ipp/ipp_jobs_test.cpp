@@ -72,6 +72,17 @@ TEST_F(IppJobs, TwoSidedRasterPrintsOneCardWithBothSides) {
   EXPECT_TRUE(std::filesystem::exists(cards[0] / "back.png"));
 }
 
+TEST_F(IppJobs, CopiesOfARasterCardAreEachPrinted) {
+  const auto file = dir.path() / "two.pwg";
+  ASSERT_TRUE(WriteCardRaster(file, {{{200, 30, 30}}, {{30, 30, 200}}}, "two-sided-long-edge"));
+  const Ran ran = Print(file, "image/pwg-raster", {"sides=two-sided-long-edge", "copies=3"});
+  ASSERT_EQ(ran.status, 0) << ran.output;
+  ASSERT_TRUE(WaitForCards(Cards(), 3));
+  const auto cards = PrintedCards(Cards());
+  EXPECT_EQ(cards.size(), 3u);
+  for (const auto& card : cards) EXPECT_TRUE(std::filesystem::exists(card / "back.png")) << card;
+}
+
 TEST_F(IppJobs, CopiesOfAPictureAreCardsOfTheirOwn) {
   const Ran ran = Print(ExamplesDir() / "photo.png", "image/png", {"copies=2"});
   ASSERT_EQ(ran.status, 0) << ran.output;
