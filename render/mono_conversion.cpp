@@ -33,7 +33,18 @@ constexpr Products kBlueLuma = ProductsOf(0.114);
 
 }  // namespace
 
-int Luma(const BYTE* dot) { return static_cast<int>(kRedLuma[dot[2]] + kGreenLuma[dot[1]] + kBlueLuma[dot[0]]); }
+namespace {
+// In thousandths the sum is an integer and its whole part the formula's, except where it is a whole
+// number exactly: there the doubles may fall just short, so those few take the doubles' way.
+inline int LumaOf(const BYTE* dot) {
+  const unsigned thousandths = 299u * dot[2] + 587u * dot[1] + 114u * dot[0];
+  const unsigned whole = thousandths / 1000;
+  if (thousandths != whole * 1000) return static_cast<int>(whole);
+  return static_cast<int>(kRedLuma[dot[2]] + kGreenLuma[dot[1]] + kBlueLuma[dot[0]]);
+}
+}  // namespace
+
+int Luma(const BYTE* dot) { return LumaOf(dot); }
 
 int Darkness(const BYTE* dot) { return ((255 - dot[0]) * 11 + (255 - dot[1]) * 59 + (255 - dot[2]) * 30) / 100; }
 
@@ -83,10 +94,9 @@ struct RowSpread {
 // The spread of a finished row into the next one: a white dot sends 255 - v toward black, a black dot
 // v and then 255 toward white, to the five dots below it with the weights 2, 4, 8, 4, 2 out of 32,
 // each share truncated on its own. Written as each dot's amounts and then the sum of every dot's five
-// sources, loops the compiler vectorises. The next row's errors go toward white and toward black side
-// by side, as the row loop reads them.
+// sources, loops the compiler vectorises.
 void SpreadToNextRow(const std::uint16_t* __restrict outcome, int w, RowSpread& spread,
-                     std::uint16_t* __restrict errors) {
+                     std::uint16_t* __restrict toWhite, std::uint16_t* __restrict toBlack) {
   using U16 = std::uint16_t;
   U16* __restrict whiteError = spread.whiteError;
   U16* __restrict blackError = spread.blackError;
@@ -103,8 +113,8 @@ void SpreadToNextRow(const std::uint16_t* __restrict outcome, int w, RowSpread& 
     return (a[x - 2] >> 4) + (a[x - 1] >> 3) + (a[x] >> 2) + (a[x + 1] >> 3) + (a[x + 2] >> 4);
   };
   for (int x = 0; x < w; ++x) {
-    errors[2 * x] = static_cast<U16>(sum(blackError, x) + sum(blackFull, x));
-    errors[2 * x + 1] = static_cast<U16>(sum(whiteError, x));
+    toWhite[x] = static_cast<U16>(sum(blackError, x) + sum(blackFull, x));
+    toBlack[x] = static_cast<U16>(sum(whiteError, x));
   }
 }
 
@@ -116,10 +126,11 @@ struct GreyRange {
 };
 GreyRange FirstPass(const ColorPlane& color, const Curve& curve) {
   GreyRange range;
-  for (int y = 0; y < color.height; ++y) {
+  const int w = color.width, h = color.height;
+  for (int y = 0; y < h; ++y) {
     BYTE* p = RowOf(color, y);
-    for (int x = 0; x < color.width; ++x, p += 3) {
-      const BYTE g = curve[Luma(p)];
+    for (int x = 0; x < w; ++x, p += 3) {
+      const BYTE g = curve[LumaOf(p)];
       p[0] = g;
       p[1] = 0;
       p[2] = 0;
@@ -169,8 +180,8 @@ Decisions DecisionsFor(GreyRange range) {
 
 // One row: each dot decided from its stretched value and the errors that reach it, its outcome (v,
 // plus 256 when it went white) kept for the spread into the next row, its bit packed into `out`.
-void DiffuseRow(const BYTE* row, int w, const Decisions& decide, const std::uint16_t* errors,
-                std::uint16_t* outcome, BYTE* out) {
+void DiffuseRow(const BYTE* row, int w, const Decisions& decide, const std::uint16_t* toWhite,
+                const std::uint16_t* toBlack, std::uint16_t* outcome, BYTE* out) {
   using U16 = std::uint16_t;
   // The dot before and what the dot two before spread into this one. Bitwise choices, not
   // branches: in mid-tones they would be a coin toss.
@@ -181,11 +192,11 @@ void DiffuseRow(const BYTE* row, int w, const Decisions& decide, const std::uint
     const Decision& d = decide[row[j * 3]];
     const int s = d.s;
     const int lighter = j + 1 < w ? row[j * 3 + 3] : 0;  // the next dot as the first pass left it
-    const int toBlackHere = errors[2 * j + 1] + twoBackToBlack;
+    const int toBlackHere = toBlack[j] + twoBackToBlack;
     // A black dot pushes the next one to full white and sends it nothing toward black; a white dot
     // sends it a quarter of its error toward black.
     const int whiteBefore = -beforeWhite;  // all ones after a white dot
-    const int pushed = std::min(255, errors[2 * j] + twoBackToWhite) | ~whiteBefore;
+    const int pushed = std::min(255, toWhite[j] + twoBackToWhite) | ~whiteBefore;
     const int t = s + (pushed & 255) - std::min(255, toBlackHere + (((255 - before) * 8 / 32) & whiteBefore));
     const int v = std::min(std::max(t, 0), 255);
     // Clear whites and blacks as they are; an edge toward a much lighter neighbour stays sharp.
@@ -224,17 +235,20 @@ void DiffuseMono(const ColorPlane& color, const MonoSide& black, int intensity, 
   if (w <= 0 || h <= 0) return;
   const Decisions decide = DecisionsFor(range);
   using U16 = std::uint16_t;
-  // The errors of this row and of the next, toward white and toward black side by side; each dot's
-  // outcome; and what the row sends on.
+  // The errors of this row and of the next, toward white and toward black; each dot's outcome; and
+  // what the row sends on.
   std::vector<U16> errorRows(4 * static_cast<std::size_t>(w), 0);
-  U16* errors = errorRows.data();
-  U16* nextErrors = errors + 2 * w;
+  U16* toWhite = errorRows.data();
+  U16* toBlack = toWhite + w;
+  U16* nextToWhite = toBlack + w;
+  U16* nextToBlack = nextToWhite + w;
   std::vector<U16> outcome(static_cast<std::size_t>(w));
   RowSpread spread(w);
   for (int i = 0; i < h; ++i) {
-    DiffuseRow(RowOf(color, i), w, decide, errors, outcome.data(), RowOf(black, i));
-    if (i + 1 < h) SpreadToNextRow(outcome.data(), w, spread, nextErrors);
-    std::swap(errors, nextErrors);
+    DiffuseRow(RowOf(color, i), w, decide, toWhite, toBlack, outcome.data(), RowOf(black, i));
+    if (i + 1 < h) SpreadToNextRow(outcome.data(), w, spread, nextToWhite, nextToBlack);
+    std::swap(toWhite, nextToWhite);
+    std::swap(toBlack, nextToBlack);
   }
 }
 

@@ -28,6 +28,8 @@ PACKAGES=(
   cups
   cups-client
   zbar-tools
+  # The web pages' browser test: headless Chromium driven by puppeteer-core under node
+  chromium
   # The Windows build of the libraries and its tests under wine
   g++-mingw-w64-x86-64
   mingw-w64-x86-64-dev
@@ -36,6 +38,10 @@ PACKAGES=(
 )
 
 missing=()
+# node and npm for the browser test, from Debian unless the machine has its own
+if ! command -v npm >/dev/null 2>&1; then
+  PACKAGES+=(nodejs npm)
+fi
 for package in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$package")

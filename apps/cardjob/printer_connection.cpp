@@ -1,5 +1,7 @@
 #include "printer_connection.h"
 
+#include "system_error_text.h"
+
 #include "common/text_encoding.h"
 #include "win/last_error.h"
 
@@ -31,6 +33,6 @@ bool PrinterConnection::Open(const std::string& name, std::string* error) {
   return true;
 }
 
-std::string LastErrorText() { return "error " + std::to_string(GetLastError()); }
+std::string LastErrorText() { return SystemErrorText(GetLastError()); }
 
 }  // namespace cardprint

@@ -17,6 +17,7 @@
 #include "host/user.h"
 #include "picture_filter.h"
 #include "platform_printers.h"
+#include "sheet_pages.h"
 
 namespace cardipp {
 namespace {
@@ -49,6 +50,7 @@ void PrinterCreated(pappl_printer_t* printer, void*) {
     papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR, "The printer cannot be set up: %s", error.c_str());
   else
     RefreshPrinterStatus(printer);  // its ribbon is shown from the start
+  AddSheetLinks(printer);
 }
 
 // The platform for the whole process: its root beside PAPPL's state, the spooler, the message answers.
@@ -57,7 +59,7 @@ bool StartPlatform(const std::string& root, double clockScale) {
   host::SetSystemRoot(root);
   if (!host::EnsureSystemRoot()) return false;
   if (clockScale != 1 && !host::SetClockScale(clockScale)) return false;
-  host::InstallUser(&held);
+  host::InstallUser(SheetPagesUser(&held));
   UseHeldJobs(&held);
   return host::StartSpooler();
 }
@@ -132,6 +134,7 @@ pappl_system_t* CreateCardSystem(int numOptions, cups_option_t* options, void*) 
   statePath = (state / "cardprint-ipp.state").string();
   papplSystemLoadState(system, statePath.c_str());
   papplSystemSetSaveCallback(system, SaveState, statePath.data());
+  AddSheetPages(system);
   return system;
 }
 
@@ -140,6 +143,7 @@ int RunServer(int numOptions, cups_option_t* options) {
   pappl_system_t* system = CreateCardSystem(numOptions, options, nullptr);
   if (system == nullptr) return 1;
   papplSystemRun(system);
+  CloseSheetPages();
   papplSystemDelete(system);
   host::StopSpooler();
   host::InstallUser(nullptr);

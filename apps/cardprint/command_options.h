@@ -9,7 +9,12 @@ namespace cardprint {
 
 struct CommonOptions {
   std::string root;  // "" = CARDPRINT_ROOT, else the per-user state directory
+  bool clockScaleGiven = false;  // --clock-scale was given: the clock runs as told, whatever the printer
 };
+
+// How much faster than real time the clock runs for a virtual printer, whose panels take no time, when
+// --clock-scale does not say: the monitor's waits for a real printer's panels then pass in moments.
+inline constexpr double kVirtualClockScale = 200;
 
 enum class OnError { Ask, Cancel, Wait };
 
@@ -42,9 +47,15 @@ struct StreamOptions {
   std::string output;
 };
 
+struct StatusOptions {
+  std::string printer;
+  bool json = false;
+};
+
 struct DecodeOptions {
   std::string stream;
   std::string outDir;
+  bool force = false;  // a folder that holds things already: its cards are replaced
 };
 
 struct RequestOptions {

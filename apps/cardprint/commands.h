@@ -15,6 +15,7 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options);
 int RunStream(const CommonOptions& common, const StreamOptions& options);
 int RunDecode(const CommonOptions& common, const DecodeOptions& options);
 int RunRequest(const CommonOptions& common, const RequestOptions& options);
+int RunStatus(const CommonOptions& common, const StatusOptions& options);
 int RunSettings(const CommonOptions& common, const SettingsOptions& options);
 int RunProperties(const CommonOptions& common, const SheetOptions& options);
 int RunJobs(const CommonOptions& common, const JobsOptions& options);

@@ -70,15 +70,23 @@ int RunDecode(const CommonOptions&, const DecodeOptions& options) {
     in.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(capacity));
     return static_cast<std::size_t>(in.gcount());
   };
+  std::error_code ec;
+  const std::filesystem::path cards = std::filesystem::path(options.outDir) / "cards";
+  // Cards of an earlier decode would be counted and shown as this stream's.
+  if (std::filesystem::is_directory(options.outDir, ec) && !std::filesystem::is_empty(options.outDir, ec)) {
+    if (!options.force)
+      return Fail(options.outDir + ": the folder is not empty; choose an empty or new folder, or --force to replace "
+                  "its cards");
+    std::filesystem::remove_all(cards, ec);
+    if (ec) return Fail(cards.string() + ": cannot remove the earlier cards: " + ec.message());
+  }
   std::string error;
   bool clean = vprinter::DecodeStreamToDirectory(source, options.outDir, &error);
   if (in.bad()) {
     clean = false;
     error = "cannot read the whole job stream" + (error.empty() ? std::string() : "; " + error);
   }
-  std::error_code ec;
   std::vector<std::filesystem::path> dirs;
-  const std::filesystem::path cards = std::filesystem::path(options.outDir) / "cards";
   if (std::filesystem::is_directory(cards, ec))
     for (const auto& entry : std::filesystem::directory_iterator(cards, ec)) dirs.push_back(entry.path());
   std::sort(dirs.begin(), dirs.end());

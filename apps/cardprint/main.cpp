@@ -94,6 +94,9 @@ struct CommandLine {
   CLI::App* request = nullptr;
   RequestOptions requestOptions;
 
+  CLI::App* status = nullptr;
+  StatusOptions statusOptions;
+
   CLI::App* settings = nullptr;
   SettingsOptions settingsOptions;
 
@@ -117,9 +120,11 @@ void AddCommonOptions(CLI::App& app, CommandLine& c) {
   app.add_option("--root", c.common.root,
                  "system root (default: $CARDPRINT_ROOT, else the per-user state directory)")
       ->type_name("DIR");
-  app.add_option("--clock-scale", c.clockScale, "run the platform clock this many times as fast (demos and tests)")
+  app.add_option("--clock-scale", c.clockScale,
+                 "run the clock this many times as fast; a virtual printer gets 200 unless told, a real printer 1 "
+                 "(real time); --clock-scale 1 runs a virtual printer in real time")
       ->check(CLI::PositiveNumber)
-      ->group("");
+      ->type_name("FACTOR");
 }
 
 void AddJobCommands(CLI::App& app, CommandLine& c) {
@@ -137,12 +142,17 @@ void AddJobCommands(CLI::App& app, CommandLine& c) {
   c.decode->add_option("FILE", c.decodeOptions.stream, "job stream file")->required()->check(CLI::ExistingFile);
   c.decode->add_option("--out", c.decodeOptions.outDir, "folder for card pictures, panels, magnetic data, transcript")
       ->required();
+  c.decode->add_flag("--force", c.decodeOptions.force, "decode into a folder that is not empty, replacing its cards");
 }
 
 void AddSettingsCommands(CLI::App& app, CommandLine& c) {
   c.request = app.add_subcommand("request", "send one printer request and show the answer");
   c.request->add_option("--printer", c.requestOptions.printer, "printer name (default: the default printer)");
   c.request->add_option("TEXT", c.requestOptions.text, "request, with C escapes \\e \\r \\xNN")->required();
+
+  c.status = app.add_subcommand("status", "what the printer says of itself: ready or its error, ribbon, encoder");
+  c.status->add_option("--printer", c.statusOptions.printer, "printer name (default: the default printer)");
+  c.status->add_flag("--json", c.statusOptions.json, "one JSON object, for scripts");
 
   c.settings = app.add_subcommand("settings", "the printer's stored default settings record");
   c.settings->add_option("--printer", c.settingsOptions.printer, "printer name (default: the default printer)");
@@ -248,6 +258,7 @@ int RunChosen(CommandLine& c) {
   }
   if (*c.decode) return RunDecode(c.common, c.decodeOptions);
   if (*c.request) return RunRequest(c.common, c.requestOptions);
+  if (*c.status) return RunStatus(c.common, c.statusOptions);
   if (*c.settings) {
     bad = CheckSettingsWords(c.settingsOptions);
     return bad.empty() ? RunSettings(c.common, c.settingsOptions) : Usage(bad);
@@ -317,6 +328,7 @@ int main(int argc, char** argv) {
                    " (cardprint --help tells more)");
     return app.exit(e) == 0 ? kExitOk : kExitUsage;
   }
+  commandLine.common.clockScaleGiven = app.get_option("--clock-scale")->count() > 0;
   host::SetClockScale(commandLine.clockScale);
   return RunChosen(commandLine);
 }

@@ -14,6 +14,7 @@
 
 #include "box_answering.h"
 #include "commands.h"
+#include "common/printer_commands.h"
 #include "common/ribbon_tables.h"
 #include "common/text_encoding.h"
 #include "font_check.h"
@@ -24,6 +25,7 @@
 #include "job_building.h"
 #include "job_submission.h"
 #include "printer_connection.h"
+#include "printer_requests.h"
 #include "ribbon_information.h"
 #include "stored_settings.h"
 #include "system_root_choice.h"
@@ -38,6 +40,27 @@ int Fail(const std::string& message, int status = kExitFailure) {
   return status;
 }
 
+std::string OneLine(const std::string& text);
+
+// Why a job refused for want of a magnetic encoder is the printer's doing: the printer, in an error or
+// silent, did not say whether it has one, and the job would build with one. "" when that is not so: the
+// printer said "no", or the job fails for another reason.
+std::string EncoderUnanswered(const PrinterConnection& printer, const JobOptions& job, const card::CardDevmode& record) {
+  if (record.settings.encoder.present != 0 || record.settings.manualRibbon != 0) return "";
+  std::string answer, error;
+  const bool answered = SendRequest(printer, std::string(card::cmd::kEncoderQuery), &answer, &error);
+  if (answered && !answer.empty() && answer.back() == card::kAck) return "";  // a clear answer, "0" among them
+  card::CardDevmode withEncoder = record;
+  withEncoder.settings.encoder.present = 1;
+  JobPlan plan;
+  std::string buildError;
+  if (!BuildJob(job, &withEncoder, &plan, &buildError)) return "";
+  std::string why = answered ? OneLine(answer) : error;
+  while (!why.empty() && static_cast<unsigned char>(why.back()) < 0x20) why.pop_back();
+  return "the printer did not answer whether it has a magnetic encoder, which the magnetic data needs (" +
+         (why.empty() ? std::string("no answer") : why) + "); clear the printer's error and print again";
+}
+
 // Root, printer, record and plan: everything both commands do before the job is drawn.
 int PrepareJob(const CommonOptions& common, const JobOptions& job, PrinterConnection* printer,
                card::CardDevmode* record, JobPlan* plan) {
@@ -45,7 +68,10 @@ int PrepareJob(const CommonOptions& common, const JobOptions& job, PrinterConnec
   if (!OpenSystemRoot(common.root, &error)) return Fail(error);
   if (!printer->Open(job.printer, &error)) return Fail(error);
   if (!JobStartRecord(*printer, record, &error)) return Fail(error);
-  if (!BuildJob(job, record, plan, &error)) return Fail(error, kExitUsage);
+  if (!BuildJob(job, record, plan, &error)) {
+    if (const std::string why = EncoderUnanswered(*printer, job, *record); !why.empty()) return Fail(why);
+    return Fail(error, kExitUsage);
+  }
   for (const std::string& note : FontSubstitutions(plan->documents))
     std::fprintf(stderr, "cardprint: note: %s\n", note.c_str());
   for (const std::string& change : plan->ruleChanges)
@@ -390,6 +416,11 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
   std::string error;
   PrinterDevice device;
   if (!FindPrinterDevice(printer, &device, &error)) return Fail(error);
+  if (device.IsVirtual() && !common.clockScaleGiven) {
+    host::SetClockScale(kVirtualClockScale);
+    std::fprintf(stderr, "cardprint: note: a virtual printer: the clock runs %g times as fast (--clock-scale 1 for "
+                 "real time)\n", kVirtualClockScale);
+  }
   const std::set<unsigned> cardsBefore = device.stateDir.empty() ? std::set<unsigned>() : rootCardsBefore;
   const long servedBefore = ServedCardsOut(device);
 

@@ -1,9 +1,38 @@
 #include "settings_editing.h"
 
+#include <cctype>
+#include <string_view>
+
+#include "common/ribbon_tables.h"
 #include "common/settings_fields.h"
 #include "common/settings_rules.h"
 
 namespace cardprint {
+namespace {
+
+bool SameWord(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// A value given by its name, as the number the field holds: yes/no for a switch, the ribbon by its type
+// name. Numbers, and names the field does not know, are left for the field to judge.
+std::string NamedValue(const card::SettingsField& field, const std::string& value) {
+  if (field.minimum == 0 && field.maximum == 1) {
+    for (const char* yes : {"yes", "on", "true"})
+      if (SameWord(value, yes)) return "1";
+    for (const char* no : {"no", "off", "false"})
+      if (SameWord(value, no)) return "0";
+  }
+  if (field.name == "ribbonType")
+    for (long type = field.minimum; type <= field.maximum; ++type)
+      if (SameWord(value, card::RibbonTypeName(static_cast<WORD>(type)))) return std::to_string(type);
+  return value;
+}
+
+}  // namespace
 
 bool SplitAssignment(const std::string& text, std::string* field, std::string* value) {
   const auto equals = text.find('=');
@@ -27,7 +56,7 @@ bool ApplyAssignments(card::CardDevmode* record, const std::vector<std::pair<std
       return false;
     }
     std::string reason;
-    if (!card::WriteField(edited, *field, value, &reason)) {
+    if (!card::WriteField(edited, *field, NamedValue(*field, value), &reason)) {
       *error = origin + reason;
       return false;
     }

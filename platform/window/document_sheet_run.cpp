@@ -81,15 +81,18 @@ class Forwarding : public User {
   User* next_;
 };
 
-// The installed user is told when the sheet comes to the front.
+// The installed user is told when the sheet comes to the front; a document sheet that stores its result
+// stores it at each "Apply" too, as the printers folder's preferences do.
 class SheetWatch : public Forwarding {
  public:
   using Forwarding::Forwarding;
   void RunSheet(SheetSession& sheet) override {
     shown = true;
+    if (storeOnApply) sheet.WhenApplied(storeOnApply);
     Forwarding::RunSheet(sheet);
   }
   bool shown = false;
+  std::function<void()> storeOnApply;
 };
 
 }  // namespace
@@ -133,6 +136,9 @@ bool ShowPrinterSheet(const std::string& printer, SheetKind kind, bool save, Pri
   }
 
   SheetWatch watch(InstalledUser());
+  if (kind == SheetKind::Document && save) {
+    watch.storeOnApply = [&] { run->saved = StoreDefault(h.handle, document.pdmOut) || run->saved; };
+  }
   User* previous = InstallUser(&watch);
   DWORD result = CPSUI_CANCEL;
   LONG shown = CommonPropertySheetUIW(nullptr, reinterpret_cast<PFNPROPSHEETUI>(sheets), header, &result);

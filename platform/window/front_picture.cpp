@@ -399,6 +399,14 @@ cairo_status_t Collect(void* closure, const unsigned char* data, unsigned int le
   return CAIRO_STATUS_SUCCESS;
 }
 
+// The PNG file of the surface, which it takes and destroys (empty when it cannot be written).
+std::vector<unsigned char> PngOf(cairo_surface_t* surface) {
+  std::vector<unsigned char> png;
+  if (cairo_surface_write_to_png_stream(surface, Collect, &png) != CAIRO_STATUS_SUCCESS) png.clear();
+  cairo_surface_destroy(surface);
+  return png;
+}
+
 }  // namespace
 
 std::vector<unsigned char> FrontPicture(const FrontView& view) {
@@ -429,10 +437,19 @@ std::vector<unsigned char> FrontPicture(const FrontView& view) {
   if (view.kind == FrontKind::Sheet) SheetPicture(cr, view);
   if (view.kind == FrontKind::MessageBox || view.kind == FrontKind::FileDialog) BoxPicture(cr, view, width);
   cairo_destroy(cr);
-  std::vector<unsigned char> png;
-  if (cairo_surface_write_to_png_stream(surface, Collect, &png) != CAIRO_STATUS_SUCCESS) png.clear();
-  cairo_surface_destroy(surface);
-  return png;
+  return PngOf(surface);
+}
+
+std::vector<unsigned char> SurfacePicture(const FrontView& view) {
+  if (view.kind != FrontKind::Dialog || view.width <= 0 || view.height <= 0 ||
+      view.surface.size() != static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height)) {
+    return {};
+  }
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, view.width, view.height);
+  cairo_t* cr = cairo_create(surface);
+  Surface(cr, view);
+  cairo_destroy(cr);
+  return PngOf(surface);
 }
 
 bool SaveFrontPicture(const FrontView& view, const std::string& path, std::string* error) {

@@ -104,11 +104,25 @@ void RevertItems(Sheet* sheet, WORD reason) {
   }
 }
 
+void SendResult(Sheet* sheet, DWORD result) {
+  SETRESULT_INFO info{};
+  info.cbSize = sizeof(SETRESULT_INFO);
+  info.hSetResult = sheet;
+  info.Result = static_cast<LRESULT>(result);
+  sheet->info.Reason = PROPSHEETUI_REASON_SET_RESULT;
+  sheet->provider(&sheet->info, reinterpret_cast<LPARAM>(&info));
+}
+
 void ApplyItems(Sheet* sheet) {
+  bool applied = false;
   for (COMPROPSHEETUI* page : sheet->pages) {
-    CallBack(sheet, page, page->cOptItem > 0 ? &page->pOptItem[0] : nullptr, CPSUICB_REASON_APPLYNOW, 0);
+    const LONG action =
+        CallBack(sheet, page, page->cOptItem > 0 ? &page->pOptItem[0] : nullptr, CPSUICB_REASON_APPLYNOW, 0);
+    applied = applied || action == CPSUICB_ACTION_ITEMS_APPLIED;
     for (WORD i = 0; i < page->cOptItem; ++i) page->pOptItem[i].Flags &= ~static_cast<DWORD>(OPTIF_CHANGED);
   }
+  // A page that took its items gives its caller the result, as the sheet's Apply button does.
+  if (applied) SendResult(sheet, CPSUI_OK);
 }
 
 INT_PTR RunItemDialog(Sheet* sheet, COMPROPSHEETUI* page, OPTITEM* item, LPCWSTR templateName, DLGPROC proc) {
@@ -158,12 +172,7 @@ extern "C" PLATFORM_API LONG WINAPI CommonPropertySheetUIW(HWND hWndOwner, PFNPR
     if (!sheet.ended) session.Cancel();
     window::PopModal(sheet.frame.get());
 
-    SETRESULT_INFO result{};
-    result.cbSize = sizeof(SETRESULT_INFO);
-    result.hSetResult = &sheet;
-    result.Result = static_cast<LRESULT>(sheet.result);
-    info.Reason = PROPSHEETUI_REASON_SET_RESULT;
-    pfnPropSheetUI(&info, reinterpret_cast<LPARAM>(&result));
+    window::SendResult(&sheet, sheet.result);
   }
   info.Reason = PROPSHEETUI_REASON_DESTROY;
   pfnPropSheetUI(&info, static_cast<LPARAM>(sheet.result == CPSUI_OK));

@@ -1,6 +1,7 @@
 // A sheet of the common property sheet service while it is shown.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ struct Sheet {
   std::vector<std::vector<LONG>> openingSelections;  // per page, per item
   bool ended = false;
   DWORD result = CPSUI_CANCEL;
+  std::function<void()> applied;  // after each "Apply"
 };
 
 // The item's kind as the user sees it ("header", "2states", "list", ...).
@@ -34,7 +36,10 @@ struct ItemRef {
 std::vector<ItemRef> AllItems(const Sheet* sheet);
 // Puts every item back to its selection at opening and tells the callers with `reason`.
 void RevertItems(Sheet* sheet, WORD reason);
+// "Apply": every page takes its items; when one does, the provider is given the result (CPSUI_OK).
 void ApplyItems(Sheet* sheet);
+// Tells the provider the sheet's result (PROPSHEETUI_REASON_SET_RESULT).
+void SendResult(Sheet* sheet, DWORD result);
 // A push button of the dialog kind: its dialog runs modally on the sheet's window.
 INT_PTR RunItemDialog(Sheet* sheet, COMPROPSHEETUI* page, OPTITEM* item, LPCWSTR templateName, DLGPROC proc);
 

@@ -181,8 +181,11 @@ bool SheetSession::About() {
 bool SheetSession::Apply() {
   if (sheet_->ended) return false;
   window::ApplyItems(sheet_);
+  if (sheet_->applied) sheet_->applied();
   return true;
 }
+
+void SheetSession::WhenApplied(std::function<void()> applied) { sheet_->applied = std::move(applied); }
 
 bool SheetSession::Undo() {
   if (sheet_->ended) return false;

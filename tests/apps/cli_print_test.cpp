@@ -1,9 +1,12 @@
 // End to end through the command line: documents printed on the virtual printer of a fresh root.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+
+#include <nlohmann/json.hpp>
 
 #include "cli_runner.h"
 #include "jpeg_file.h"
@@ -155,6 +158,84 @@ TEST_F(CliPrint, StreamOnAFreshRootGivesTheCardsPrintGives) {
   const RunResult again = cli.Run({"stream", badge, "-o", stream.string()});
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.err.find("asking the printer"), std::string::npos) << again.err;
+}
+
+// A folder that holds an earlier decode's cards would show them as this stream's.
+TEST_F(CliPrint, DecodeIntoAUsedFolderIsRefusedUnlessItsCardsAreToBeReplaced) {
+  const auto batch = cli.dir() / "batch.stream";
+  ASSERT_EQ(cli.Run({"stream", "--data", (ExamplesDir() / "staff.csv").string(),
+                     (ExamplesDir() / "staff-badge.json").string(), "-o", batch.string()}).status, 0);
+  const auto one = cli.dir() / "one.stream";
+  ASSERT_EQ(cli.Run({"stream", (ExamplesDir() / "badge.json").string(), "-o", one.string()}).status, 0);
+  const std::string out = (cli.dir() / "decoded").string();
+  ASSERT_EQ(cli.Run({"decode", batch.string(), "--out", out}).status, 0);
+  const RunResult refused = cli.Run({"decode", one.string(), "--out", out});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("the folder is not empty"), std::string::npos) << refused.err;
+  EXPECT_TRUE(std::filesystem::exists(cli.dir() / "decoded/cards/0003"));  // left as it was
+  const RunResult replaced = cli.Run({"decode", one.string(), "--out", out, "--force"});
+  ASSERT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_EQ(Lines(replaced.out)[0], "cards decoded: 1");
+  EXPECT_FALSE(std::filesystem::exists(cli.dir() / "decoded/cards/0003"));
+}
+
+// A printer in an error does not answer the encoder question: that is no "no encoder".
+TEST_F(CliPrint, APrinterErrorIsNotTakenForAMissingEncoder) {
+  const std::string badge = (ExamplesDir() / "badge.json").string();
+  ASSERT_EQ(cli.Run({"printer", "fault", "1"}).status, 0);
+  const RunResult error = cli.Run({"print", "-q", "--on-error", "cancel", badge});
+  EXPECT_EQ(error.status, 1) << error.out << error.err;
+  EXPECT_NE(error.err.find("the printer did not answer whether it has a magnetic encoder"), std::string::npos)
+      << error.err;
+  EXPECT_NE(error.err.find("OUT OF RIBBON"), std::string::npos) << error.err;
+  EXPECT_EQ(error.err.find("encoder.present is 0"), std::string::npos) << error.err;
+
+  ASSERT_EQ(cli.Run({"printer", "button"}).status, 0);
+  ASSERT_EQ(cli.Run({"printer", "set", "encoder=off"}).status, 0);
+  const RunResult none = cli.Run({"print", "-q", badge});
+  EXPECT_EQ(none.status, 2) << none.out << none.err;
+  EXPECT_NE(none.err.find("magnetic data needs a magnetic encoder (encoder.present is 0)"), std::string::npos)
+      << none.err;
+}
+
+// The monitor waits a real printer's panel times; a virtual printer's panels take none, so its job runs
+// on a fast clock unless --clock-scale says otherwise, and says so.
+TEST_F(CliPrint, AVirtualPrinterRunsOnAFastClockUnlessTold) {
+  const std::string badge = (ExamplesDir() / "badge.json").string();
+  const auto started = std::chrono::steady_clock::now();
+  const RunResult own = cli.RunWithOwnClock({"print", "-q", badge});
+  ASSERT_EQ(own.status, 0) << own.out << own.err;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));  // 40 s in real time
+  EXPECT_NE(own.err.find("the clock runs 200 times as fast (--clock-scale 1 for real time)"), std::string::npos)
+      << own.err;
+  const RunResult told = cli.Run({"print", "-q", badge});
+  ASSERT_EQ(told.status, 0) << told.err;
+  EXPECT_EQ(told.err.find("times as fast"), std::string::npos) << told.err;
+}
+
+// What the printer says of itself, for a person and for a script.
+TEST_F(CliPrint, StatusTellsReadinessRibbonAndEncoderOrTheError) {
+  ASSERT_EQ(cli.Run({"print", "-q", (ExamplesDir() / "badge.json").string()}).status, 0);
+  const RunResult ready = cli.Run({"status"});
+  ASSERT_EQ(ready.status, 0) << ready.out << ready.err;
+  for (const char* line : {"state: ready\n", "ribbon: YMCKO (code 2), 199 left\n", "magnetic encoder: yes\n",
+                           "cards printed: 1\n"})
+    EXPECT_NE(ready.out.find(line), std::string::npos) << line << ready.out;
+  const RunResult json = cli.Run({"status", "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const auto object = nlohmann::json::parse(json.out);
+  EXPECT_EQ(object["ready"], true);
+  EXPECT_EQ(object["ribbon"]["type"], "YMCKO");
+  EXPECT_EQ(object["encoder"], true);
+  EXPECT_EQ(object["cardsPrinted"], 1);
+
+  ASSERT_EQ(cli.Run({"printer", "fault", "1"}).status, 0);
+  const RunResult error = cli.Run({"status", "--json"});
+  EXPECT_EQ(error.status, 1);
+  const auto failed = nlohmann::json::parse(error.out);
+  EXPECT_EQ(failed["ready"], false);
+  EXPECT_EQ(failed["error"], "OUT OF RIBBON");
+  EXPECT_TRUE(failed["encoder"].is_null());  // not answered is not "no"
 }
 
 TEST_F(CliPrint, DecodeOfAFileThatIsNoJobStreamFails) {

@@ -34,8 +34,9 @@ namespace {
 // Starts cardprint with stdin from `inPath` (empty: none) and stdout, stderr into the files; 0 when it
 // could not start.
 pid_t Spawn(const std::filesystem::path& root, const std::vector<std::string>& args, const std::string& outPath,
-            const std::string& errPath, const std::string& inPath = "/dev/null") {
-  std::vector<std::string> argv = {CARDPRINT_PROGRAM, "--root", root.string(), "--clock-scale", "1000"};
+            const std::string& errPath, const std::string& inPath = "/dev/null", bool scaled = true) {
+  std::vector<std::string> argv = {CARDPRINT_PROGRAM, "--root", root.string()};
+  if (scaled) argv.insert(argv.end(), {"--clock-scale", "1000"});
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> pointers;
   for (std::string& a : argv) pointers.push_back(a.data());
@@ -57,12 +58,14 @@ int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 12
 
 RunResult CliFixture::Run(const std::vector<std::string>& args) const { return RunWithInput(args, ""); }
 
-RunResult CliFixture::RunWithInput(const std::vector<std::string>& args, const std::string& input) const {
+RunResult CliFixture::RunWithOwnClock(const std::vector<std::string>& args) const { return RunWithInput(args, "", false); }
+
+RunResult CliFixture::RunWithInput(const std::vector<std::string>& args, const std::string& input, bool scaled) const {
   const std::string outPath = (dir_ / "stdout.txt").string();
   const std::string errPath = (dir_ / "stderr.txt").string();
   const std::string inPath = Write("stdin.txt", input).string();
   RunResult result;
-  if (const pid_t pid = Spawn(root(), args, outPath, errPath, inPath); pid > 0) {
+  if (const pid_t pid = Spawn(root(), args, outPath, errPath, inPath, scaled); pid > 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     result.status = ExitStatus(status);

@@ -41,8 +41,10 @@ class CliFixture {
   ~CliFixture();
   // cardprint --root ROOT --clock-scale ... args; stdin is empty.
   RunResult Run(const std::vector<std::string>& args) const;
-  // The same with `input` on stdin.
-  RunResult RunWithInput(const std::vector<std::string>& args, const std::string& input) const;
+  // The same with `input` on stdin; not `scaled`: without --clock-scale.
+  RunResult RunWithInput(const std::vector<std::string>& args, const std::string& input, bool scaled = true) const;
+  // Without --clock-scale: the clock cardprint chooses itself.
+  RunResult RunWithOwnClock(const std::vector<std::string>& args) const;
   // The same, on root `root` (default: root()), not waited for; `name` keeps its output files apart.
   std::unique_ptr<BackgroundRun> Start(const std::vector<std::string>& args, const std::string& name,
                                        const std::filesystem::path& root = {}) const;

@@ -258,7 +258,8 @@ TEST(Diffusion, EqualsTheStepByStepMethodOnEveryShape) {
   }
 }
 
-// The grey value's three products come from tables; their sum must be the formula's to the bit.
+// The grey value is worked out in thousandths, with the doubles' tables where the sum is whole; it
+// must be the formula's to the bit.
 TEST(Luma, EqualsTheFormulaForEveryColour) {
   for (int r = 0; r < 256; ++r)
     for (int g = 0; g < 256; ++g)

@@ -274,5 +274,21 @@ TEST_F(PropsLibrary, CarriesItsStringsAndDialogs) {
   EXPECT_NE(FindResourceW(module_, MAKEINTRESOURCEW(107), MAKEINTRESOURCEW(5)), nullptr);  // RT_DIALOG
 }
 
+// The device page's own items show icon 1002 of the library: one 32 x 32 picture with alpha.
+TEST_F(PropsLibrary, CarriesTheIconOfItsItems) {
+  HRSRC group = FindResourceW(module_, MAKEINTRESOURCEW(1002), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+  ASSERT_NE(group, nullptr);
+  ASSERT_GE(SizeofResource(module_, group), 6u + 14u);
+  const auto* directory = static_cast<const BYTE*>(LockResource(LoadResource(module_, group)));
+  ASSERT_NE(directory, nullptr);
+  EXPECT_EQ(directory[2] | directory[3] << 8, 1);  // icons
+  EXPECT_EQ(directory[4] | directory[5] << 8, 1);  // one picture
+  const BYTE* entry = directory + 6;
+  EXPECT_EQ(entry[0], 32);
+  EXPECT_EQ(entry[1], 32);
+  EXPECT_EQ(entry[6] | entry[7] << 8, 32);  // bits per pixel
+  EXPECT_NE(LoadIconW(module_, MAKEINTRESOURCEW(1002)), nullptr) << GetLastError();
+}
+
 }  // namespace
 }  // namespace wintest

@@ -1,7 +1,8 @@
 // Draws the pictures installed beside the driver and writes them as 24-bit bottom-up BMPs without a colour
-// table:
+// table, and the settings library's icon as a one-image icon file:
 //   make_driver_pictures preview OUTPUT.bmp   the colour correction preview "qxcc.bmp", 100 x 100
 //   make_driver_pictures logo OUTPUT.bmp      the About dialog's logo "qxmlogo.bmp", 156 x 108
+//   make_driver_pictures icon OUTPUT.ico      the icon of the device sheet's own items, 32 x 32 with alpha
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +70,20 @@ Rgb LogoPixel(int x, int y) {
   return pixel;
 }
 
+// The icon: the logo's card, upright, on nothing.
+constexpr int kIconSide = 32;
+
+bool IconCard(int x, int y) { return InsideRounded(x, y, 1, 6, 31, 26, 3); }
+
+Rgb IconPixel(int x, int y) {
+  if (!IconCard(x, y)) return Rgb{0, 0, 0};
+  if (x < 3 || x >= 29 || y < 8 || y >= 24) return Rgb{20, 60, 150};  // the blue edge
+  if (y >= 9 && y < 12) return Rgb{25, 25, 30};                      // magnetic stripe
+  if (InsideRounded(x, y, 5, 14, 12, 20, 1)) return Rgb{212, 170, 60};  // chip
+  if (x >= 15 && x < 27 && (y == 15 || y == 18 || y == 21)) return Rgb{120, 130, 150};  // printed lines
+  return Rgb{235, 238, 245};
+}
+
 void Put16(std::vector<std::uint8_t>& out, unsigned v) {
   out.push_back(static_cast<std::uint8_t>(v));
   out.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -111,17 +126,62 @@ std::vector<std::uint8_t> Bitmap(int width, int height, Painter paint) {
   return out;
 }
 
+// An icon file of one 32-bit image: the directory, then the image as a bitmap of twice its height (colour with
+// alpha, bottom-up), then its 1-bit mask, set where the picture is clear.
+std::vector<std::uint8_t> Icon() {
+  constexpr std::uint32_t kMaskRowBytes = (kIconSide + 31) / 32 * 4;
+  constexpr std::uint32_t kImageBytes = 40 + kIconSide * kIconSide * 4 + kMaskRowBytes * kIconSide;
+  std::vector<std::uint8_t> out;
+  Put16(out, 0);  // reserved
+  Put16(out, 1);  // an icon
+  Put16(out, 1);  // one image
+  out.push_back(kIconSide);
+  out.push_back(kIconSide);
+  out.push_back(0);  // no palette
+  out.push_back(0);
+  Put16(out, 1);   // planes
+  Put16(out, 32);  // bits per pixel
+  Put32(out, kImageBytes);
+  Put32(out, 6 + 16);  // where the image starts
+  Put32(out, 40);
+  Put32(out, kIconSide);
+  Put32(out, kIconSide * 2);  // colour and mask
+  Put16(out, 1);
+  Put16(out, 32);
+  Put32(out, 0);  // BI_RGB
+  Put32(out, kImageBytes - 40);
+  for (int i = 0; i < 4; ++i) Put32(out, 0);
+  for (int y = kIconSide - 1; y >= 0; --y) {
+    for (int x = 0; x < kIconSide; ++x) {
+      Rgb p = IconPixel(x, y);
+      out.push_back(static_cast<std::uint8_t>(p.b));
+      out.push_back(static_cast<std::uint8_t>(p.g));
+      out.push_back(static_cast<std::uint8_t>(p.r));
+      out.push_back(IconCard(x, y) ? 255 : 0);
+    }
+  }
+  for (int y = kIconSide - 1; y >= 0; --y) {
+    std::uint8_t row[kMaskRowBytes] = {};
+    for (int x = 0; x < kIconSide; ++x)
+      if (!IconCard(x, y)) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    out.insert(out.end(), row, row + kMaskRowBytes);
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool preview = argc == 3 && std::strcmp(argv[1], "preview") == 0;
   bool logo = argc == 3 && std::strcmp(argv[1], "logo") == 0;
-  if (!preview && !logo) {
-    std::fprintf(stderr, "usage: make_driver_pictures preview|logo OUTPUT.bmp\n");
+  bool icon = argc == 3 && std::strcmp(argv[1], "icon") == 0;
+  if (!preview && !logo && !icon) {
+    std::fprintf(stderr, "usage: make_driver_pictures preview|logo OUTPUT.bmp, or icon OUTPUT.ico\n");
     return 2;
   }
   std::vector<std::uint8_t> out = preview ? Bitmap(kPreviewSide, kPreviewSide, PreviewPixel)
-                                          : Bitmap(kLogoWidth, kLogoHeight, LogoPixel);
+                                  : logo  ? Bitmap(kLogoWidth, kLogoHeight, LogoPixel)
+                                          : Icon();
   std::FILE* file = std::fopen(argv[2], "wb");
   if (file == nullptr) {
     std::perror(argv[2]);

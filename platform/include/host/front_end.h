@@ -62,6 +62,8 @@ PLATFORM_API std::string FrontCommands(FrontKind kind);
 // list. The bytes of the file (empty when it cannot be drawn), and the file written, false with a reason when
 // it cannot be.
 PLATFORM_API std::vector<unsigned char> FrontPicture(const FrontView& view);
+// A dialog's painted surface alone, as a PNG file (empty for other views or when there is none).
+PLATFORM_API std::vector<unsigned char> SurfacePicture(const FrontView& view);
 PLATFORM_API bool SaveFrontPicture(const FrontView& view, const std::string& path, std::string* error);
 
 // Where a front-end's commands come from: a script, a terminal, later a web page. Next is asked whenever the

@@ -123,6 +123,8 @@ class PLATFORM_API SheetSession {
   bool PushExt(int item);  // the extended push button of an item
   bool About();
   bool Apply();   // "Apply": the caller takes the items
+  // Called after each "Apply" (not OK) once the caller has taken the items.
+  void WhenApplied(std::function<void()> applied);
   bool Undo();    // "Undo" of the caller's page
   bool Revert();  // items back to their values at opening
   void Ok();      // apply and close with OK

@@ -1,0 +1,13 @@
+// A system error code in words, the number after them in brackets: "the printer did not answer in
+// time (error 1460)".
+#pragma once
+
+#include <string>
+
+#include "win/types.h"
+
+namespace cardprint {
+
+std::string SystemErrorText(DWORD code);
+
+}  // namespace cardprint
