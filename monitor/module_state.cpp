@@ -1,6 +1,8 @@
 #include "monitor/module_state.h"
 
 #include <atomic>
+#include <map>
+#include <memory>
 #include <mutex>
 
 #include "win/module.h"
@@ -35,6 +37,15 @@ void InitializeMonitorLock() {
 CRITICAL_SECTION* MonitorLock() {
   InitializeMonitorLock();
   return &gLock;
+}
+
+std::mutex& PortExchangeLock(const void* port) {
+  static std::mutex tableLock;
+  static std::map<const void*, std::unique_ptr<std::mutex>> locks;
+  std::lock_guard<std::mutex> hold(tableLock);
+  std::unique_ptr<std::mutex>& lock = locks[port];
+  if (!lock) lock = std::make_unique<std::mutex>();
+  return *lock;
 }
 
 UINT ErrorMessageId() { return gErrorMessageId.load(std::memory_order_relaxed); }

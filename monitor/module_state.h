@@ -1,6 +1,8 @@
 // Process-wide state of the monitor: its module, its one lock, the id of the last printer error message.
 #pragma once
 
+#include <mutex>
+
 #include "win/sync.h"
 #include "win/types.h"
 
@@ -22,6 +24,10 @@ class MonitorLockHold {
   MonitorLockHold(const MonitorLockHold&) = delete;
   MonitorLockHold& operator=(const MonitorLockHold&) = delete;
 };
+
+// One command and its answer at a time on a port: a job start asking the printer while a program asks it too
+// would otherwise read the other's answer. Keyed by the port's record; set up on first use, never torn down.
+std::mutex& PortExchangeLock(const void* port);
 
 // String id of the message for the last printer error; starts as the general message.
 inline constexpr UINT kGeneralErrorMessage = 2;

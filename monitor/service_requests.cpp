@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "common/printer_commands.h"
@@ -11,6 +12,7 @@
 #include "monitor/error_table.h"
 #include "monitor/file_transfer.h"
 #include "monitor/firmware_download.h"
+#include "monitor/module_state.h"
 #include "monitor/port_io.h"
 #include "win/clock.h"
 #include "win/errors.h"
@@ -156,6 +158,7 @@ BOOL PrinterCommand(PortRecord* record, std::string_view name, BYTE* out, DWORD 
     *returned = 1;
     return TRUE;
   }
+  std::lock_guard<std::mutex> exchange(PortExchangeLock(record));
   if (IsUsbPort(record)) {
     DWORD written = 0;
     bool ok = WriteLowerAll(record, reinterpret_cast<const BYTE*>(name.data()), static_cast<DWORD>(name.size()),
