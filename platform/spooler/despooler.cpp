@@ -22,6 +22,7 @@
 #include "platform/spooler/job_store.h"
 #include "platform/spooler/live_jobs.h"
 #include "platform/spooler/port_links.h"
+#include "platform/spooler/port_ownership.h"
 #include "platform/spooler/printer_store.h"
 #include "win/spooler.h"
 
@@ -222,6 +223,26 @@ void PrintJob(const JobRecord& job) {
   Finish(job.id, ending, printer.attributes);
 }
 
+// The jobs that wait for a port another process holds say so, and for which job.
+void NoteWaitingJobs(const std::string& port) {
+  const DWORD printing = JobPrintingOnPort(port, 0);
+  const std::string text =
+      "waiting for port " + port + (printing ? " and for job " + std::to_string(printing) : std::string());
+  const std::vector<std::string> printers = PrintersOnPort(port);
+  for (const JobRecord& job : ListJobs("")) {
+    const bool waits = job.state == JobState::Queued ||
+                       (job.state == JobState::Spooling && job.live && job.ownerPid == ::getpid());
+    if (!waits || job.statusText == text ||
+        std::find(printers.begin(), printers.end(), job.printer) == printers.end())
+      continue;
+    AsSpooler self;
+    ChangeJob(job.id, [&](JobRecord& r) {
+      if (r.state == job.state) r.statusText = text;  // not when it was taken meanwhile
+      return JobChange::Keep;
+    });
+  }
+}
+
 void PortLoop(std::string port) {
   Despooler& d = State();
   for (;;) {
@@ -232,9 +253,14 @@ void PortLoop(std::string port) {
       seen = d.generation;
     }
     JobRecord job;
-    if (ClaimNextJob(PrintersOnPort(port), &job)) {
-      PrintJob(job);
-      continue;
+    if (HoldPort(port)) {
+      const bool claimed = ClaimNextJob(PrintersOnPort(port), &job);
+      if (claimed) PrintJob(job);
+      // Let go between jobs: the next one may be another process's.
+      ReleasePort(port);
+      if (claimed) continue;
+    } else {
+      NoteWaitingJobs(port);
     }
     std::unique_lock<std::mutex> lock(d.mutex);
     // Jobs queued by other processes are seen at the next poll.

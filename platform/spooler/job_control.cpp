@@ -57,7 +57,7 @@ DWORD GetJobInfo1(HANDLE printer, DWORD jobId, BYTE* buffer, DWORD size, DWORD* 
     info.pUserName = pack.Text(Wide(userName));
     info.pDocument = pack.Text(Wide(job.document));
     info.pDatatype = pack.Text(Wide(job.datatype));
-    info.pStatus = nullptr;
+    info.pStatus = job.statusText.empty() ? nullptr : pack.Text(Wide(job.statusText));
     info.Status = job.status;
     info.Priority = 1;
     info.Position = 1;

@@ -78,6 +78,7 @@ bool ReadJob(DWORD id, JobRecord* out) {
   out->pagesPrinted = static_cast<DWORD>(recfile::GetNumber(f, "pages_printed"));
   out->submittedMs = recfile::GetNumber(f, "submitted");
   out->live = recfile::GetNumber(f, "live") != 0;
+  out->statusText = recfile::Get(f, "status-text");
   return true;
 }
 
@@ -98,6 +99,7 @@ bool WriteJob(const JobRecord& r) {
   recfile::SetNumber(&f, "pages_printed", r.pagesPrinted);
   recfile::SetNumber(&f, "submitted", r.submittedMs);
   recfile::SetNumber(&f, "live", r.live ? 1 : 0);
+  if (!r.statusText.empty()) recfile::Set(&f, "status-text", r.statusText);
   return recfile::WriteAtomic(RecordPath(r.id), f);
 }
 
@@ -180,21 +182,25 @@ bool ClaimNextJob(const std::vector<std::string>& printers, JobRecord* out) {
     if (!ReadJob(id, &record)) continue;
     if (std::find(printers.begin(), printers.end(), record.printer) == printers.end()) continue;
     if (record.status & JOB_STATUS_PAUSED) continue;
-    // A job whose spooling process died before the document ended is never printed, as a half
-    // spooled job of such a process never was.
-    const bool orphaned = record.state == JobState::Printing && !ProcessAlive(record.ownerPid) &&
-                          !(record.status & JOB_STATUS_SPOOLING);
-    // Only the spooling process can tell its despool thread that more data has come.
-    const bool ownLive = record.state == JobState::Spooling && record.live && record.ownerPid == ::getpid() &&
-                         !(record.status & JOB_STATUS_DELETING);
-    if (record.state != JobState::Queued && !orphaned && !ownLive) continue;
-    if (orphaned && (record.status & JOB_STATUS_DELETING)) {
+    // A job whose process died while printing it is gone with it, as a half spooled job of such a
+    // process is: its card was spoiled, and printing it again would print what was printed twice.
+    if (record.state == JobState::Printing && !ProcessAlive(record.ownerPid)) {
       RemoveFiles(id);
       continue;
     }
+    // Only the spooling process can tell its despool thread that more data has come.
+    const bool ownLive = record.state == JobState::Spooling && record.live && record.ownerPid == ::getpid() &&
+                         !(record.status & JOB_STATUS_DELETING);
+    // Jobs leave in the order they were submitted: another process's job that it prints as it spools
+    // goes first.
+    const bool othersLive = record.state == JobState::Spooling && record.live && record.ownerPid != ::getpid() &&
+                            ProcessAlive(record.ownerPid) && !(record.status & JOB_STATUS_DELETING);
+    if (othersLive) return false;
+    if (record.state != JobState::Queued && !ownLive) continue;
     record.state = JobState::Printing;
     record.ownerPid = ::getpid();
     record.status = (record.status | JOB_STATUS_PRINTING) & ~static_cast<DWORD>(JOB_STATUS_ERROR);
+    record.statusText.clear();
     if (!WriteJob(record)) continue;
     *out = record;
     return true;

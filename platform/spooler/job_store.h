@@ -34,6 +34,7 @@ struct JobRecord {
   // Spooled while this process's spooler runs: its despool thread may take it before the document
   // ends and offer the data as it arrives.
   bool live = false;
+  std::string statusText;  // what the job waits for, shown as its status text; empty: nothing
 };
 
 std::string SpoolFilePath(DWORD id);
@@ -44,8 +45,9 @@ bool LoadJob(DWORD id, JobRecord* out);
 enum class JobChange { Keep, Remove };
 bool ChangeJob(DWORD id, const std::function<JobChange(JobRecord&)>& change);
 std::vector<JobRecord> ListJobs(const std::string& printer);  // all printers when empty; by id
-// Takes the oldest queued job of one of the printers for this process (or one whose despooling
-// process died, or a live job this process is still spooling) and marks it printing.
+// Takes the oldest queued job of one of the printers for this process (or a live job this process is
+// still spooling) and marks it printing; none while an older job is being spooled and printed by
+// another process. Jobs whose printing process died are removed.
 bool ClaimNextJob(const std::vector<std::string>& printers, JobRecord* out);
 // Delete/cancel: a job that a live process is spooling or printing is marked deleting and that
 // process finishes it; any other job goes at once.

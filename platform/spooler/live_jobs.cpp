@@ -88,6 +88,7 @@ void EndSpooling(LiveJob& job) {
 void WaitForJobStart(LiveJob& job, DWORD platformMs, const std::function<bool()>& giveUp,
                      const std::function<bool()>& behind) {
   double deadline = host::PlatformTimeMs() + platformMs;
+  auto realDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kJobStartWaitRealMs);
   std::unique_lock<std::mutex> lock(job.mutex);
   for (;;) {
     if (job.startReturned) return;
@@ -101,11 +102,15 @@ void WaitForJobStart(LiveJob& job, DWORD platformMs, const std::function<bool()>
       lock.lock();
       if (job.current) continue;
       if (stop) return;
-      // Only the time spent behind another job counts: the next job is taken in a moment.
-      if (!waitsBehind) deadline = host::PlatformTimeMs() + platformMs;
+      // Only the time spent behind another job counts: the next job is taken in a moment. Both clocks
+      // must have run out, so a sped-up platform clock does not let the page overtake the job start.
+      if (!waitsBehind) {
+        deadline = host::PlatformTimeMs() + platformMs;
+        realDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kJobStartWaitRealMs);
+      }
       const double left = deadline - host::PlatformTimeMs();
-      if (left <= 0) return;
-      wait = Slice(left);
+      if (left <= 0 && std::chrono::steady_clock::now() >= realDeadline) return;
+      wait = Slice(std::max(left, kRecheckRealMs));
     }
     const std::uint64_t seen = job.version;
     job.changed.wait_for(lock, wait, [&] { return job.version != seen; });

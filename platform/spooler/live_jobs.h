@@ -22,6 +22,7 @@ namespace spooler {
 // then reads what the previous job's start recorded. A job that is next for its port waits without a
 // time-out: its despool thread takes it at once, however fast the platform clock runs.
 inline constexpr DWORD kJobStartWaitMs = 300000;
+inline constexpr unsigned kJobStartWaitRealMs = 3000;  // and at least this long in real time
 
 struct LiveJob {
   DWORD id = 0;

@@ -11,6 +11,7 @@
 #include "platform/port/record_file.h"
 #include "platform/spooler/impersonation.h"
 #include "platform/spooler/info_packing.h"
+#include "platform/spooler/port_ownership.h"
 #include "win/errors.h"
 #include "win/last_error.h"
 #include "win/module.h"
@@ -110,6 +111,9 @@ DWORD Open(OpenPort* port, const PrinterRecord& printer) {
 }  // namespace
 
 DWORD WithPort(const PrinterRecord& printer, const std::function<void(const MONITOR&, HANDLE)>& use) {
+  // A job of another process owns the port: its requests are answered busy, as a job's are here.
+  PortHold hold(printer.port);
+  if (!hold.held()) return ERROR_BUSY;
   std::shared_ptr<OpenPort> port;
   {
     std::lock_guard<std::mutex> lock(g_mutex);

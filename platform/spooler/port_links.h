@@ -12,7 +12,7 @@ namespace spooler {
 
 // Runs `use` with the table to call and the open port's handle. Several threads may use one port at
 // once (a job and requests), as monitors expect; closing waits for them. Returns 0 or the error that
-// kept the port from opening.
+// kept the port from opening; ERROR_BUSY while another process of the root owns the port.
 DWORD WithPort(const PrinterRecord& printer, const std::function<void(const MONITOR& table, HANDLE port)>& use);
 // ClosePort on every open port and unload the monitors.
 void CloseAllPorts();

@@ -43,25 +43,26 @@ TEST(CliQueue, JobDeletedWhilePrintingEndsThePrintWithItsMessage) {
   EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
 }
 
-// A program killed while printing leaves its job to be printed again by the next one; that one reports
-// its own cards and says what else came out.
-TEST(CliQueue, CardsOfAnEarlierJobAreNotCountedAsThisJobs) {
+// A program killed while printing (no chance to cancel) leaves the port free and takes its job with it:
+// the next program prints its own card and nothing of the killed one's again.
+TEST(CliQueue, AProgramKilledWhilePrintingLeavesThePortFreeAndItsJobGone) {
   CliFixture cli;
   {
     TerminalSession killed;
     ASSERT_TRUE(killed.Start({CARDPRINT_PROGRAM, "--root", cli.root().string(), "print",
                               (ExamplesDir() / "badge.json").string()}));
     ASSERT_TRUE(killed.WaitFor("card 1 of 1: ", 20000)) << killed.Screen();
-  }  // killed here, without a chance to cancel
+  }  // killed here
   const auto doc = cli.Write("one.json", R"({"front": [{"type": "text", "x": 50, "y": 50, "text": "Hello"}]})");
   const RunResult r = cli.Run({"print", doc.string()});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_NE(r.err.find("the printer first printed 1 card of an earlier job"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("earlier job"), std::string::npos) << r.err;
   // Its one single-sided card, not the badge's two sides.
   const std::vector<std::string> lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 2u) << r.out;
   EXPECT_EQ(lines[0].rfind("cards printed: 1 of 1", 0), 0u) << r.out;
   EXPECT_EQ(lines[1].substr(lines[1].size() - 10), "/front.png") << r.out;
+  EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
 }
 
 TEST(CliQueue, UnknownJobOrPrinterIsSaid) {
