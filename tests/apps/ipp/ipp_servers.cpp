@@ -5,12 +5,15 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -80,7 +83,27 @@ void Process::Stop() {
   pid_ = -1;
 }
 
-int FreePort() {
+namespace {
+
+// Test programs run side by side and each hands its port to a server that binds it a moment later; in that
+// gap the kernel may give the same free port to another program, whose server then answers for ours. A
+// port chosen here is held by an abstract Unix socket of its own name until this process ends, so no other
+// test program takes it, and nothing is left on disk.
+bool ReservePort(int port) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const int length = std::snprintf(addr.sun_path + 1, sizeof addr.sun_path - 1, "cardipp-test-port-%d", port);
+  const socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), size) != 0) {
+    close(fd);
+    return false;
+  }
+  return true;  // the socket stays open: the reservation lasts as long as the process
+}
+
+int UnreservedFreePort() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -93,6 +116,17 @@ int FreePort() {
     port = ntohs(addr.sin_port);
   close(fd);
   return port;
+}
+
+}  // namespace
+
+int FreePort() {
+  constexpr int kTries = 64;
+  for (int i = 0; i < kTries; ++i) {
+    const int port = UnreservedFreePort();
+    if (port != 0 && ReservePort(port)) return port;
+  }
+  return 0;
 }
 
 bool WaitForPort(int port, int timeoutSeconds) {
