@@ -38,6 +38,7 @@ struct PrintOptions {
   JobOptions job;
   ErrorAnswers answers;
   bool quiet = false;
+  bool json = false;  // one JSON object per card printed, instead of the summary and the picture paths
 };
 
 // The printer is asked only for its ribbon, at a job start, when no job start has told it yet.
@@ -83,9 +84,11 @@ struct SheetOptions {
 struct JobsOptions {
   std::string printer;
   std::optional<unsigned> deleteId;
+  bool json = false;
 };
 
 struct PrintersOptions {
+  bool json = false;
   bool add = false;
   bool remove = false;
   std::string name;

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "commands.h"
 #include "common/text_encoding.h"
 #include "host/front_end.h"
@@ -191,6 +193,15 @@ int RunJobs(const CommonOptions& common, const JobsOptions& options) {
       return Fail("printer \"" + options.printer + "\" is not known; see \"cardprint printers\"");
   }
   const std::vector<host::JobEntry> jobs = host::ListJobs(options.printer);
+  if (options.json) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const host::JobEntry& job : jobs)
+      list.push_back({{"id", job.id}, {"state", (job.status & JOB_STATUS_DELETING) != 0 ? "deleting" : job.state},
+                      {"pages", job.pages}, {"pagesPrinted", job.pagesPrinted}, {"bytes", job.size},
+                      {"bytesPrinted", job.bytesPrinted}, {"printer", job.printer}, {"document", job.document}});
+    std::printf("%s\n", nlohmann::ordered_json{{"jobs", list}}.dump().c_str());
+    return kExitOk;
+  }
   if (jobs.empty()) {
     std::printf("no jobs\n");
     return kExitOk;
@@ -229,12 +240,18 @@ int RunPrinters(const CommonOptions& common, const PrintersOptions& options) {
     return kExitOk;
   }
   const std::string defaultName = host::DefaultPrinterName();
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const std::string& name : host::ListPrinters()) {
     const std::string port = PortOf(name);
     const std::string device = port.empty() ? "" : host::PortDevice(port);
+    if (options.json) {
+      list.push_back({{"name", name}, {"default", name == defaultName}, {"port", port}, {"device", device}});
+      continue;
+    }
     std::printf("%s%s  port %s  device %s\n", name.c_str(), name == defaultName ? " (default)" : "",
                 port.empty() ? "-" : port.c_str(), device.empty() ? "-" : device.c_str());
   }
+  if (options.json) std::printf("%s\n", nlohmann::ordered_json{{"printers", list}}.dump().c_str());
   return kExitOk;
 }
 

@@ -132,6 +132,7 @@ void AddJobCommands(CLI::App& app, CommandLine& c) {
   AddJobOptions(c.print, c.printOptions.job, c.printWords.portrait, c.printWords.landscape);
   c.printWords.onErrorOption = AddOnErrorOption(c.print, c.printWords.onError);
   c.print->add_flag("--quiet,-q", c.printOptions.quiet, "no progress line");
+  c.print->add_flag("--json", c.printOptions.json, "one JSON object a line per card printed, with its pictures");
 
   c.stream = app.add_subcommand("stream", "write the job stream as the renderer spooled it, print nothing");
   AddJobOptions(c.stream, c.streamOptions.job, c.streamWords.portrait, c.streamWords.landscape);
@@ -168,9 +169,11 @@ void AddSystemCommands(CLI::App& app, CommandLine& c) {
   c.jobs = app.add_subcommand("jobs", "list the print queue, or delete a job: jobs delete ID");
   c.jobs->add_option("--printer", c.jobsOptions.printer, "printer name (default: every printer)");
   c.jobs->add_option("ACTION", c.jobsWords, "delete ID");
+  c.jobs->add_flag("--json", c.jobsOptions.json, "the queue as one JSON object, for scripts");
 
   c.printers = app.add_subcommand("printers", "list printers, add one: printers add NAME --port PORT --device URI, or remove one: printers remove NAME");
   c.printers->add_option("ACTION", c.printersWords, "add NAME | remove NAME");
+  c.printers->add_flag("--json", c.printersOptions.json, "the printers as one JSON object, for scripts");
   c.printers->add_option("--port", c.printersOptions.port, "port name, e.g. USB002");
   c.printers->add_option("--device", c.printersOptions.device,
                          "device of the port: sim:, sim:unix:PATH, usblp:/dev/usb/lpN, file:PATH");

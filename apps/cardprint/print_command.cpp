@@ -1,6 +1,8 @@
 // cardprint print and cardprint stream.
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -303,7 +305,26 @@ struct TakenJob {
   bool deleted;
   const std::set<unsigned>& cardsBefore;  // card folders of an in-process virtual printer before the job
   long servedBefore;                      // cards a served virtual printer had put out before the job
+  bool json;                              // the cards as JSON objects, one a line
 };
+
+// One line per card printed: {"card": 1, "of": 3, "job": 7, "printer": "...", "pictures": [...]}.
+void PrintCardObjects(const TakenJob& job, const CardResult& result, long printed) {
+  for (long card = 0; card < printed; ++card) {
+    nlohmann::ordered_json pictures = nlohmann::ordered_json::array();
+    if (static_cast<std::size_t>(card) < result.firstPicture.size()) {
+      const std::size_t from = result.firstPicture[static_cast<std::size_t>(card)];
+      const std::size_t to = static_cast<std::size_t>(card) + 1 < result.firstPicture.size()
+                                 ? result.firstPicture[static_cast<std::size_t>(card) + 1]
+                                 : result.pictures.size();
+      for (std::size_t i = from; i < to; ++i) pictures.push_back(result.pictures[i]);
+    }
+    const nlohmann::ordered_json object = {{"card", card + 1},           {"of", job.cards},
+                                           {"job", job.jobId},           {"printer", job.printer.name()},
+                                           {"pictures", pictures}};
+    std::printf("%s\n", object.dump().c_str());
+  }
+}
 
 // The cards of the job as a virtual printer counts them; -1 when no virtual printer can count them.
 long CardsPrinted(const TakenJob& job, CardResult* result, std::string* where) {
@@ -343,11 +364,17 @@ int ReportOutcome(const TakenJob& job, const BoxAnswerer& answerer) {
                 job.device.port.c_str(), job.device.device.empty() ? "unbound" : job.device.device.c_str());
     return kExitOk;
   }
-  if (printed >= 0) std::printf("cards printed: %ld of %d%s\n", printed, job.cards, where.c_str());
+  if (printed >= 0 && job.json) {
+    PrintCardObjects(job, result, printed);
+    std::fprintf(stderr, "cardprint: cards printed: %ld of %d%s\n", printed, job.cards, where.c_str());
+  } else if (printed >= 0) {
+    std::printf("cards printed: %ld of %d%s\n", printed, job.cards, where.c_str());
+  }
   if (result.rejected > 0)
     std::fprintf(stderr, "cardprint: note: %u card%s spoiled by a printer error or a restart and dropped unfinished\n",
                  result.rejected, result.rejected == 1 ? " was" : "s were");
-  for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
+  if (!job.json)
+    for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
   if (printed >= job.cards) {
     // An error met after the last card had left cancels nothing that was printed.
     if (answerer.CancelledJob() || job.deleted)
@@ -438,7 +465,7 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
   bool deleted = false;
   if (!WaitForJobToLeave(printer, device, jobId, cards, plan.sidesPerCard, terminal && !options.quiet, answerer, &deleted))
     return Fail("the printer cannot be reached: " + PortText(device) + " does not take the job; the job was deleted");
-  return ReportOutcome({printer, device, jobId, cards, deleted, cardsBefore, servedBefore}, answerer);
+  return ReportOutcome({printer, device, jobId, cards, deleted, cardsBefore, servedBefore, options.json}, answerer);
 }
 
 namespace {

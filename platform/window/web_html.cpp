@@ -136,6 +136,12 @@ std::string Control(const FrontControl& fc, bool active) {
   return "";
 }
 
+// The caption's close box.
+std::string CloseBox(bool active) {
+  return "<button type=\"button\" class=\"fe-close\" aria-label=\"Close box\"" + std::string(active ? "" : " disabled") +
+         " onclick=\"" + Send("close", "") + "\">&#10005;</button>";
+}
+
 std::string DialogBody(const FrontView& view, bool active, const std::string& picture) {
   std::string html = "<div class=\"fe-client\" style=\"width:" + std::to_string(view.width) +
                      "px;height:" + std::to_string(view.height) + "px\">";
@@ -233,6 +239,7 @@ const char* kStyle =
     ".fe-layer{position:absolute}"
     ".fe-cover{position:absolute;inset:0;background:rgba(0,0,0,.25)}"
     ".fe-title{height:" "24" "px;line-height:24px;padding:0 8px;background:#29579e;color:#fff;font-weight:bold}"
+    ".fe-close{float:right;margin-top:2px;height:20px;padding:0 6px;line-height:18px}"
     ".fe-client{position:relative;overflow:hidden}.fe-surface{position:absolute;left:0;top:0}"
     ".fe-c{position:absolute;box-sizing:border-box;margin:0;font:12px sans-serif}"
     ".fe-static{white-space:pre-wrap;overflow:hidden}.fe-group{border:1px solid #aaa;padding:0}"
@@ -314,7 +321,7 @@ std::string WebHtml(const WebState& state, const std::string& pictureUrlPrefix) 
             Escape(view.kind == FrontKind::FileDialog ? view.file.title : view.caption) + "\"" +
             (active ? "" : " inert") + "><div class=\"fe-title\">" +
             Escape(view.kind == FrontKind::FileDialog && !view.file.title.empty() ? view.file.title : view.caption) +
-            "</div>";
+            (view.kind == FrontKind::Dialog ? CloseBox(active) : "") + "</div>";
     switch (view.kind) {
       case FrontKind::Dialog:
         html += DialogBody(view, active, pictureUrlPrefix + "layer=" + std::to_string(layer) + "&r=" +

@@ -238,6 +238,27 @@ TEST_F(CliPrint, StatusTellsReadinessRibbonAndEncoderOrTheError) {
   EXPECT_TRUE(failed["encoder"].is_null());  // not answered is not "no"
 }
 
+// For scripts: one object a line per card printed with its pictures, and the queue and printers as objects.
+TEST_F(CliPrint, JsonOutputGivesEachCardWithItsPictures) {
+  const RunResult r = cli.Run({"print", "-q", "--json", "--data", (ExamplesDir() / "staff.csv").string(),
+                               (ExamplesDir() / "staff-badge.json").string()});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const auto card = nlohmann::json::parse(lines[n]);
+    EXPECT_EQ(card["card"], n + 1);
+    EXPECT_EQ(card["of"], 3);
+    ASSERT_EQ(card["pictures"].size(), 2u) << lines[n];
+    for (const auto& picture : card["pictures"]) EXPECT_TRUE(std::filesystem::exists(picture.get<std::string>()));
+  }
+  EXPECT_EQ(nlohmann::json::parse(cli.Run({"jobs", "--json"}).out)["jobs"].size(), 0u);
+  const auto printers = nlohmann::json::parse(cli.Run({"printers", "--json"}).out)["printers"];
+  ASSERT_EQ(printers.size(), 1u);
+  EXPECT_EQ(printers[0]["port"], "USB001");
+  EXPECT_EQ(printers[0]["default"], true);
+}
+
 TEST_F(CliPrint, DecodeOfAFileThatIsNoJobStreamFails) {
   const auto junk = cli.Write("junk.stream", "hello\n");
   const RunResult r = cli.Run({"decode", junk.string(), "--out", (cli.dir() / "out").string()});
