@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "host/spooler.h"
 #include "system_root_choice.h"
+#include "virtual_printer/printer.h"
 #include "virtual_printer/server.h"
 #include "virtual_printer_access.h"
 
@@ -100,8 +101,15 @@ int RunPrinter(const CommonOptions& common, const PrinterOptions& options) {
     return Fail("printer fault: CODE is an error number 1..99, silent, garbled or status-unreadable", kExitUsage);
   }
   std::string reply;
+  const bool elsewhere = !device.stateDir.empty() && options.action != "state" && PrintingOnOwnPrinterElsewhere();
+  // The printer of a job another process prints is that process's: the button is left for it.
+  if (elsewhere && options.action == "button") {
+    if (!vprinter::PressButtonElsewhere(device.stateDir)) return Fail("printer button: cannot reach the printer");
+    std::printf("button pressed on the printer of the job another process prints\n");
+    return kExitOk;
+  }
   if (!ControlPrinter(device, line, &reply)) return Fail("printer " + options.action + ": " + reply);
-  if (!device.stateDir.empty() && options.action != "state" && PrintingOnOwnPrinterElsewhere())
+  if (elsewhere)
     std::fprintf(stderr,
                  "cardprint: note: a job is printing on the virtual printer of another cardprint process, which "
                  "does not see this; press the button at that program's prompt, or serve the printer "

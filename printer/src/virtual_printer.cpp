@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "printer_engine.h"
 
 namespace vprinter {
@@ -136,7 +138,12 @@ bool VirtualPrinter::Read(std::uint8_t* buffer, std::size_t capacity, std::size_
 
 bool VirtualPrinter::Status(std::uint8_t* status) {
   bool ok = false;
+  // The button pressed by another process of the root, which cannot reach this printer otherwise: the
+  // monitor asks for the status while it waits for an error to clear.
+  const bool pressedElsewhere =
+      !options_.stateDir.empty() && ::unlink((options_.stateDir + "/" + kButtonFileName).c_str()) == 0;
   Stepped([&] {
+    if (pressedElsewhere) engine_->PressButton();
     engine_->Asked();
     ok = engine_->StatusByte(status);
   });
@@ -352,6 +359,12 @@ void VirtualPrinter::EjectUnfinished() {
 std::vector<std::string> VirtualPrinter::FileErrors() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return fileErrors_;
+}
+
+bool PressButtonElsewhere(const std::string& stateDir) {
+  std::ofstream(stateDir + "/" + kButtonFileName) << "pressed\n";
+  std::error_code code;
+  return std::filesystem::exists(stateDir + "/" + kButtonFileName, code);
 }
 
 }  // namespace vprinter

@@ -84,6 +84,23 @@ TEST(CliProcesses, TwoProcessesOnAServedPrinterPrintOneAfterTheOther) {
   EXPECT_NE(state.out.find("next-card=3\n"), std::string::npos) << state.out;
 }
 
+// A job of one program held at a printer error: another program's request is answered busy, and its
+// press of the button reaches the printer that job prints on.
+TEST(CliProcesses, AnotherProgramsRequestIsBusyAndItsButtonClearsTheJobsError) {
+  CliFixture cli;
+  ASSERT_EQ(cli.Run({"printer", "fault", "4", "--after", "1"}).status, 0);
+  auto print = cli.Start({"print", "--copies", "2", "--on-error", "wait", "60000", Doc(cli, "held")}, "print");
+  ASSERT_TRUE(print->Said("waiting up to 60000 s")) << ReadFile(cli.dir() / "print.err");
+  const RunResult request = cli.Run({"request", "\\eV\\r"});
+  EXPECT_NE(request.status, 0) << request.out;
+  EXPECT_NE(request.err.find("busy"), std::string::npos) << request.err;
+  const RunResult button = cli.Run({"printer", "button"});
+  EXPECT_EQ(button.status, 0) << button.err;
+  const RunResult r = print->Finish();
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("cards printed: 2 of 2"), std::string::npos) << r.out;
+}
+
 // With the platform clock a million times as fast, no job start is overtaken by its first page: four
 // programs in turn, fifty prints each, all on one root.
 TEST(CliProcesses, TwoHundredPrintsAtAMillionfoldClockAllSucceed) {

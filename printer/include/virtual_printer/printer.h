@@ -121,5 +121,9 @@ std::shared_ptr<VirtualPrinter> SharedPrinter(const std::string& stateDir);
 
 // Name of the state file inside the state directory.
 inline constexpr const char* kStateFileName = "printer-state.txt";
+// A button press left for the process that drives the printer of the state directory; it takes it at
+// its next status question.
+inline constexpr const char* kButtonFileName = "button-pressed";
+bool PressButtonElsewhere(const std::string& stateDir);
 
 }  // namespace vprinter
