@@ -40,7 +40,9 @@ bool WritePng(const std::string& path, const std::vector<std::uint8_t>& pixels, 
     if (error) *error = "picture size does not match " + path;
     return false;
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  // Written aside and renamed, so whoever watches the card folder sees a picture whole or not at all.
+  const std::string temporary = path + ".part";
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
   if (!file) {
     if (error) *error = "cannot create " + path + ": " + std::strerror(errno);
     return false;
@@ -50,8 +52,12 @@ bool WritePng(const std::string& path, const std::vector<std::uint8_t>& pixels, 
   const bool ok = png && info && Encode(png, info, file, pixels.data(), width, height, channels);
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
   const bool closed = std::fclose(file) == 0;
-  if ((!ok || !closed) && error) *error = "cannot write " + path;
-  return ok && closed;
+  const bool moved = ok && closed && std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!moved) {
+    std::remove(temporary.c_str());
+    if (error) *error = "cannot write " + path;
+  }
+  return moved;
 }
 
 }  // namespace vprinter
