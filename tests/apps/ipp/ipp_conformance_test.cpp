@@ -28,19 +28,24 @@ class IppConformance : public ::testing::Test {
 // - orientation-requested-default is "none": a card printer turns every picture to fill the card, and a
 //   portrait default would stop landscape pictures from being turned;
 // - overrides-supported: PAPPL 1.3 offers no page overrides.
+// Each is known by how the test's name ends, after the reference the test file puts before it.
 const std::vector<std::string> kKnownFailures = {
-    "RFC 8011 section 4.2.5: Get-Printer-Attributes Operation (default)",
-    "PWG 5100.12 section 6.2 - Required Printer Description Attributes",
-    "PWG 5100.14 section 5.1/5.2 - Required Operations and Attributes",
+    "Get-Printer-Attributes Operation (default)",
+    "Required Printer Description Attributes",
+    "Required Operations and Attributes",
 };
+
+bool KnownFailure(const std::string& name) {
+  return std::any_of(kKnownFailures.begin(), kKnownFailures.end(),
+                     [&](const std::string& known) { return name.ends_with(known); });
+}
 
 TEST_F(IppConformance, IppEverywhereTestsPassButTheKnownFailures) {
   const Ran ran = IppTool(server.PrinterUri("card"), "ipp-everywhere.test", {},
                           (ExamplesDir() / "photo.png").string(), dir.path());
   const std::vector<std::string> failed = FailedTests(ran.output);
   for (const std::string& name : failed)
-    EXPECT_NE(std::find(kKnownFailures.begin(), kKnownFailures.end(), name), kKnownFailures.end())
-        << "unexpected failure: " << name << "\n" << ran.output;
+    EXPECT_TRUE(KnownFailure(name)) << "unexpected failure: " << name << "\n" << ran.output;
   // The known ones fail only for their reasons.
   for (const char* reason : {"GOT: orientation-requested-default=7", "EXPECTED: overrides-supported"})
     EXPECT_NE(ran.output.find(reason), std::string::npos) << ran.output;
