@@ -22,6 +22,8 @@ class Device {
   // Opens the device for a job (`job`) or a request; End closes it.
   virtual bool Begin(bool job, DWORD* error) = 0;
   virtual void End() = 0;
+  // The spooler's job of a session begun for a job, for a device that keeps it with what it prints.
+  virtual void JobBegins(DWORD /*jobId*/) {}
   // *taken may be less than size; a device that takes nothing within the time-out fails.
   virtual bool Write(const std::uint8_t* data, std::size_t size, const Timeouts& t, std::size_t* taken,
                      DWORD* error) = 0;

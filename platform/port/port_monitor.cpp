@@ -71,12 +71,13 @@ DWORD ClosePortHandle(HANDLE handle) {
   return 0;
 }
 
-DWORD BeginSession(PortHandle* port, bool job) {
+DWORD BeginSession(PortHandle* port, DWORD jobId) {
   std::lock_guard<std::mutex> lock(port->mutex);
   if (port->sessions == 0) {
     DWORD error = 0;
-    if (!port->device->Begin(job, &error)) return error ? error : ERROR_NOT_READY;
+    if (!port->device->Begin(jobId != 0, &error)) return error ? error : ERROR_NOT_READY;
   }
+  if (jobId != 0) port->device->JobBegins(jobId);
   ++port->sessions;
   return 0;
 }
@@ -152,7 +153,7 @@ BOOL WINAPI ClosePortEntry(HANDLE hPort) {
 BOOL WINAPI StartDocPortEntry(HANDLE hPort, LPWSTR, DWORD JobId, DWORD, LPBYTE) {
   PortHandle* port = LookupPort(hPort);
   if (!port) return Fail(ERROR_INVALID_HANDLE);
-  if (DWORD error = BeginSession(port, JobId != 0)) return Fail(error);
+  if (DWORD error = BeginSession(port, JobId)) return Fail(error);
   return TRUE;
 }
 

@@ -22,7 +22,7 @@ struct PortHandle {
 DWORD OpenPortByName(const std::string& name, PortHandle** out);
 PortHandle* LookupPort(HANDLE handle);
 DWORD ClosePortHandle(HANDLE handle);
-DWORD BeginSession(PortHandle* port, bool job);
+DWORD BeginSession(PortHandle* port, DWORD jobId);  // 0: a request, not a job
 DWORD EndSession(PortHandle* port);
 DWORD WriteToPort(PortHandle* port, const std::uint8_t* data, DWORD size, DWORD* written);
 DWORD ReadFromPort(PortHandle* port, std::uint8_t* buffer, DWORD size, DWORD* read);
