@@ -81,16 +81,19 @@ bool PrepareText(const Element& e, const card::EncoderSettings& encoder, const s
   return ToUtf16(e.text, &p.text, where, error) && CheckPrintedRun(p.text, e.text, encoder, where, error);
 }
 
-// A picture is loaded once however many cards show it.
-bool PreparePicture(const Element& e, const CardDocument& document, PictureCache* cache, const std::string& where,
-                    PreparedElement& p, std::string* error) {
+// A picture is loaded once however many cards show it in the same box, at the size the box shows it.
+bool PreparePicture(const Element& e, const CardDocument& document, const PictureBox& page, PictureCache* cache,
+                    const std::string& where, PreparedElement& p, std::string* error) {
   std::filesystem::path path = e.text;
   if (path.is_relative()) path = document.directory / path;
-  const std::string key = path.lexically_normal().string();
+  const PictureBox box = e.wholePage ? PictureBox{page.width, page.height, e.pictureFit}
+                                     : PictureBox{e.width, e.height, e.pictureFit};
+  const std::string key = path.lexically_normal().string() + "\n" + std::to_string(box.width) + "x" +
+                          std::to_string(box.height) + " " + std::to_string(static_cast<int>(box.fit));
   if ((p.picture = cache->Find(key)) != nullptr) return true;
   RgbPicture picture;
   std::string reason;
-  if (!LoadPicture(path, &picture, &reason)) {
+  if (!LoadPictureFor(path, box, &picture, &reason)) {
     // A page given as a picture: the reason names the file already.
     *error = e.wholePage ? reason : where + ": " + reason;
     return false;
@@ -170,7 +173,7 @@ bool PrepareCommand(const Element& e, const card::EncoderSettings& encoder, cons
 }
 
 bool PrepareElement(const Element& e, const CardDocument& document, const card::EncoderSettings& encoder,
-                    PictureCache* cache, PreparedElement& p, std::string* error) {
+                    const PictureBox& page, PictureCache* cache, PreparedElement& p, std::string* error) {
   p.element = &e;
   const std::string where = document.source.string() + ": " + e.where;
   switch (e.kind) {
@@ -178,7 +181,7 @@ bool PrepareElement(const Element& e, const CardDocument& document, const card::
     case ElementKind::Ellipse:
     case ElementKind::Line: return true;
     case ElementKind::Text: return PrepareText(e, encoder, where, p, error);
-    case ElementKind::Image: return PreparePicture(e, document, cache, where, p, error);
+    case ElementKind::Image: return PreparePicture(e, document, page, cache, where, p, error);
     case ElementKind::Barcode: return PrepareBarcode(e, encoder, where, p, error);
     case ElementKind::Magnetic: return PrepareMagnetic(e, encoder, where, p, error);
     case ElementKind::Command: return PrepareCommand(e, encoder, where, p, error);
@@ -191,11 +194,14 @@ bool PrepareElement(const Element& e, const CardDocument& document, const card::
 bool PrepareCard(const CardDocument& document, const card::CardDevmode& record, PictureCache* cache,
                  PreparedCard* out, std::string* error) {
   PreparedCard card;
+  // The page a whole-page picture fills, as the driver lays it out for the record's orientation.
+  const bool portrait = record.dm.dmOrientation == kPortrait;
+  const PictureBox page{portrait ? kCardShort : kCardLong, portrait ? kCardLong : kCardShort};
   for (const Side& side : document.sides) {
     PreparedSide prepared;
     for (const Element& e : side.elements) {
       PreparedElement p;
-      if (!PrepareElement(e, document, record.settings.encoder, cache, p, error)) return false;
+      if (!PrepareElement(e, document, record.settings.encoder, page, cache, p, error)) return false;
       prepared.elements.push_back(std::move(p));
     }
     card.sides.push_back(std::move(prepared));
