@@ -23,6 +23,9 @@ PACKAGES=(
   libcli11-dev
   nlohmann-json3-dev
   fonts-dejavu-core
+  # Fallback fonts for text the document's font lacks: Japanese and Chinese, and outline emoji
+  fonts-droid-fallback
+  fonts-symbola
   libpappl-dev
   cups-ipp-utils
   cups

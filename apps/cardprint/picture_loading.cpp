@@ -42,8 +42,8 @@ Shrink PlanShrink(const Target& target, int width, int height) {
 }
 
 std::string SizeRefusal(long long width, long long height, int maxSide) {
-  return "picture size " + std::to_string(width) + "x" + std::to_string(height) +
-         " is larger than can be read (at most " + std::to_string(maxSide) + " dots a side)";
+  return "picture size " + std::to_string(width) + "x" + std::to_string(height) + " is not supported (at most " +
+         std::to_string(maxSide) + " dots a side)";
 }
 
 // Takes the picture's rows as they are decoded, in any order, and keeps only the shrunk picture: each
@@ -247,6 +247,9 @@ struct JpegReader {
   JpegReader& operator=(const JpegReader&) = delete;
 };
 
+// The most a progressive JPEG's coefficients may take: about 85 million dots of a usual colour JPEG.
+constexpr unsigned long long kLargestJpegStore = 256ull << 20;
+
 // These two are kept free of C++ objects with destructors, as libjpeg leaves them by longjmp.
 bool StartJpeg(JpegReader* r, std::FILE* file, const Target& target, Shrink* plan) {
   jpeg_decompress_struct& info = r->info;
@@ -266,11 +269,27 @@ bool StartJpeg(JpegReader* r, std::FILE* file, const Target& target, Shrink* pla
                     info.num_components);
       return false;
   }
-  if (info.image_width > static_cast<JDIMENSION>(target.maxSide) ||
+  // The size the file states is checked before decoding starts: a progressive picture's whole coefficient
+  // store is allocated when it starts, gigabytes for a few hundred bytes that claim 60000 x 60000.
+  if (info.image_width == 0 || info.image_height == 0 || info.image_width > static_cast<JDIMENSION>(target.maxSide) ||
       info.image_height > static_cast<JDIMENSION>(target.maxSide)) {
     std::snprintf(r->refusal, sizeof r->refusal, "%s",
                   SizeRefusal(info.image_width, info.image_height, target.maxSide).c_str());
     return false;
+  }
+  // A picture in several scans (progressive) is decoded from a store of the whole picture, however little
+  // of it is kept: that store is bounded.
+  if (jpeg_has_multiple_scans(&info)) {
+    unsigned long long store = 0;
+    for (int c = 0; c < info.num_components; ++c)
+      store += 1ull * info.comp_info[c].width_in_blocks * info.comp_info[c].height_in_blocks * DCTSIZE2 * sizeof(JCOEF);
+    if (store > kLargestJpegStore) {
+      std::snprintf(r->refusal, sizeof r->refusal,
+                    "a progressive JPEG of %ux%u dots needs %llu MB to be read, more than %llu MB; save it as a "
+                    "baseline JPEG, or smaller",
+                    info.image_width, info.image_height, store >> 20, kLargestJpegStore >> 20);
+      return false;
+    }
   }
   // The decoder itself halves the picture while it still gives at least the dots the box needs.
   const Shrink needed = PlanShrink(target, static_cast<int>(info.image_width), static_cast<int>(info.image_height));
@@ -293,7 +312,8 @@ bool ReadJpegRows(JpegReader* r, JSAMPROW row, std::uint8_t* rgb, Shrinker* shri
   // Adobe's CMYK JPEGs keep the inks inverted (0 is full ink); plain CMYK ones keep them as they are.
   const unsigned paper = info.saw_Adobe_marker ? 0 : 255;
   const JDIMENSION width = info.output_width;
-  while (info.output_scanline < info.output_height) {
+  // A file cut short stops the reading: the rest would be rows of grey, made up.
+  while (info.output_scanline < info.output_height && !r->err.endedEarly) {
     const int y = static_cast<int>(info.output_scanline);
     jpeg_read_scanlines(&info, &row, 1);
     if (info.out_color_space == JCS_RGB) {

@@ -7,7 +7,7 @@
 namespace cardprint_test {
 
 bool WriteJpeg(const std::filesystem::path& path, int width, int height, JpegLayout layout,
-               const std::vector<std::uint8_t>& dots) {
+               const std::vector<std::uint8_t>& dots, bool progressive) {
   const int components = layout == JpegLayout::Rgb ? 3 : layout == JpegLayout::Grey ? 1 : 4;
   if (dots.size() != static_cast<std::size_t>(width) * height * components) return false;
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -25,6 +25,7 @@ bool WriteJpeg(const std::filesystem::path& path, int width, int height, JpegLay
   jpeg_set_quality(&info, 100, TRUE);
   // libjpeg marks every CMYK file as Adobe's; a plain CMYK file has no such mark.
   if (layout == JpegLayout::Cmyk) info.write_Adobe_marker = FALSE;
+  if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * components);
   while (info.next_scanline < info.image_height) {
@@ -40,14 +41,14 @@ bool WriteJpeg(const std::filesystem::path& path, int width, int height, JpegLay
 }
 
 bool WriteOneColourJpeg(const std::filesystem::path& path, int width, int height, unsigned char red,
-                        unsigned char green, unsigned char blue) {
+                        unsigned char green, unsigned char blue, bool progressive) {
   std::vector<std::uint8_t> dots(static_cast<std::size_t>(width) * height * 3);
   for (std::size_t i = 0; i < dots.size(); i += 3) {
     dots[i] = red;
     dots[i + 1] = green;
     dots[i + 2] = blue;
   }
-  return WriteJpeg(path, width, height, JpegLayout::Rgb, dots);
+  return WriteJpeg(path, width, height, JpegLayout::Rgb, dots, progressive);
 }
 
 }  // namespace cardprint_test

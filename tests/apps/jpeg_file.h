@@ -11,12 +11,13 @@ namespace cardprint_test {
 // CMYK is written as Adobe's programs write it, every ink inverted (0 is full ink) and marked so.
 enum class JpegLayout { Rgb, Grey, Cmyk, AdobeCmyk };
 
-// dots: top row first, in the layout (CMYK as inks: 0 none, 255 full). false when the file cannot be written.
+// dots: top row first, in the layout (CMYK as inks: 0 none, 255 full); baseline or progressive. false when
+// the file cannot be written.
 bool WriteJpeg(const std::filesystem::path& path, int width, int height, JpegLayout layout,
-               const std::vector<std::uint8_t>& dots);
+               const std::vector<std::uint8_t>& dots, bool progressive = false);
 
-// A picture of one colour; false when the file cannot be written.
+// A picture of one colour, baseline or progressive; false when the file cannot be written.
 bool WriteOneColourJpeg(const std::filesystem::path& path, int width, int height, unsigned char red,
-                        unsigned char green, unsigned char blue);
+                        unsigned char green, unsigned char blue, bool progressive = false);
 
 }  // namespace cardprint_test

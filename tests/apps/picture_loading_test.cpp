@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 
 #include <png.h>
 #include <unistd.h>
@@ -119,6 +121,29 @@ TEST_F(PictureLoading, JpegDecodesToRgb) {
   ASSERT_EQ(picture.rgb.size(), 8u * 8 * 3);
   EXPECT_LT(picture.rgb[0], 10);
   EXPECT_GT(picture.rgb[2], 245);
+}
+
+// A few hundred bytes that claim 60000 x 60000 dots: refused by the size they state, before the decoder
+// allocates gigabytes for it.
+TEST_F(PictureLoading, JpegStatingAHugeSizeIsRefusedBeforeDecoding) {
+  for (bool progressive : {false, true}) {
+    const auto path = dir_ / "huge.jpg";
+    ASSERT_TRUE(cardprint_test::WriteOneColourJpeg(path, 8, 8, 10, 20, 30, progressive));
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto frame = bytes.find(progressive ? "\xFF\xC2" : "\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    // Height then width, two bytes each, after the marker, the length and the precision.
+    const char huge[4] = {'\xEA', '\x60', '\xEA', '\x60'};
+    file.seekp(static_cast<std::streamoff>(frame + 5));
+    file.write(huge, sizeof huge);
+    file.close();
+
+    RgbPicture picture;
+    std::string error;
+    EXPECT_FALSE(LoadPicture(path, &picture, &error, 64)) << progressive;
+    EXPECT_NE(error.find("picture size 60000x60000 is not supported"), std::string::npos) << error;
+  }
 }
 
 TEST_F(PictureLoading, MissingDamagedAndForeignFilesAreRefused) {
@@ -318,13 +343,29 @@ TEST_F(PictureLoading, UnreadablePicturesAreRefusedSayingWhy) {
   const auto wide = dir_ / "wide.png";
   ASSERT_TRUE(WritePng(wide, 70000, 1, PNG_COLOR_TYPE_GRAY, 8, false, [](int, int) { return Rgba{0, 0, 0, 255}; }));
 
+  // A progressive JPEG is decoded from a store of all of it: one claiming 12000 x 12000 is refused by its size.
+  const auto progressive = dir_ / "progressive.jpg";
+  ASSERT_TRUE(cardprint_test::WriteOneColourJpeg(progressive, 8, 8, 10, 20, 30, true));
+  {
+    std::fstream file(progressive, std::ios::in | std::ios::out | std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto frame = bytes.find("\xFF\xC2");
+    ASSERT_NE(frame, std::string::npos);
+    const char size[4] = {'\x2E', '\xE0', '\x2E', '\xE0'};  // height then width, after length and precision
+    file.seekp(static_cast<std::streamoff>(frame + 5));
+    file.write(size, sizeof size);
+  }
+
   struct Refusal {
     std::filesystem::path path;
     std::string message;
   };
   for (const Refusal& r : {Refusal{cut, cut.string() + ": damaged JPEG picture (the file ends before the picture does)"},
-                           Refusal{wide, wide.string() + ": picture size 70000x1 is larger than can be read (at most "
-                                                         "65535 dots a side)"}}) {
+                           Refusal{wide, wide.string() + ": picture size 70000x1 is not supported (at most 65535 dots "
+                                                         "a side)"},
+                           Refusal{progressive, progressive.string() + ": a progressive JPEG of 12000x12000 dots needs "
+                                                "411 MB to be read, more than 256 MB; save it as a baseline JPEG, "
+                                                "or smaller"}}) {
     RgbPicture picture;
     std::string error;
     EXPECT_FALSE(LoadPictureFor(r.path, PictureBox{100, 100, PictureFit::Contain}, &picture, &error));
