@@ -23,6 +23,7 @@ enum class VerticalAlign { Top, Middle, Bottom };
 // What text that does not fit its room does: None refuses it, Shrink makes it smaller, Wrap breaks it
 // into lines (and makes them smaller when they still do not fit), Clip cuts it at the room's edges.
 enum class TextFit { None, Shrink, Wrap, Clip };
+enum class Symbology { Code128, Code39, Ean13, Qr, Pdf417 };
 
 struct Element {
   ElementKind kind = ElementKind::Rect;
@@ -54,6 +55,8 @@ struct Element {
   TextFit fit = TextFit::None;
   bool showText = false;  // barcode: the data printed under the bars
   int module = 0;         // barcode: narrowest bar in dots, 0 = as wide as the box allows
+  Symbology symbology = Symbology::Code128;
+  char errorCorrection = 'M';  // QR code: L, M, Q or H
 
   int track = 0;  // magnetic: 1..3
   int slot = 0;   // command: 0..5
