@@ -19,6 +19,7 @@ struct Colour {
 
 enum class ElementKind { Rect, Ellipse, Line, Text, Image, Barcode, Magnetic, Command };
 enum class Align { Left, Center, Right };
+enum class Symbology { Code128, Code39, Ean13, Qr, Pdf417 };
 
 struct Element {
   ElementKind kind = ElementKind::Rect;
@@ -46,6 +47,8 @@ struct Element {
   Align align = Align::Left;
   bool showText = false;  // barcode: the data printed under the bars
   int module = 0;         // barcode: narrowest bar in dots, 0 = as wide as the box allows
+  Symbology symbology = Symbology::Code128;
+  char errorCorrection = 'M';  // QR code: L, M, Q or H
 
   int track = 0;  // magnetic: 1..3
   int slot = 0;   // command: 0..5

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bar_symbols.h"
 #include "win/gdi.h"
 
 namespace cardprint {
@@ -159,6 +160,28 @@ bool ReadBox(ObjectReader& r, Element& e) {
          r.Integer("width", &e.width, true, 1, kSizeLimit) && r.Integer("height", &e.height, true, 1, kSizeLimit);
 }
 
+// Which symbology and its options; the data itself is checked when the card is prepared, after {{column}}
+// fields are filled in.
+bool ReadBarcode(ObjectReader& r, Element& e) {
+  std::string symbology = "code128", level;
+  if (!(ReadBox(r, e) && r.Text("data", &e.text, true) && r.Text("symbology", &symbology, false) &&
+        r.Integer("module", &e.module, false, 1, 100) && r.Boolean("showText", &e.showText) &&
+        r.Integer("size", &e.size, false, 1, 1024) && r.Text("font", &e.font, false) &&
+        r.Text("errorCorrection", &level, false)))
+    return false;
+  const SymbologyTraits* traits = FindSymbology(symbology);
+  if (traits == nullptr) return r.Fail("symbology \"" + symbology + "\" is not known (" + SymbologyNames() + ")");
+  e.symbology = traits->symbology;
+  if (e.showText && !traits->caption)
+    return r.Fail("\"showText\" does not apply to symbology \"" + symbology + "\": it prints no text");
+  if (!level.empty() && e.symbology != Symbology::Qr)
+    return r.Fail("\"errorCorrection\" applies to QR codes only");
+  if (!level.empty() && (level.size() != 1 || std::string_view("LMQH").find(level[0]) == std::string_view::npos))
+    return r.Fail("\"errorCorrection\" is \"" + level + "\", must be L, M, Q or H");
+  if (!level.empty()) e.errorCorrection = level[0];
+  return true;
+}
+
 bool ReadElement(const json& value, const std::string& where, Element* out, std::string* error) {
   if (!value.is_object()) {
     *error = where + ": an element must be an object";
@@ -209,11 +232,7 @@ bool ReadElement(const json& value, const std::string& where, Element* out, std:
     if (er.ok() && e.text.empty()) er.Fail("\"path\" is empty");
   } else if (type == "barcode") {
     e.kind = ElementKind::Barcode;
-    std::string symbology = "code128";
-    ReadBox(er, e) && er.Text("data", &e.text, true) && er.Text("symbology", &symbology, false) &&
-        er.Integer("module", &e.module, false, 1, 100) && er.Boolean("showText", &e.showText) &&
-        er.Integer("size", &e.size, false, 1, 1024) && er.Text("font", &e.font, false);
-    if (er.ok() && symbology != "code128") er.Fail("symbology \"" + symbology + "\" is not known (code128)");
+    ReadBarcode(er, e);
   } else if (type == "magnetic") {
     e.kind = ElementKind::Magnetic;
     er.Integer("track", &e.track, true, 1, 3) && er.Text("data", &e.text, true);

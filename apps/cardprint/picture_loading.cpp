@@ -72,6 +72,14 @@ bool DecodeJpeg(std::FILE* file, RgbPicture* picture, char* message, unsigned ma
   jpeg_create_decompress(&info);
   jpeg_stdio_src(&info, file);
   jpeg_read_header(&info, TRUE);
+  // The size the file states is checked before decoding starts: a progressive picture's whole coefficient
+  // store is allocated when it starts, gigabytes for a few hundred bytes that claim 60000 x 60000.
+  if (info.image_width == 0 || info.image_height == 0 || info.image_width > maxSide || info.image_height > maxSide) {
+    std::snprintf(message, JMSG_LENGTH_MAX, "picture size %ux%u is not supported", info.image_width,
+                  info.image_height);
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
   if (info.output_width == 0 || info.output_height == 0 || info.output_width > maxSide ||

@@ -15,11 +15,14 @@ typedef struct _cairo_font_face cairo_font_face_t;
 
 namespace engine {
 
+struct FaceFamily;  // the matched face and the fallback faces of one family, weight and slant
+
 struct Font {
   FONTOBJ obj;  // first: the FONTOBJ leads back to its record
   LOGFONTW logfont{};
   FT_Face face = nullptr;
   cairo_font_face_t* cairoFace = nullptr;
+  FaceFamily* family = nullptr;  // for characters the face lacks
   double em = 0;  // em height in dots
   LONG ascent = 0;
   LONG descent = 0;
@@ -34,8 +37,11 @@ void FreeFont(Font* font);
 Font* FindFont(FONTOBJ* pfo);
 FD_GLYPHSET* GlyphSetOf(Font* font);
 
-HGLYPH GlyphOf(Font* font, WCHAR ch);  // 0 when the font has no glyph for it
+HGLYPH GlyphOf(Font* font, WCHAR ch);  // 0 when the font's own face has no glyph for it
 LONG AdvanceOf(Font* font, HGLYPH glyph);
+// The characters of the text (each once, in order) that neither the font's face nor any fallback face
+// fontconfig offers for it can draw: they print as the missing-glyph box.
+std::u32string CharactersWithoutFont(Font* font, const WCHAR* text, ULONG count);
 
 struct Text {
   STROBJ obj;
@@ -44,8 +50,9 @@ struct Text {
   bool enumerated = false;
 };
 
-// A run from origin (the first glyph's origin on the baseline). With glyphIndices the text holds
-// glyph handles. dx, when given, holds the advance after each glyph.
+// A run from origin (the first glyph's origin on the baseline), one glyph per UTF-16 unit: a character
+// the font's face lacks takes its glyph from the first fallback face that has it. With glyphIndices the
+// text holds glyph indices of the font's face. dx, when given, holds the advance after each unit.
 Text* NewText(Font* font, const WCHAR* text, ULONG count, POINTL origin, bool glyphIndices, const INT* dx);
 void FreeText(Text* text);
 Text* FindText(STROBJ* pstro);

@@ -75,6 +75,17 @@ FONTOBJ* CreateFontObject(const LOGFONTW& font) {
 
 void DeleteFontObject(FONTOBJ* pfo) { engine::FreeFont(engine::FindFont(pfo)); }
 
+std::u32string CharactersWithoutFont(const LOGFONTW& font, LPCWSTR text, ULONG count) {
+  engine::Font* f = engine::NewFont(font);
+  if (f == nullptr || (text == nullptr && count > 0)) {
+    engine::FreeFont(f);
+    return {};
+  }
+  std::u32string missing = engine::CharactersWithoutFont(f, text, count);
+  engine::FreeFont(f);
+  return missing;
+}
+
 STROBJ* CreateStringObject(FONTOBJ* pfo, LPCWSTR text, ULONG count, POINTL origin, bool glyphIndices) {
   engine::Text* t = engine::NewText(engine::FindFont(pfo), text, count, origin, glyphIndices, nullptr);
   return t != nullptr ? &t->obj : nullptr;

@@ -22,6 +22,12 @@ class Device {
   // Opens the device for a job (`job`) or a request; End closes it.
   virtual bool Begin(bool job, DWORD* error) = 0;
   virtual void End() = 0;
+  // Ends a job's session: `whole` when every byte of the job was taken and it was neither deleted nor put
+  // back to be printed again. A file keeps a job's output only then; other devices just end.
+  virtual void EndJob(bool whole) {
+    (void)whole;
+    End();
+  }
   // *taken may be less than size; a device that takes nothing within the time-out fails.
   virtual bool Write(const std::uint8_t* data, std::size_t size, const Timeouts& t, std::size_t* taken,
                      DWORD* error) = 0;

@@ -15,6 +15,17 @@ namespace {
 
 std::mutex g_mutex;
 Timeouts g_defaultTimeouts;
+host::JobOfferedWhole g_offeredWhole = nullptr;
+
+// Without a spooler to ask, nothing says a job fell short.
+bool OfferedWhole(DWORD jobId) {
+  host::JobOfferedWhole ask;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    ask = g_offeredWhole;
+  }
+  return ask == nullptr || ask(jobId);
+}
 
 std::set<PortHandle*>& Handles() {
   static auto* handles = new std::set<PortHandle*>();
@@ -65,26 +76,38 @@ DWORD ClosePortHandle(HANDLE handle) {
   }
   {
     std::lock_guard<std::mutex> lock(port->mutex);
-    if (port->sessions > 0) port->device->End();
+    if (port->sessions > 0) port->device->EndJob(port->jobWhole);
   }
   delete port;
   return 0;
 }
 
-DWORD BeginSession(PortHandle* port, bool job) {
+DWORD BeginSession(PortHandle* port, DWORD jobId) {
   std::lock_guard<std::mutex> lock(port->mutex);
   if (port->sessions == 0) {
     DWORD error = 0;
-    if (!port->device->Begin(job, &error)) return error ? error : ERROR_NOT_READY;
+    if (!port->device->Begin(jobId != 0, &error)) return error ? error : ERROR_NOT_READY;
+    port->jobId = jobId;
+    port->jobWhole = false;
   }
   ++port->sessions;
   return 0;
 }
 
 DWORD EndSession(PortHandle* port) {
+  // Asked at every end: the job's own EndDocPort may come before that of a request begun meanwhile.
+  const DWORD jobId = [&] {
+    std::lock_guard<std::mutex> lock(port->mutex);
+    return port->jobId;
+  }();
+  const bool whole = jobId != 0 && OfferedWhole(jobId);
   std::lock_guard<std::mutex> lock(port->mutex);
   if (port->sessions == 0) return ERROR_INVALID_FUNCTION;
-  if (--port->sessions == 0) port->device->End();
+  port->jobWhole = port->jobWhole || whole;
+  if (--port->sessions > 0) return 0;
+  if (port->jobId != 0) port->device->EndJob(port->jobWhole);
+  else port->device->End();
+  port->jobId = 0;
   return 0;
 }
 
@@ -152,7 +175,7 @@ BOOL WINAPI ClosePortEntry(HANDLE hPort) {
 BOOL WINAPI StartDocPortEntry(HANDLE hPort, LPWSTR, DWORD JobId, DWORD, LPBYTE) {
   PortHandle* port = LookupPort(hPort);
   if (!port) return Fail(ERROR_INVALID_HANDLE);
-  if (DWORD error = BeginSession(port, JobId != 0)) return Fail(error);
+  if (DWORD error = BeginSession(port, JobId)) return Fail(error);
   return TRUE;
 }
 
@@ -229,5 +252,9 @@ namespace host {
 
 const MONITOR* PortMonitorTable() { return &port::kTable; }
 void SetPortTimeouts(DWORD readMs, DWORD writeMs) { port::SetDefaultTimeouts(readMs, writeMs); }
+void SetJobOfferedWhole(JobOfferedWhole ask) {
+  std::lock_guard<std::mutex> lock(port::g_mutex);
+  port::g_offeredWhole = ask;
+}
 
 }  // namespace host

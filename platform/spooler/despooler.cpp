@@ -10,12 +10,14 @@
 #include <cmath>
 #include <condition_variable>
 #include <map>
+#include <set>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/clock.h"
+#include "host/port.h"
 #include "platform/port/port_config.h"
 #include "platform/spooler/impersonation.h"
 #include "platform/spooler/info_packing.h"
@@ -47,6 +49,32 @@ Despooler& State() {
 }
 
 std::atomic<std::size_t> g_chunk{kDespoolChunk};
+
+// Jobs offered whole whose EndDocPort is running: the port keeps what such a job wrote.
+std::mutex g_wholeMutex;
+std::set<DWORD>& OfferedWholeJobs() {
+  static auto* jobs = new std::set<DWORD>();
+  return *jobs;
+}
+
+bool OfferedWhole(DWORD jobId) {
+  std::lock_guard<std::mutex> lock(g_wholeMutex);
+  return OfferedWholeJobs().count(jobId) != 0;
+}
+
+// Says, while the job's EndDocPort runs, whether the job was offered whole.
+struct WholeWhileEnding {
+  DWORD id;
+  bool whole;
+  WholeWhileEnding(DWORD jobId, bool offeredWhole) : id(jobId), whole(offeredWhole) {
+    std::lock_guard<std::mutex> lock(g_wholeMutex);
+    if (whole) OfferedWholeJobs().insert(id);
+  }
+  ~WholeWhileEnding() {
+    std::lock_guard<std::mutex> lock(g_wholeMutex);
+    if (whole) OfferedWholeJobs().erase(id);
+  }
+};
 
 bool Stopping() {
   std::lock_guard<std::mutex> lock(State().mutex);
@@ -166,6 +194,7 @@ Ending Despool(const PrinterRecord& printer, const JobRecord& job, LiveJob* live
     std::vector<std::uint8_t> chunk(std::max<std::size_t>(1, g_chunk.load()));
     std::uint64_t offset = 0;
     bool failing = false;
+    bool whole = false;
     int nothingTaken = 0;
     while (fd >= 0) {
       if (Stopping()) {
@@ -179,6 +208,7 @@ Ending Despool(const PrinterRecord& printer, const JobRecord& job, LiveJob* live
       ssize_t got = ::pread(fd, chunk.data(), chunk.size(), static_cast<off_t>(offset));
       if (got < 0) break;  // the spool file cannot be read: nothing more to offer
       if (got == 0) {
+        whole = ended;
         if (ended) break;
         WaitForChange(*live, seen, kTailRecheckMs);
         continue;
@@ -200,6 +230,7 @@ Ending Despool(const PrinterRecord& printer, const JobRecord& job, LiveJob* live
       failing = stalled;
       if (taken == 0) Pause(kNothingTakenRetryMs);
     }
+    WholeWhileEnding said(job.id, whole);
     if (table.pfnEndDocPort) table.pfnEndDocPort(port);
   });
   if (fd >= 0) ::close(fd);
@@ -296,6 +327,7 @@ void ManagerLoop() {
 
 bool StartDespooling() {
   if (!EnsureDefaultPrinter()) return false;
+  host::SetJobOfferedWhole(OfferedWhole);
   Despooler& d = State();
   std::lock_guard<std::mutex> lock(d.mutex);
   if (d.running) return true;

@@ -52,10 +52,31 @@ TEST(DocumentJson, ReadsEveryElementKind) {
   EXPECT_EQ(e[3].colour, (Colour{0, 0, 128}));
   EXPECT_EQ(e[4].text, "photo.png");
   EXPECT_TRUE(e[5].showText);
+  EXPECT_EQ(e[5].symbology, Symbology::Code128);
   EXPECT_EQ(e[6].track, 2);
   EXPECT_EQ(e[7].slot, 0);
   EXPECT_EQ(e[7].text, "&B 1 2222");
   EXPECT_TRUE(doc.sides[1].elements.empty());
+}
+
+TEST(DocumentJson, BarcodesTakeASymbologyAndItsOptions) {
+  CardDocument doc;
+  std::string error;
+  ASSERT_TRUE(Parse(R"({"front": [
+      {"type": "barcode", "x": 0, "y": 0, "width": 300, "height": 300, "data": "x", "symbology": "qr",
+       "errorCorrection": "Q", "module": 6},
+      {"type": "barcode", "x": 0, "y": 0, "width": 300, "height": 300, "data": "x", "symbology": "qr"},
+      {"type": "barcode", "x": 0, "y": 0, "width": 300, "height": 90, "data": "590123412345", "symbology": "ean13",
+       "showText": true}]})",
+                    &doc, &error))
+      << error;
+  const auto& e = doc.sides[0].elements;
+  EXPECT_EQ(e[0].symbology, Symbology::Qr);
+  EXPECT_EQ(e[0].errorCorrection, 'Q');
+  EXPECT_EQ(e[0].module, 6);
+  EXPECT_EQ(e[1].errorCorrection, 'M');
+  EXPECT_EQ(e[2].symbology, Symbology::Ean13);
+  EXPECT_TRUE(e[2].showText);
 }
 
 TEST(DocumentJson, MalformedJsonGivesLineAndColumn) {
@@ -114,7 +135,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "card.json: \"orientation\" is \"sideways\", must be portrait or landscape"},
         BadDocument{R"({"front": [], "copies": 0})", "card.json: \"copies\" is 0, must be 1 to 32767"},
         BadDocument{R"({"front": [], "settings": {"blackPanel": [1]}})",
-                    "card.json: settings \"blackPanel\" must be a number or a string"}));
+                    "card.json: settings \"blackPanel\" must be a number or a string"},
+        BadDocument{R"({"front": [{"type": "barcode", "x": 0, "y": 0, "width": 9, "height": 9, "data": "1",
+                    "symbology": "datamatrix"}]})",
+                    "card.json: front[0] (barcode): symbology \"datamatrix\" is not known (code128, code39, ean13, qr, "
+                    "pdf417)"},
+        BadDocument{R"({"front": [{"type": "barcode", "x": 0, "y": 0, "width": 9, "height": 9, "data": "1",
+                    "symbology": "qr", "showText": true}]})",
+                    "card.json: front[0] (barcode): \"showText\" does not apply to symbology \"qr\": it prints no text"},
+        BadDocument{R"({"front": [{"type": "barcode", "x": 0, "y": 0, "width": 9, "height": 9, "data": "1",
+                    "symbology": "pdf417", "errorCorrection": "H"}]})",
+                    "card.json: front[0] (barcode): \"errorCorrection\" applies to QR codes only"},
+        BadDocument{R"({"front": [{"type": "barcode", "x": 0, "y": 0, "width": 9, "height": 9, "data": "1",
+                    "symbology": "qr", "errorCorrection": "high"}]})",
+                    "card.json: front[0] (barcode): \"errorCorrection\" is \"high\", must be L, M, Q or H"}));
 
 TEST(DocumentJson, ColoursAndPositions) {
   Colour c;

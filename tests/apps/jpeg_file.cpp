@@ -8,7 +8,7 @@
 namespace cardprint_test {
 
 bool WriteOneColourJpeg(const std::filesystem::path& path, int width, int height, unsigned char red,
-                        unsigned char green, unsigned char blue) {
+                        unsigned char green, unsigned char blue, bool progressive) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
   jpeg_compress_struct info;
@@ -22,6 +22,7 @@ bool WriteOneColourJpeg(const std::filesystem::path& path, int width, int height
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 100, TRUE);
+  if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
   for (int x = 0; x < width; ++x) {

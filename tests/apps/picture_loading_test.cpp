@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include <png.h>
 #include <unistd.h>
@@ -55,6 +57,29 @@ TEST_F(PictureLoading, JpegDecodesToRgb) {
   ASSERT_EQ(picture.rgb.size(), 8u * 8 * 3);
   EXPECT_LT(picture.rgb[0], 10);
   EXPECT_GT(picture.rgb[2], 245);
+}
+
+// A few hundred bytes that claim 60000 x 60000 dots: refused by the size they state, before the decoder
+// allocates gigabytes for it.
+TEST_F(PictureLoading, JpegStatingAHugeSizeIsRefusedBeforeDecoding) {
+  for (bool progressive : {false, true}) {
+    const auto path = dir_ / "huge.jpg";
+    ASSERT_TRUE(cardprint_test::WriteOneColourJpeg(path, 8, 8, 10, 20, 30, progressive));
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto frame = bytes.find(progressive ? "\xFF\xC2" : "\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    // Height then width, two bytes each, after the marker, the length and the precision.
+    const char huge[4] = {'\xEA', '\x60', '\xEA', '\x60'};
+    file.seekp(static_cast<std::streamoff>(frame + 5));
+    file.write(huge, sizeof huge);
+    file.close();
+
+    RgbPicture picture;
+    std::string error;
+    EXPECT_FALSE(LoadPicture(path, &picture, &error, 64)) << progressive;
+    EXPECT_NE(error.find("picture size 60000x60000 is not supported"), std::string::npos) << error;
+  }
 }
 
 TEST_F(PictureLoading, MissingDamagedAndForeignFilesAreRefused) {

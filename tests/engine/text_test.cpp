@@ -1,7 +1,9 @@
 // Text objects, glyph sets and text drawn by the engine in pure colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/engine/engine_fixture.h"
 
@@ -158,6 +160,61 @@ TEST(FontFaces, EverySizeOfASharedFaceDrawsAtItsOwnSize) {
   EXPECT_NEAR(again->cxMax * 4.0, large->cxMax, 4.0);  // metrics of the size asked for, not of the face's last use
   host::DeleteFontObject(again);
   host::DeleteFontObject(large);
+}
+
+// Characters the font's face lacks take their glyphs from the fallback faces fontconfig offers: a
+// Japanese name or an emoji leaves ink of its own, not the missing-glyph box.
+TEST(FontFallback, CharactersTheFaceLacksDrawFromAFallbackFace) {
+  FONTOBJ* font = host::CreateFontObject(Font(u"DejaVu Sans", -60));
+  ASSERT_NE(font, nullptr);
+  const auto dots = [&](const std::u16string& text, bool glyphIndices) {
+    Bitmap bitmap(BMF_1BPP, 200, 90);
+    STROBJ* run = host::CreateStringObject(font, text.data(), static_cast<ULONG>(text.size()), POINTL{10, 70},
+                                           glyphIndices);
+    EXPECT_NE(run, nullptr);
+    BRUSHOBJ black = Solid(kBlack);
+    EXPECT_TRUE(EngTextOut(bitmap.so(), run, font, nullptr, nullptr, nullptr, &black, nullptr, nullptr, kCopy));
+    host::DeleteStringObject(run);
+    std::vector<bool> out;
+    for (LONG y = 0; y < 90; ++y)
+      for (LONG x = 0; x < 200; ++x) out.push_back(bitmap.At(x, y) == kBlack);
+    return out;
+  };
+  const std::vector<bool> box = dots(std::u16string(1, u'\0'), true);  // glyph 0, the missing-glyph box
+  const auto inked = [](const std::vector<bool>& d) { return std::count(d.begin(), d.end(), true); };
+  ASSERT_GT(inked(box), 50);
+  struct Case {
+    const char* name;
+    std::u16string text;
+  };
+  const Case cases[] = {{"kanji", u"\u5C71"}, {"hiragana", u"\u3042"}, {"emoji (surrogate pair)", u"\U0001F98A"}};
+  for (const Case& c : cases) {
+    const std::vector<bool> drawn = dots(c.text, false);
+    EXPECT_GT(inked(drawn), 50) << c.name;
+    EXPECT_NE(drawn, box) << c.name;
+    EXPECT_TRUE(host::CharactersWithoutFont(Font(u"DejaVu Sans", -60), c.text.data(),
+                                            static_cast<ULONG>(c.text.size())).empty())
+        << c.name;
+  }
+  // A surrogate pair keeps one glyph position per unit and its characters as given.
+  const std::u16string pair = u"A\U0001F98AB";
+  STROBJ* run = host::CreateStringObject(font, pair.data(), static_cast<ULONG>(pair.size()), POINTL{0, 70}, false);
+  ASSERT_NE(run, nullptr);
+  ASSERT_EQ(run->cGlyphs, 4u);
+  EXPECT_EQ(std::u16string(run->pwszOrg, run->cGlyphs), pair);
+  EXPECT_GT(run->pgp[2].ptl.x, run->pgp[1].ptl.x + 30);  // the emoji's own advance
+  EXPECT_EQ(run->pgp[3].ptl.x, run->pgp[2].ptl.x);       // the low half takes no room of its own
+  host::DeleteStringObject(run);
+  // A variation selector that no face draws leaves no mark and takes no room.
+  EXPECT_EQ(inked(dots(u"\uFE0F", false)), 0);
+  host::DeleteFontObject(font);
+}
+
+// What no installed face can draw is told, each character once: it would print as the box.
+TEST(FontFallback, CharactersWithoutAnyFontAreTold) {
+  const std::u16string text = u"Ann \U0010FFFD\u5C71\U0010FFFD\uFE0F";
+  EXPECT_EQ(host::CharactersWithoutFont(Font(u"DejaVu Sans", -40), text.data(), static_cast<ULONG>(text.size())),
+            std::u32string(U"\U0010FFFD"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <numeric>
 
 #include "tests/spooler/spooler_fixture.h"
@@ -14,6 +15,7 @@ passmon::Record Recorded() {
   std::lock_guard<std::mutex> lock(passmon::State().mutex);
   return passmon::State().record;
 }
+
 
 TEST_F(SpoolerTest, AJobIsDespooledInChunksAndWhatThePortLeftIsOfferedAgain) {
   const std::string out = AddFilePrinter("Chunks");
@@ -79,8 +81,62 @@ TEST_F(SpoolerTest, AJobDeletedMidStreamStopsAndEndDocPortSeesItDeleting) {
   EXPECT_TRUE(r.endJobFound);
   EXPECT_TRUE(r.endJobStatus & JOB_STATUS_DELETING);
   EXPECT_EQ(std::count(r.calls.begin(), r.calls.end(), "end"), 1);
-  EXPECT_EQ(FileBytes(out).size(), 3000u);
+  EXPECT_EQ(std::accumulate(r.taken.begin(), r.taken.end(), 0u), 3000u);
+  EXPECT_FALSE(std::filesystem::exists(out));  // a job deleted midway leaves no output where there was none
   EXPECT_TRUE(host::ListJobs().empty());
+}
+
+// A file port keeps the last good output: a job that ends short is written beside it and thrown away.
+TEST_F(SpoolerTest, AJobEndedShortLeavesTheEarlierOutputOfAFilePortAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<void(DWORD id)> atSecondOffer;
+    bool stopSpooler;  // once the port takes nothing more: the job goes back, to be printed again from its start
+  };
+  const Case cases[] = {
+      {"deleted", [](DWORD id) { host::DeleteJob(id); }, false},
+      {"spooler stopped",
+       [](DWORD) {
+         std::lock_guard<std::mutex> lock(passmon::State().mutex);
+         passmon::State().maxTake = 0;
+       },
+       true},
+  };
+  host::SetDespoolChunk(1000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    passmon::Reset();
+    const std::string printer = std::string("Short ") + c.name;
+    const std::string out = AddFilePrinter(printer);
+    HANDLE h = Open(printer);
+    const auto good = Pattern(2500);
+    const DWORD first = Spool(h, "good", good);
+    ASSERT_TRUE(host::StartSpooler());
+    ASSERT_TRUE(host::WaitForJob(first, kWait));
+    ASSERT_EQ(FileBytes(out), good);
+
+    // The job is taken while it spools, before Spool returns its id.
+    passmon::State().onWrite = [&](DWORD call) {
+      if (call == 2) c.atSecondOffer(Recorded().startJobIds.back());
+    };
+    Spool(h, "ended short", Pattern(9000));
+    ClosePrinter(h);
+    if (c.stopSpooler) {
+      ASSERT_TRUE(WaitFor([] {
+        const auto taken = Recorded().taken;
+        return std::find(taken.begin(), taken.end(), 0u) != taken.end();
+      }));
+      host::StopSpooler();
+    }
+    ASSERT_TRUE(WaitFor([] {
+      const auto calls = Recorded().calls;
+      return std::count(calls.begin(), calls.end(), "end") == 2;
+    }));
+    host::StopSpooler();
+    EXPECT_EQ(FileBytes(out), good);
+    EXPECT_FALSE(std::filesystem::exists(host::FileInProgressPath(out)));
+    EXPECT_EQ(host::ListJobs(printer).size(), c.stopSpooler ? 1u : 0u);
+  }
 }
 
 TEST_F(SpoolerTest, PrintersWithoutALanguageMonitorTalkToThePortDirectly) {

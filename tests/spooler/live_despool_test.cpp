@@ -30,16 +30,6 @@ DWORD Taken() {
   return std::accumulate(r.taken.begin(), r.taken.end(), 0u);
 }
 
-// Polls in real time until `done`, at most kWait.
-bool WaitFor(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
 class LiveSpoolTest : public SpoolerTest {
  protected:
   void SetUp() override {
@@ -105,7 +95,10 @@ TEST_F(LiveSpoolTest, EachPageReachesThePortBeforeTheDocumentEnds) {
   passmon::NoteClient("front taken");
   Page(h, back);
   ASSERT_TRUE(WaitFor([&] { return Taken() == all.size(); })) << Taken();
-  EXPECT_EQ(FileBytes(out_), all);  // all at the printer while the document is still open
+  // All at the printer while the document is still open: in the file in progress, which becomes the output
+  // only once the job has ended whole.
+  EXPECT_EQ(FileBytes(host::FileInProgressPath(out_)), all);
+  EXPECT_FALSE(std::filesystem::exists(out_));
   auto r = Snapshot();
   EXPECT_EQ(Find(r.calls, "end"), r.calls.size());
   passmon::NoteClient("ending");
@@ -154,7 +147,10 @@ TEST_P(LiveSpoolEnds, AJobEndedWhileItSpoolsEndsAtThePortAsDeleting) {
   EndDocPrinter(h);
   ClosePrinter(h);
   ASSERT_TRUE(host::WaitForJob(id, kWait));
-  EXPECT_EQ(FileBytes(out_), first);
+  // The port took the first page, but a job ended short leaves the file as it was before: there was none.
+  EXPECT_EQ(Taken(), first.size());
+  EXPECT_FALSE(std::filesystem::exists(out_));
+  EXPECT_FALSE(std::filesystem::exists(host::FileInProgressPath(out_)));
   r = Snapshot();
   EXPECT_EQ(std::count(r.calls.begin(), r.calls.end(), "end"), 1);
   EXPECT_TRUE(host::ListJobs().empty());

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/clock.h"
@@ -16,6 +19,16 @@
 #include "win/errors.h"
 #include "win/last_error.h"
 #include "win/spooler.h"
+
+// Polls in real time until `done`, at most `guardMs`: a guard against a hang, never a protocol delay.
+inline bool WaitFor(const std::function<bool()>& done, unsigned guardMs = 20000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(guardMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 class SpoolerTest : public ::testing::Test {
  protected:

@@ -2,6 +2,8 @@
 // the engine objects (clip, path, font, text, colour translation) a test hands to the Eng* services.
 #pragma once
 
+#include <string>
+
 #include "win/ddi.h"
 #include "win/gdi.h"
 #include "win/types.h"
@@ -60,6 +62,10 @@ PLATFORM_API void DeletePathObject(PATHOBJ* ppo);
 // A realised font (fontconfig match of the face name, weight, italic and height).
 PLATFORM_API FONTOBJ* CreateFontObject(const LOGFONTW& font);
 PLATFORM_API void DeleteFontObject(FONTOBJ* pfo);
+
+// The characters of text (each once, in order) that the font cannot draw with its own face nor any
+// fallback face fontconfig offers for it: those print as the missing-glyph box.
+PLATFORM_API std::u32string CharactersWithoutFont(const LOGFONTW& font, LPCWSTR text, ULONG count);
 
 // A text run of the font laid out from origin (the first glyph's origin on the baseline). With
 // glyphIndices the text holds glyph indices and the run carries SO_GLYPHINDEX_TEXTOUT.
