@@ -81,16 +81,25 @@ bool PrepareRun(const std::string& text, const card::EncoderSettings& encoder, c
   return ToUtf16(text, &p.text, where, error) && CheckPrintedRun(p.text, text, encoder, where, error);
 }
 
-// A picture is loaded once however many cards show it.
-bool PreparePicture(const Element& e, const CardDocument& document, PictureCache* cache, const std::string& where,
-                    PreparedElement& p, std::string* error) {
+struct Extent {
+  int width = 0;
+  int height = 0;
+};
+
+// A picture is loaded once however many cards show it in the same box, at the size the box shows it; a
+// whole-page picture's box is the card.
+bool PreparePicture(const Element& e, const CardDocument& document, Extent card, PictureCache* cache,
+                    const std::string& where, PreparedElement& p, std::string* error) {
   std::filesystem::path path = e.text;
   if (path.is_relative()) path = document.directory / path;
-  const std::string key = path.lexically_normal().string();
+  const PictureBox box = e.wholePage ? PictureBox{card.width, card.height, e.pictureFit}
+                                     : PictureBox{e.width, e.height, e.pictureFit};
+  const std::string key = path.lexically_normal().string() + "\n" + std::to_string(box.width) + "x" +
+                          std::to_string(box.height) + " " + std::to_string(static_cast<int>(box.fit));
   if ((p.picture = cache->Find(key)) != nullptr) return true;
   RgbPicture picture;
   std::string reason;
-  if (!LoadPicture(path, &picture, &reason)) {
+  if (!LoadPictureFor(path, box, &picture, &reason)) {
     // A page given as a picture: the reason names the file already.
     *error = e.wholePage ? reason : where + ": " + reason;
     return false;
@@ -99,11 +108,6 @@ bool PreparePicture(const Element& e, const CardDocument& document, PictureCache
   p.picture = &cache->pictures.back().second;
   return true;
 }
-
-struct Extent {
-  int width = 0;
-  int height = 0;
-};
 
 // What the elements of a card are prepared with: the encoder the job has, the fonts, the side's size.
 struct CardContext {
@@ -224,7 +228,7 @@ bool PrepareElement(const Element& e, const CardDocument& document, const CardCo
     case ElementKind::Ellipse:
     case ElementKind::Line: return true;
     case ElementKind::Text: return PrepareTextElement(e, context, where, p, error);
-    case ElementKind::Image: return PreparePicture(e, document, cache, where, p, error);
+    case ElementKind::Image: return PreparePicture(e, document, context.card, cache, where, p, error);
     case ElementKind::Barcode: return PrepareBarcode(e, encoder, context.card, where, p, error);
     case ElementKind::Magnetic: return PrepareMagnetic(e, encoder, where, p, error);
     case ElementKind::Command: return PrepareCommand(e, encoder, where, p, error);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "picture_fit.h"
+
 namespace cardprint {
 
 struct CommonOptions {
@@ -25,6 +27,7 @@ struct JobOptions {
   std::optional<short> orientation;  // 1 portrait, 2 landscape
   std::string dataFile;              // CSV: one card per row
   std::vector<std::string> documents;
+  PictureFit pictureFit = PictureFit::Contain;  // how a picture given as a page takes the page
 };
 
 // Who answers the printer's message boxes.

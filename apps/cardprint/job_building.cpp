@@ -26,7 +26,7 @@ bool LoadDocuments(const JobOptions& options, std::vector<CardDocument>* out, st
   }
   for (const std::string& path : options.documents) {
     if (IsPictureFile(path)) {
-      out->push_back(PictureDocument(path));
+      out->push_back(PictureDocument(path, options.pictureFit));
       continue;
     }
     CardDocument doc;
