@@ -91,6 +91,7 @@ struct PrintersOptions {
   bool json = false;
   bool add = false;
   bool remove = false;
+  bool makeDefault = false;  // printers default NAME
   std::string name;
   std::string port;
   std::string device;

@@ -217,14 +217,24 @@ int RunJobs(const CommonOptions& common, const JobsOptions& options) {
 int RunPrinters(const CommonOptions& common, const PrintersOptions& options) {
   std::string error;
   if (!OpenSystemRoot(common.root, &error)) return Fail(error);
+  const std::vector<std::string> names = host::ListPrinters();
+  const bool known = std::find(names.begin(), names.end(), options.name) != names.end();
   if (options.remove) {
-    if (options.name == host::DefaultPrinterName())
-      return Fail("\"" + options.name + "\" is the default printer and stays; remove the printers you added");
-    const std::vector<std::string> names = host::ListPrinters();
-    if (std::find(names.begin(), names.end(), options.name) == names.end())
-      return Fail("there is no printer \"" + options.name + "\"");
+    if (options.name == host::BuiltInPrinterName())
+      return Fail("\"" + options.name + "\" is the printer the root was made with and stays; remove the printers "
+                  "you added");
+    if (!known) return Fail("there is no printer \"" + options.name + "\"; see \"cardprint printers\"");
+    const bool wasDefault = options.name == host::DefaultPrinterName();
     if (!host::DeletePrinter(options.name)) return Fail("cannot remove printer \"" + options.name + "\"");
     std::printf("printer \"%s\" removed\n", options.name.c_str());
+    if (wasDefault) std::printf("the default printer is now \"%s\"\n", host::DefaultPrinterName().c_str());
+    return kExitOk;
+  }
+  if (options.makeDefault) {
+    if (!known) return Fail("there is no printer \"" + options.name + "\"; see \"cardprint printers\"");
+    if (!host::SetDefaultPrinter(options.name))
+      return Fail("cannot make \"" + options.name + "\" the default printer: the system root could not be written");
+    std::printf("the default printer is now \"%s\"\n", options.name.c_str());
     return kExitOk;
   }
   if (options.add) {

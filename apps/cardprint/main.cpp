@@ -171,8 +171,9 @@ void AddSystemCommands(CLI::App& app, CommandLine& c) {
   c.jobs->add_option("ACTION", c.jobsWords, "delete ID");
   c.jobs->add_flag("--json", c.jobsOptions.json, "the queue as one JSON object, for scripts");
 
-  c.printers = app.add_subcommand("printers", "list printers, add one: printers add NAME --port PORT --device URI, or remove one: printers remove NAME");
-  c.printers->add_option("ACTION", c.printersWords, "add NAME | remove NAME");
+  c.printers = app.add_subcommand("printers", "list printers, add one: printers add NAME --port PORT --device URI, "
+                                  "remove one: printers remove NAME, or choose the default: printers default NAME");
+  c.printers->add_option("ACTION", c.printersWords, "add NAME | remove NAME | default NAME");
   c.printers->add_flag("--json", c.printersOptions.json, "the printers as one JSON object, for scripts");
   c.printers->add_option("--port", c.printersOptions.port, "port name, e.g. USB002");
   c.printers->add_option("--device", c.printersOptions.device,
@@ -211,12 +212,13 @@ std::string TakePrintersWords(const std::vector<std::string>& words, PrintersOpt
     if (!printers.port.empty() || !printers.device.empty()) return "--port and --device belong to \"printers add NAME\"";
     return "";
   }
-  if (words.size() != 2 || (words[0] != "add" && words[0] != "remove"))
-    return "printers takes nothing, \"add NAME\" or \"remove NAME\"";
+  if (words.size() != 2 || (words[0] != "add" && words[0] != "remove" && words[0] != "default"))
+    return "printers takes nothing, \"add NAME\", \"remove NAME\" or \"default NAME\"";
   printers.name = words[1];
-  if (words[0] == "remove") {
-    printers.remove = true;
-    if (!printers.port.empty() || !printers.device.empty()) return "printers remove takes no --port or --device";
+  if (words[0] == "remove" || words[0] == "default") {
+    printers.remove = words[0] == "remove";
+    printers.makeDefault = words[0] == "default";
+    if (!printers.port.empty() || !printers.device.empty()) return "printers " + words[0] + " takes no --port or --device";
     return "";
   }
   printers.add = true;
