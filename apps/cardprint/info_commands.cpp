@@ -31,9 +31,11 @@ int Fail(const std::string& message, int status = kExitFailure) {
   return status;
 }
 
-int OpenRootAndPrinter(const CommonOptions& common, const std::string& name, PrinterConnection* printer) {
+int OpenRootAndPrinter(const CommonOptions& common, const std::string& name, PrinterConnection* printer,
+                       bool changesRoot = false) {
   std::string error;
-  if (!OpenSystemRoot(common.root, &error)) return Fail(error);
+  if (!(changesRoot ? OpenSystemRootToWrite(common.root, &error) : OpenSystemRoot(common.root, &error)))
+    return Fail(error);
   if (!printer->Open(name, &error)) return Fail(error);
   return kExitOk;
 }
@@ -132,7 +134,9 @@ int RunRequest(const CommonOptions& common, const RequestOptions& options) {
 
 int RunSettings(const CommonOptions& common, const SettingsOptions& options) {
   PrinterConnection printer;
-  if (const int status = OpenRootAndPrinter(common, options.printer, &printer); status != kExitOk) return status;
+  if (const int status = OpenRootAndPrinter(common, options.printer, &printer, options.action != "show");
+      status != kExitOk)
+    return status;
   std::string error;
   card::CardDevmode record{};
   if (options.action == "show") {
@@ -177,7 +181,8 @@ int RunSettings(const CommonOptions& common, const SettingsOptions& options) {
 
 int RunJobs(const CommonOptions& common, const JobsOptions& options) {
   std::string error;
-  if (!OpenSystemRoot(common.root, &error)) return Fail(error);
+  if (!(options.deleteId ? OpenSystemRootToWrite(common.root, &error) : OpenSystemRoot(common.root, &error)))
+    return Fail(error);
   if (options.deleteId) {
     if (!host::DeleteJob(*options.deleteId)) return Fail("job " + std::to_string(*options.deleteId) + " is not in the queue");
     // A job being printed is ended by the process printing it, between two offers to the port.
@@ -216,7 +221,9 @@ int RunJobs(const CommonOptions& common, const JobsOptions& options) {
 
 int RunPrinters(const CommonOptions& common, const PrintersOptions& options) {
   std::string error;
-  if (!OpenSystemRoot(common.root, &error)) return Fail(error);
+  const bool changes = options.add || options.remove || options.makeDefault;
+  if (!(changes ? OpenSystemRootToWrite(common.root, &error) : OpenSystemRoot(common.root, &error)))
+    return Fail(error);
   const std::vector<std::string> names = host::ListPrinters();
   const bool known = std::find(names.begin(), names.end(), options.name) != names.end();
   if (options.remove) {

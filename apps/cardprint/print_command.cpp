@@ -430,7 +430,7 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
   JobPlan plan;
   // The root first: the spooler works on the root chosen when it starts, and must not touch another.
   std::string rootError;
-  if (!OpenSystemRoot(common.root, &rootError)) return Fail(rootError);
+  if (!OpenSystemRootToWrite(common.root, &rootError)) return Fail(rootError);
   // The root's virtual printer's cards, looked at before the spooler starts: it takes up at once a job an
   // earlier program left in the queue, and the cards of that job are not this job's.
   const std::set<unsigned> rootCardsBefore = CardFolders(VirtualPrinterStateDir());
@@ -501,7 +501,7 @@ std::optional<std::uint64_t> CopySpooledJob(DWORD jobId, const std::string& path
 
 int RunStream(const CommonOptions& common, const StreamOptions& options) {
   std::string error;
-  if (!OpenSystemRoot(common.root, &error)) return Fail(error);
+  if (!OpenSystemRootToWrite(common.root, &error)) return Fail(error);
   // As for print: the settings library asks the printer for its ribbon and encoder while the record is made.
   SpoolerRun spooler;
   if (!spooler.started) return Fail("the print spooler could not start");

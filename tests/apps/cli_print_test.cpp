@@ -179,6 +179,44 @@ TEST_F(CliPrint, DecodeIntoAUsedFolderIsRefusedUnlessItsCardsAreToBeReplaced) {
   EXPECT_FALSE(std::filesystem::exists(cli.dir() / "decoded/cards/0003"));
 }
 
+// A root this user may only read is said as such, in words with the number after them, before anything is
+// tried: not as a printer that cannot be reached.
+TEST_F(CliPrint, AReadOnlyRootIsSaidInWordsBeforeAnythingIsTried) {
+  ASSERT_EQ(cli.Run({"printers"}).status, 0);  // the root is made
+  namespace fs = std::filesystem;
+  fs::permissions(cli.dir(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  // Folders r-x and files r-- for everyone, or back to rwx and rw- for the owner. Links are left alone: the
+  // driver's point into the build.
+  const auto readOnly = [&](bool on) {
+    const fs::perms folders = on ? fs::perms(0555) : fs::perms(0755), files = on ? fs::perms(0444) : fs::perms(0644);
+    fs::permissions(cli.root(), folders);
+    for (const auto& entry : fs::recursive_directory_iterator(cli.root()))
+      if (!entry.is_symlink()) fs::permissions(entry.path(), entry.is_directory() ? folders : files);
+  };
+  readOnly(true);
+  const std::string expected = "cardprint: cannot write the system root " + cli.root().string() +
+                               ": permission denied (error 13)\n";
+  const std::vector<std::vector<std::string>> commands = {
+      {"print", (ExamplesDir() / "badge.json").string()},
+      {"printers", "default", "Quilo Tessel Card Printer"},
+      {"settings", "set", "copies=2"},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[0]);
+    const RunResult r = cli.RunUnprivileged(command);
+    if (r.status == 127) {
+      readOnly(false);
+      GTEST_SKIP() << "cardprint cannot be started as an unprivileged user here, and root writes through read-only "
+                      "modes: " << r.err;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, expected);
+  }
+  // Reading the root still works.
+  EXPECT_EQ(cli.RunUnprivileged({"printers"}).status, 0);
+  readOnly(false);
+}
+
 // A printer in an error does not answer the encoder question: that is no "no encoder".
 TEST_F(CliPrint, APrinterErrorIsNotTakenForAMissingEncoder) {
   const std::string badge = (ExamplesDir() / "badge.json").string();
