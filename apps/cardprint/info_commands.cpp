@@ -19,8 +19,8 @@
 #include "request_text.h"
 #include "settings_editing.h"
 #include "stored_settings.h"
+#include "stream_decoding.h"
 #include "system_root_choice.h"
-#include "virtual_printer/decode.h"
 #include "win/user.h"
 
 namespace cardprint {
@@ -69,37 +69,22 @@ std::string PortOf(const std::string& name) {
 int RunDecode(const CommonOptions&, const DecodeOptions& options) {
   std::ifstream in(options.stream, std::ios::binary);
   if (!in) return Fail(options.stream + ": cannot open the job stream");
+  std::string error;
+  if (!DecodeFolderUsable(options.outDir, options.force, &error)) return Fail(error);
   // Read a piece at a time: a batch's stream may be far larger than memory should hold.
   const vprinter::StreamSource source = [&in](std::uint8_t* buffer, std::size_t capacity) {
     in.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(capacity));
     return static_cast<std::size_t>(in.gcount());
   };
-  std::error_code ec;
-  const std::filesystem::path cards = std::filesystem::path(options.outDir) / "cards";
-  // Cards of an earlier decode would be counted and shown as this stream's.
-  if (std::filesystem::is_directory(options.outDir, ec) && !std::filesystem::is_empty(options.outDir, ec)) {
-    if (!options.force)
-      return Fail(options.outDir + ": the folder is not empty; choose an empty or new folder, or --force to replace "
-                  "its cards");
-    std::filesystem::remove_all(cards, ec);
-    if (ec) return Fail(cards.string() + ": cannot remove the earlier cards: " + ec.message());
-  }
-  std::string error;
-  bool clean = vprinter::DecodeStreamToDirectory(source, options.outDir, &error);
+  DecodedCards decoded;
+  bool clean = DecodeIntoFolder(source, options.outDir, &decoded, &error);
   if (in.bad()) {
     clean = false;
     error = "cannot read the whole job stream" + (error.empty() ? std::string() : "; " + error);
   }
-  std::vector<std::filesystem::path> dirs;
-  if (std::filesystem::is_directory(cards, ec))
-    for (const auto& entry : std::filesystem::directory_iterator(cards, ec)) dirs.push_back(entry.path());
-  std::sort(dirs.begin(), dirs.end());
-  std::printf("cards decoded: %zu\n", dirs.size());
-  for (const auto& dir : dirs)
-    for (const char* side : {"front.png", "back.png"})
-      if (std::filesystem::exists(dir / side, ec)) std::printf("%s\n", (dir / side).c_str());
+  ShowDecoded("cards decoded", decoded);
   if (!clean) return Fail(options.stream + ": " + error);
-  if (dirs.empty()) return Fail(options.stream + ": no card in the stream; is it a job stream?");
+  if (decoded.cards == 0) return Fail(options.stream + ": no card in the stream; is it a job stream?");
   return kExitOk;
 }
 

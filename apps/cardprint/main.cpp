@@ -91,6 +91,11 @@ struct CommandLine {
   CLI::App* decode = nullptr;
   DecodeOptions decodeOptions;
 
+  CLI::App* preview = nullptr;
+  PreviewOptions previewOptions;
+  JobWords previewWords;
+  CLI::Option* previewRows = nullptr;
+
   CLI::App* request = nullptr;
   RequestOptions requestOptions;
 
@@ -144,6 +149,18 @@ void AddJobCommands(CLI::App& app, CommandLine& c) {
   c.decode->add_option("--out", c.decodeOptions.outDir, "folder for card pictures, panels, magnetic data, transcript")
       ->required();
   c.decode->add_flag("--force", c.decodeOptions.force, "decode into a folder that is not empty, replacing its cards");
+
+  c.preview = app.add_subcommand(
+      "preview", "the card pictures the printer would print, through the driver and the virtual printer's reading of "
+                 "the stream; prints nothing, uses no ribbon");
+  AddJobOptions(c.preview, c.previewOptions.job, c.previewWords.portrait, c.previewWords.landscape);
+  c.preview->add_option("--out", c.previewOptions.outDir, "folder for the card pictures")->required();
+  c.preview->add_flag("--force", c.previewOptions.force, "preview into a folder that is not empty, replacing its cards");
+  c.previewRows = c.preview
+                      ->add_option("--rows", c.previewOptions.job.rows,
+                                   "with --data: the first N rows (default " + std::to_string(kPreviewRows) + ")")
+                      ->check(CLI::Range(1, 100000));
+  c.previewWords.onErrorOption = AddOnErrorOption(c.preview, c.previewWords.onError);
 }
 
 void AddSettingsCommands(CLI::App& app, CommandLine& c) {
@@ -262,6 +279,13 @@ int RunChosen(CommandLine& c) {
     return bad.empty() ? RunStream(c.common, c.streamOptions) : Usage(bad);
   }
   if (*c.decode) return RunDecode(c.common, c.decodeOptions);
+  if (*c.preview) {
+    bad = TakeJobWords("preview", c.previewWords, c.previewOptions.job, c.previewOptions.answers);
+    if (bad.empty() && c.previewRows->count() > 0 && c.previewOptions.job.dataFile.empty())
+      bad = "--rows belongs to --data FILE";
+    if (c.previewRows->count() == 0) c.previewOptions.job.rows = kPreviewRows;
+    return bad.empty() ? RunPreview(c.common, c.previewOptions) : Usage(bad);
+  }
   if (*c.request) return RunRequest(c.common, c.requestOptions);
   if (*c.status) return RunStatus(c.common, c.statusOptions);
   if (*c.settings) {
