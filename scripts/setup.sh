@@ -31,6 +31,10 @@ PACKAGES=(
   cups
   cups-client
   zbar-tools
+  # Bar code symbols beside our own Code 128: QR code, PDF417, Code 39, EAN-13
+  libzint-dev
+  # A second reader: zbarimg reads no PDF417
+  zxing-cpp-tools
   # The web pages' browser test: headless Chromium driven by puppeteer-core under node
   chromium
   # The Windows build of the libraries and its tests under wine

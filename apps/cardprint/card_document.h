@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "picture_fit.h"
+
 namespace cardprint {
 
 struct Colour {
@@ -19,6 +21,7 @@ struct Colour {
 
 enum class ElementKind { Rect, Ellipse, Line, Text, Image, Barcode, Magnetic, Command };
 enum class Align { Left, Center, Right };
+enum class Symbology { Code128, Code39, Ean13, Qr, Pdf417 };
 
 struct Element {
   ElementKind kind = ElementKind::Rect;
@@ -32,6 +35,7 @@ struct Element {
   int x2 = 0;
   int y2 = 0;
   bool wholePage = false;  // image that fills the page whatever its orientation
+  PictureFit pictureFit = PictureFit::Contain;  // image: how the picture takes its box
 
   std::optional<Colour> fill;
   std::optional<Colour> stroke;
@@ -46,6 +50,8 @@ struct Element {
   Align align = Align::Left;
   bool showText = false;  // barcode: the data printed under the bars
   int module = 0;         // barcode: narrowest bar in dots, 0 = as wide as the box allows
+  Symbology symbology = Symbology::Code128;
+  char errorCorrection = 'M';  // QR code: L, M, Q or H
 
   int track = 0;  // magnetic: 1..3
   int slot = 0;   // command: 0..5

@@ -101,32 +101,44 @@ bool DrawPicture(HDC dc, const PreparedElement& p, std::string* error) {
     width = GetDeviceCaps(dc, HORZRES);
     height = GetDeviceCaps(dc, VERTRES);
   }
+  // The picture was read already cut to the box for cover, so only contain leaves bars of the box blank.
   const RgbPicture& picture = *p.picture;
-  return StretchPicture(dc, x, y, width, height, picture.width, picture.height, picture.rgb.data())
+  const PictureFit fit = e.pictureFit == PictureFit::Contain ? PictureFit::Contain : PictureFit::Stretch;
+  const DotRect shown = LayOutPicture(fit, picture.width, picture.height, width, height).shown;
+  return StretchPicture(dc, x + shown.x, y + shown.y, shown.width, shown.height, picture.width, picture.height,
+                        picture.rgb.data())
              ? true
              : Fail(e, "StretchDIBits", error);
 }
 
-// Bars as solid black filled paths: they reach the black resin panel wherever black text does.
+// Each run of dark modules in a row as a solid black filled path, whole dots wide and high: the modules
+// stay exact, and they reach the black resin panel wherever black text does.
 bool DrawBarcode(HDC dc, const PreparedElement& p, std::string* error) {
   const Element& e = *p.element;
+  const SymbolModules& symbol = p.symbol;
   {
     Selected pen(dc, GetStockObject(NULL_PEN), false);
     Selected brush(dc, GetStockObject(BLACK_BRUSH), false);
     if (!pen.ok() || !brush.ok()) return Fail(e, "SelectObject", error);
-    int x = p.barsLeft;
-    for (std::size_t i = 0; i < p.barWidths.size(); ++i) {
-      const int w = p.barWidths[i] * p.moduleDots;
-      if (i % 2 == 0) {
-        const POINT bar[4] = {{x, e.y}, {x + w, e.y}, {x + w, e.y + p.barsHeight}, {x, e.y + p.barsHeight}};
+    for (int row = 0; row < symbol.rows; ++row) {
+      const int top = p.barsTop + row * p.rowDots, bottom = top + p.rowDots;
+      for (int column = 0; column < symbol.columns;) {
+        if (!symbol.Dark(row, column)) {
+          ++column;
+          continue;
+        }
+        int end = column;
+        while (end < symbol.columns && symbol.Dark(row, end)) ++end;
+        const int left = p.barsLeft + column * p.moduleDots, right = p.barsLeft + end * p.moduleDots;
+        const POINT bar[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
         if (!Polygon(dc, bar, 4)) return Fail(e, "Polygon", error);
+        column = end;
       }
-      x += w;
     }
   }
   if (p.text.empty()) return true;
-  return DrawTextRun(dc, e, p.text, e.x + e.width / 2, e.y + p.barsHeight + e.size / 5, Align::Center, e.font, e.size,
-                  false, Colour{0, 0, 0}, error);
+  return DrawTextRun(dc, e, p.text, e.x + e.width / 2, p.barsTop + p.rowDots + e.size / 5, Align::Center, e.font,
+                     e.size, false, Colour{0, 0, 0}, error);
 }
 
 // Magnetic data and commands: a plain black run that the driver takes out of the page.

@@ -1,7 +1,8 @@
 #include "card_preparation.h"
 
+#include <algorithm>
+
 #include "captured_runs.h"
-#include "code128.h"
 #include "common/text_encoding.h"
 
 namespace cardprint {
@@ -10,7 +11,6 @@ namespace {
 constexpr std::size_t kTrackCapacity[3] = {card::kTrack1Chars, card::kTrack2Chars, card::kTrack3Chars};
 // A command slot holds 512 bytes with its NUL; each command adds ESC and CR.
 constexpr std::size_t kLongestCommand = 512 - 3;
-constexpr int kQuietModules = 10;  // blank space the reader needs on each side of the bars
 
 std::u16string Ascii16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
@@ -76,21 +76,35 @@ bool CheckTrackData(int track, const std::string& data, std::string* error) {
 
 namespace {
 
-bool PrepareText(const Element& e, const card::EncoderSettings& encoder, const std::string& where,
-                 PreparedElement& p, std::string* error) {
-  return ToUtf16(e.text, &p.text, where, error) && CheckPrintedRun(p.text, e.text, encoder, where, error);
+bool PrepareRun(const std::string& text, const card::EncoderSettings& encoder, const std::string& where,
+                PreparedElement& p, std::string* error) {
+  return ToUtf16(text, &p.text, where, error) && CheckPrintedRun(p.text, text, encoder, where, error);
 }
 
-// A picture is loaded once however many cards show it.
-bool PreparePicture(const Element& e, const CardDocument& document, PictureCache* cache, const std::string& where,
-                    PreparedElement& p, std::string* error) {
+bool PrepareText(const Element& e, const card::EncoderSettings& encoder, const std::string& where,
+                 PreparedElement& p, std::string* error) {
+  return PrepareRun(e.text, encoder, where, p, error);
+}
+
+struct Extent {
+  int width = 0;
+  int height = 0;
+};
+
+// A picture is loaded once however many cards show it in the same box, at the size the box shows it; a
+// whole-page picture's box is the card.
+bool PreparePicture(const Element& e, const CardDocument& document, Extent card, PictureCache* cache,
+                    const std::string& where, PreparedElement& p, std::string* error) {
   std::filesystem::path path = e.text;
   if (path.is_relative()) path = document.directory / path;
-  const std::string key = path.lexically_normal().string();
+  const PictureBox box = e.wholePage ? PictureBox{card.width, card.height, e.pictureFit}
+                                     : PictureBox{e.width, e.height, e.pictureFit};
+  const std::string key = path.lexically_normal().string() + "\n" + std::to_string(box.width) + "x" +
+                          std::to_string(box.height) + " " + std::to_string(static_cast<int>(box.fit));
   if ((p.picture = cache->Find(key)) != nullptr) return true;
   RgbPicture picture;
   std::string reason;
-  if (!LoadPicture(path, &picture, &reason)) {
+  if (!LoadPictureFor(path, box, &picture, &reason)) {
     // A page given as a picture: the reason names the file already.
     *error = e.wholePage ? reason : where + ": " + reason;
     return false;
@@ -100,29 +114,47 @@ bool PreparePicture(const Element& e, const CardDocument& document, PictureCache
   return true;
 }
 
-// The bars fill the box across with their quiet zones; a caption takes its height from the bars.
-bool PrepareBarcode(const Element& e, const card::EncoderSettings& encoder, const std::string& where,
+// The symbol with its quiet zones takes the largest whole number of dots per module that fits the box
+// (or the module the document gives), centred in it; a linear symbol's bars take the box's height, less a
+// caption's. What does not fit the box or the card is refused: a cut bar code would not read.
+bool PrepareBarcode(const Element& e, const card::EncoderSettings& encoder, Extent card, const std::string& where,
                     PreparedElement& p, std::string* error) {
-  std::vector<int> symbols;
+  const SymbologyTraits& traits = TraitsOf(e.symbology);
   std::string reason;
-  if (!EncodeCode128(e.text, &symbols, &reason)) {
+  if (!EncodeSymbol(e.symbology, e.text, e.errorCorrection, &p.symbol, &reason)) {
     *error = where + ": " + reason;
     return false;
   }
-  p.barWidths = Code128Widths(symbols);
-  const int modules = Code128Modules(p.barWidths) + 2 * kQuietModules;
-  p.moduleDots = e.module != 0 ? e.module : e.width / modules;
-  if (p.moduleDots < 1 || p.moduleDots * modules > e.width) {
-    *error = where + ": \"" + e.text + "\" needs " + std::to_string(modules * std::max(1, e.module)) +
-             " dots across with its quiet zones, the box is " + std::to_string(e.width);
+  const bool linear = traits.rowModules == 0;
+  const int across = p.symbol.columns + traits.quietLeft + traits.quietRight;
+  const int down = linear ? 0 : p.symbol.rows * traits.rowModules + 2 * traits.quietAbove;
+  const int fitting = linear ? e.width / across : std::min(e.width / across, e.height / down);
+  const int module = std::max(1, e.module != 0 ? e.module : fitting);
+  if (module * across > e.width || module * down > e.height) {
+    const bool wide = module * across > e.width;
+    *error = where + ": \"" + e.text + "\" needs " + std::to_string(module * (wide ? across : down)) + " dots " +
+             (wide ? "across" : "down") + " with its quiet zones, the box is " +
+             std::to_string(wide ? e.width : e.height);
     return false;
   }
-  p.barsLeft = e.x + (e.width - p.moduleDots * (modules - 2 * kQuietModules)) / 2;
-  p.barsHeight = e.height;
+  const int left = e.x + (e.width - module * across) / 2;
+  const int top = linear ? e.y : e.y + (e.height - module * down) / 2;
+  const int right = left + module * across;
+  const int bottom = linear ? e.y + e.height : top + module * down;
+  if (left < 0 || top < 0 || right > card.width || bottom > card.height) {
+    *error = where + ": the bar code with its quiet zones covers " + std::to_string(left) + "," + std::to_string(top) +
+             " to " + std::to_string(right) + "," + std::to_string(bottom) + ", beyond the card (" +
+             std::to_string(card.width) + " x " + std::to_string(card.height) + ")";
+    return false;
+  }
+  p.moduleDots = module;
+  p.barsLeft = left + traits.quietLeft * module;
+  p.barsTop = top + traits.quietAbove * module;
+  p.rowDots = linear ? e.height : traits.rowModules * module;
   if (!e.showText) return true;
-  if (!PrepareText(e, encoder, where, p, error)) return false;
-  p.barsHeight = e.height - e.size - e.size / 5;
-  if (p.barsHeight < e.height / 3) {
+  if (!PrepareRun(p.symbol.caption, encoder, where, p, error)) return false;
+  p.rowDots = e.height - e.size - e.size / 5;
+  if (p.rowDots < e.height / 3) {
     *error = where + ": the caption (size " + std::to_string(e.size) + ") leaves too little height for bars";
     return false;
   }
@@ -170,7 +202,7 @@ bool PrepareCommand(const Element& e, const card::EncoderSettings& encoder, cons
 }
 
 bool PrepareElement(const Element& e, const CardDocument& document, const card::EncoderSettings& encoder,
-                    PictureCache* cache, PreparedElement& p, std::string* error) {
+                    Extent card, PictureCache* cache, PreparedElement& p, std::string* error) {
   p.element = &e;
   const std::string where = document.source.string() + ": " + e.where;
   switch (e.kind) {
@@ -178,8 +210,8 @@ bool PrepareElement(const Element& e, const CardDocument& document, const card::
     case ElementKind::Ellipse:
     case ElementKind::Line: return true;
     case ElementKind::Text: return PrepareText(e, encoder, where, p, error);
-    case ElementKind::Image: return PreparePicture(e, document, cache, where, p, error);
-    case ElementKind::Barcode: return PrepareBarcode(e, encoder, where, p, error);
+    case ElementKind::Image: return PreparePicture(e, document, card, cache, where, p, error);
+    case ElementKind::Barcode: return PrepareBarcode(e, encoder, card, where, p, error);
     case ElementKind::Magnetic: return PrepareMagnetic(e, encoder, where, p, error);
     case ElementKind::Command: return PrepareCommand(e, encoder, where, p, error);
   }
@@ -190,12 +222,14 @@ bool PrepareElement(const Element& e, const CardDocument& document, const card::
 
 bool PrepareCard(const CardDocument& document, const card::CardDevmode& record, PictureCache* cache,
                  PreparedCard* out, std::string* error) {
+  const Extent extent = record.dm.dmOrientation == kPortrait ? Extent{kCardShort, kCardLong}
+                                                             : Extent{kCardLong, kCardShort};
   PreparedCard card;
   for (const Side& side : document.sides) {
     PreparedSide prepared;
     for (const Element& e : side.elements) {
       PreparedElement p;
-      if (!PrepareElement(e, document, record.settings.encoder, cache, p, error)) return false;
+      if (!PrepareElement(e, document, record.settings.encoder, extent, cache, p, error)) return false;
       prepared.elements.push_back(std::move(p));
     }
     card.sides.push_back(std::move(prepared));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bar_symbols.h"
 #include "card_document.h"
 #include "common/card_settings.h"
 #include "picture_loading.h"
@@ -16,10 +17,11 @@ namespace cardprint {
 struct PreparedElement {
   const Element* element = nullptr;
   std::u16string text;           // text, magnetic and command runs, barcode caption
-  std::vector<int> barWidths;    // barcode: modules, bar first
-  int moduleDots = 0;            // barcode: dots per module
-  int barsLeft = 0;              // barcode: x of the first bar
-  int barsHeight = 0;            // barcode: height of the bars
+  SymbolModules symbol;          // barcode: its modules, quiet zones left out
+  int moduleDots = 0;            // barcode: dots per module, across and down
+  int barsLeft = 0;              // barcode: x of the first module
+  int barsTop = 0;               // barcode: y of the first row
+  int rowDots = 0;               // barcode: height of a row (of the bars of a linear symbol)
   const RgbPicture* picture = nullptr;
 };
 

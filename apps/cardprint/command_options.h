@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "picture_fit.h"
+
 namespace cardprint {
 
 struct CommonOptions {
@@ -26,6 +28,7 @@ struct JobOptions {
   std::string dataFile;              // CSV: one card per row
   std::optional<int> rows;           // only the data file's first rows
   std::vector<std::string> documents;
+  PictureFit pictureFit = PictureFit::Contain;  // how a picture given as a page takes the page
 };
 
 // Who answers the printer's message boxes.

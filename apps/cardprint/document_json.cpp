@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bar_symbols.h"
 #include "win/gdi.h"
 
 namespace cardprint {
@@ -159,6 +160,28 @@ bool ReadBox(ObjectReader& r, Element& e) {
          r.Integer("width", &e.width, true, 1, kSizeLimit) && r.Integer("height", &e.height, true, 1, kSizeLimit);
 }
 
+// Which symbology and its options; the data itself is checked when the card is prepared, after {{column}}
+// fields are filled in.
+bool ReadBarcode(ObjectReader& r, Element& e) {
+  std::string symbology = "code128", level;
+  if (!(ReadBox(r, e) && r.Text("data", &e.text, true) && r.Text("symbology", &symbology, false) &&
+        r.Integer("module", &e.module, false, 1, 100) && r.Boolean("showText", &e.showText) &&
+        r.Integer("size", &e.size, false, 1, 1024) && r.Text("font", &e.font, false) &&
+        r.Text("errorCorrection", &level, false)))
+    return false;
+  const SymbologyTraits* traits = FindSymbology(symbology);
+  if (traits == nullptr) return r.Fail("symbology \"" + symbology + "\" is not known (" + SymbologyNames() + ")");
+  e.symbology = traits->symbology;
+  if (e.showText && !traits->caption)
+    return r.Fail("\"showText\" does not apply to symbology \"" + symbology + "\": it prints no text");
+  if (!level.empty() && e.symbology != Symbology::Qr)
+    return r.Fail("\"errorCorrection\" applies to QR codes only");
+  if (!level.empty() && (level.size() != 1 || std::string_view("LMQH").find(level[0]) == std::string_view::npos))
+    return r.Fail("\"errorCorrection\" is \"" + level + "\", must be L, M, Q or H");
+  if (!level.empty()) e.errorCorrection = level[0];
+  return true;
+}
+
 bool ReadElement(const json& value, const std::string& where, Element* out, std::string* error) {
   if (!value.is_object()) {
     *error = where + ": an element must be an object";
@@ -205,15 +228,14 @@ bool ReadElement(const json& value, const std::string& where, Element* out, std:
       er.Fail("\"font\" is longer than " + std::to_string(kLongestFontName) + " characters");
   } else if (type == "image") {
     e.kind = ElementKind::Image;
-    ReadBox(er, e) && er.Text("path", &e.text, true);
+    std::string fit = "contain";
+    ReadBox(er, e) && er.Text("path", &e.text, true) && er.Text("fit", &fit, false);
     if (er.ok() && e.text.empty()) er.Fail("\"path\" is empty");
+    if (er.ok() && !ParsePictureFit(fit, &e.pictureFit))
+      er.Fail("\"fit\" is \"" + fit + "\", must be " + PictureFitChoices());
   } else if (type == "barcode") {
     e.kind = ElementKind::Barcode;
-    std::string symbology = "code128";
-    ReadBox(er, e) && er.Text("data", &e.text, true) && er.Text("symbology", &symbology, false) &&
-        er.Integer("module", &e.module, false, 1, 100) && er.Boolean("showText", &e.showText) &&
-        er.Integer("size", &e.size, false, 1, 1024) && er.Text("font", &e.font, false);
-    if (er.ok() && symbology != "code128") er.Fail("symbology \"" + symbology + "\" is not known (code128)");
+    ReadBarcode(er, e);
   } else if (type == "magnetic") {
     e.kind = ElementKind::Magnetic;
     er.Integer("track", &e.track, true, 1, 3) && er.Text("data", &e.text, true);
@@ -389,7 +411,7 @@ bool IsPictureFile(const std::filesystem::path& path) {
   return ext == ".png" || ext == ".jpg" || ext == ".jpeg";
 }
 
-CardDocument PictureDocument(const std::filesystem::path& path) {
+CardDocument PictureDocument(const std::filesystem::path& path, PictureFit fit) {
   CardDocument doc;
   doc.source = path;
   doc.directory = path.parent_path();
@@ -397,6 +419,7 @@ CardDocument PictureDocument(const std::filesystem::path& path) {
   e.kind = ElementKind::Image;
   e.where = path.filename().string();
   e.wholePage = true;
+  e.pictureFit = fit;
   e.text = path.filename().string();
   doc.sides.push_back(Side{{e}});
   return doc;

@@ -28,7 +28,7 @@ bool LoadDocuments(const JobOptions& options, std::vector<CardDocument>* out, st
       options.rows ? std::min<std::size_t>(table.rows.size(), static_cast<std::size_t>(*options.rows)) : table.rows.size();
   for (const std::string& path : options.documents) {
     if (IsPictureFile(path)) {
-      out->push_back(PictureDocument(path));
+      out->push_back(PictureDocument(path, options.pictureFit));
       continue;
     }
     CardDocument doc;

@@ -33,6 +33,7 @@
 #include "stream_decoding.h"
 #include "system_root_choice.h"
 #include "virtual_printer_access.h"
+#include "waiting_note.h"
 #include "win/spooler.h"
 
 namespace cardprint {
@@ -331,13 +332,14 @@ void PrintCardObjects(const TakenJob& job, const CardResult& result, long printe
 long CardsPrinted(const TakenJob& job, CardResult* result, std::string* where) {
   const std::string jobText = " (job " + std::to_string(job.jobId);
   if (!job.device.stateDir.empty()) {
-    *result = NewCards(job.device.stateDir, job.cardsBefore);
-    // A port prints its jobs in turn: cards beyond this job's are those of jobs that were ahead of it.
-    if (result->finished > static_cast<unsigned>(job.cards)) {
-      const unsigned others = result->finished - static_cast<unsigned>(job.cards);
-      std::fprintf(stderr, "cardprint: note: the printer first printed %u card%s of an earlier job\n", others,
-                   others == 1 ? "" : "s");
-      KeepLastCards(result, static_cast<unsigned>(job.cards));
+    *result = NewCards(job.device.stateDir, job.cardsBefore, job.jobId);
+    // A port prints its jobs in turn, those of other programs too: their cards are not this job's.
+    if (result->others > 0) {
+      std::string jobs;
+      for (const unsigned long other : result->otherJobs)
+        jobs += (jobs.empty() ? (result->otherJobs.size() == 1 ? " (job " : " (jobs ") : ", ") + std::to_string(other);
+      std::fprintf(stderr, "cardprint: note: the printer also printed %u card%s of other jobs meanwhile%s\n",
+                   result->others, result->others == 1 ? "" : "s", jobs.empty() ? "" : (jobs + ")").c_str());
     }
     *where = " on " + job.printer.name() + jobText + ")";
     return result->finished;
@@ -460,8 +462,10 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
 
   DWORD jobId = 0;
   bool deletedWhileDrawn = false;
+  WaitingNote waiting(terminal && !options.quiet);
   if (!SubmitJob(printer, record, plan, &jobId, &error, &deletedWhileDrawn))
     return SubmitFailure(answerer, error, deletedWhileDrawn, record, device);
+  waiting.SetJob(jobId);
   const int cards = CardCount(plan) * std::max<int>(1, record.dm.dmCopies);
   bool deleted = false;
   if (!WaitForJobToLeave(printer, device, jobId, cards, plan.sidesPerCard, terminal && !options.quiet, answerer, &deleted))

@@ -135,6 +135,8 @@ std::vector<JobEntry> ListJobs(const std::string& printer) {
     e.pages = job.pages;
     e.bytesPrinted = job.bytesPrinted;
     e.pagesPrinted = job.pagesPrinted;
+    e.statusText = job.statusText;
+    e.owner = spooler::ProcessAlive(job.ownerPid) ? job.ownerPid : 0;
     entries.push_back(e);
   }
   return entries;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "card_preparation.h"
 #include "document_json.h"
 
 namespace cardprint {
@@ -37,11 +38,21 @@ TEST(CardDocumentsReference, EveryExampleIsADocumentCardprintReads) {
   text << file.rdbuf();
   const std::vector<std::string> examples = JsonExamples(text.str());
   ASSERT_FALSE(examples.empty());
+  // A printer with an encoder and macro processing; pictures are looked for among the examples.
+  card::CardDevmode record{};
+  record.settings.encoder.present = 1;
+  record.settings.encoder.macroProcessing = 1;
+  const std::filesystem::path source = std::filesystem::path(CARDPRINT_SOURCE_DIR) / "examples" / "reference.json";
   for (const std::string& example : examples) {
     CardDocument document;
     std::string error;
-    EXPECT_TRUE(ParseCardDocument(example, "reference.json", &document, &error)) << error << "\n" << example;
+    EXPECT_TRUE(ParseCardDocument(example, source, &document, &error)) << error << "\n" << example;
     EXPECT_FALSE(document.sides.empty()) << example;
+    // Its data, bar codes and pictures are good for a card too, unless {{column}} fields wait for a row.
+    if (example.find("{{") != std::string::npos) continue;
+    PictureCache pictures;
+    PreparedCard card;
+    EXPECT_TRUE(PrepareCard(document, record, &pictures, &card, &error)) << error << "\n" << example;
   }
 }
 

@@ -80,6 +80,80 @@ TEST(CardPreparation, BarcodesFitTheirBoxOrSaySo) {
   EXPECT_NE(error.find("the box is 50"), std::string::npos) << error;
 }
 
+// Two-dimensional symbols take the largest module that fits both ways and sit in the middle of the box.
+TEST(CardPreparation, TwoDimensionalSymbolsAreCentredInWholeModules) {
+  PreparedCard card;
+  std::string error;
+  ASSERT_TRUE(Prepare(R"({"front": [
+      {"type": "barcode", "symbology": "qr", "x": 100, "y": 50, "width": 400, "height": 300, "data": "4217"},
+      {"type": "barcode", "symbology": "pdf417", "x": 0, "y": 360, "width": 1000, "height": 280, "data": "4217"}]})",
+                      EncoderRecord(0, 0), &card, &error))
+      << error;
+  const PreparedElement& qr = card.sides[0].elements[0];
+  const int side = qr.symbol.columns + 8;  // with its quiet zone of 4 all round
+  EXPECT_EQ(qr.moduleDots, 300 / side);
+  EXPECT_EQ(qr.rowDots, qr.moduleDots);
+  EXPECT_EQ(qr.barsLeft, 100 + (400 - qr.moduleDots * side) / 2 + 4 * qr.moduleDots);
+  EXPECT_EQ(qr.barsTop, 50 + (300 - qr.moduleDots * side) / 2 + 4 * qr.moduleDots);
+  const PreparedElement& pdf = card.sides[0].elements[1];
+  EXPECT_EQ(pdf.rowDots, 3 * pdf.moduleDots);
+  EXPECT_LE(pdf.barsTop + pdf.symbol.rows * pdf.rowDots + 2 * pdf.moduleDots, 640);
+  EXPECT_GE(pdf.barsLeft, 2 * pdf.moduleDots);
+}
+
+struct UnfitBarcode {
+  const char* element;
+  short orientation;
+  const char* message;
+};
+void PrintTo(const UnfitBarcode& c, std::ostream* os) { *os << c.message; }
+
+class BarcodesThatDoNotFit : public ::testing::TestWithParam<UnfitBarcode> {};
+
+TEST_P(BarcodesThatDoNotFit, AreRefusedNamingTheElement) {
+  card::CardDevmode record = EncoderRecord(0, 0);
+  record.dm.dmOrientation = GetParam().orientation;
+  PreparedCard card;
+  std::string error;
+  EXPECT_FALSE(Prepare(std::string(R"({"front": [)") + GetParam().element + "]}", record, &card, &error));
+  EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BarcodesThatDoNotFit,
+    ::testing::Values(
+        UnfitBarcode{R"({"type": "barcode", "symbology": "qr", "x": 0, "y": 0, "width": 600, "height": 20,
+                        "data": "4217"})",
+                     kLandscape, "front[0] (barcode): \"4217\" needs 29 dots down with its quiet zones, the box is 20"},
+        UnfitBarcode{R"({"type": "barcode", "symbology": "qr", "x": 0, "y": 0, "width": 600, "height": 600,
+                        "data": "4217", "module": 30})",
+                     kLandscape, "needs 870 dots across with its quiet zones, the box is 600"},
+        UnfitBarcode{R"({"type": "barcode", "symbology": "code39", "x": 0, "y": 0, "width": 100, "height": 90,
+                        "data": "QT-4217"})",
+                     kLandscape, "dots across with its quiet zones, the box is 100"},
+        UnfitBarcode{R"({"type": "barcode", "symbology": "ean13", "x": 600, "y": 500, "width": 600, "height": 100,
+                        "data": "590123412345"})",
+                     kLandscape, "front[0] (barcode): the bar code with its quiet zones covers 617,500 to 1182,600, "
+                                 "beyond the card (1024 x 640)"},
+        // The same box is on a landscape card and beyond a portrait one.
+        UnfitBarcode{R"({"type": "barcode", "x": 300, "y": 0, "width": 600, "height": 100, "data": "4217"})",
+                     kPortrait, "beyond the card (640 x 1024)"},
+        UnfitBarcode{R"({"type": "barcode", "symbology": "ean13", "x": 0, "y": 0, "width": 600, "height": 100,
+                        "data": "5901234123458"})",
+                     kLandscape, "front[0] (barcode): the EAN-13 check digit of \"5901234123458\" is 8"}));
+
+TEST(CardPreparation, BarcodeCaptionIsTheDataTheBarsCarry) {
+  PreparedCard card;
+  std::string error;
+  ASSERT_TRUE(Prepare(R"({"front": [{"type": "barcode", "symbology": "ean13", "x": 0, "y": 0, "width": 600,
+                          "height": 120, "data": "400638133393", "showText": true, "size": 30}]})",
+                      EncoderRecord(0, 0), &card, &error))
+      << error;
+  const PreparedElement& ean = card.sides[0].elements[0];
+  EXPECT_EQ(ean.text, u"4006381333931");
+  EXPECT_EQ(ean.rowDots, 120 - 30 - 6);
+}
+
 // A data file's field must print as text, never reach the printer as a command or as track data.
 TEST(CardPreparation, TextInTheFormOfACommandOrTrackDataIsRefusedNotSent) {
   CardDocument doc;

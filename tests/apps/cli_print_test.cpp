@@ -376,6 +376,50 @@ TEST_F(CliPrint, PicturePagesPrintAndABadOneIsNamedOnce) {
   EXPECT_EQ(bad.err, "cardprint: " + fake.string() + ": not a PNG or JPEG picture\n");
 }
 
+// A 2:1 picture on a landscape card (8:5): its left eighth red, the rest blue. Contain leaves white bars above and
+// below; cover cuts off the sides, red and all; stretch fills the card with it.
+TEST_F(CliPrint, PicturesKeepTheirShapeUnlessToldOtherwise) {
+  std::vector<std::uint8_t> dots;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 128; ++x) dots.insert(dots.end(), {std::uint8_t(x < 16 ? 255 : 0), 0, std::uint8_t(x < 16 ? 0 : 255)});
+  const auto jpeg = cli.dir() / "two.jpg";
+  ASSERT_TRUE(WriteJpeg(jpeg, 128, 64, JpegLayout::Rgb, dots));
+  const auto doc = cli.Write("card.json", R"({"front": [{"type": "image", "x": 0, "y": 0, "width": 1024, "height": 640,
+                                              "path": "two.jpg"}]})");
+  enum Seen { White, Red, Blue };
+  struct FitCase {
+    std::vector<std::string> args;
+    Seen top, left;  // at (512, 20) and (90, 320)
+  };
+  const FitCase cases[] = {
+      {{jpeg.string()}, White, Red},
+      {{"--fit", "contain", jpeg.string()}, White, Red},
+      {{"--fit", "cover", jpeg.string()}, Blue, Blue},
+      {{"--fit", "stretch", jpeg.string()}, Blue, Red},
+      {{doc.string()}, White, Red},
+  };
+  unsigned card = 0;
+  for (const FitCase& c : cases) {
+    std::vector<std::string> args{"print"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = cli.Run(args);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    cardprint::RgbPicture front;
+    std::string error;
+    ASSERT_TRUE(cardprint::LoadPicture(CardDir(cli, ++card) / "front.png", &front, &error)) << error;
+    const auto seen = [&](int x, int y) {
+      const std::uint8_t* p = &front.rgb[(static_cast<std::size_t>(y) * front.width + x) * 3];
+      if (p[0] > 200 && p[1] > 200 && p[2] > 200) return White;
+      return p[0] > p[2] ? Red : Blue;
+    };
+    EXPECT_EQ(seen(512, 20), c.top) << c.args[0];
+    EXPECT_EQ(seen(90, 320), c.left) << c.args[0];
+  }
+  const RunResult bad = cli.Run({"print", "--fit", "zoom", jpeg.string()});
+  EXPECT_EQ(bad.status, 2) << bad.err;
+  EXPECT_NE(bad.err.find("--fit"), std::string::npos) << bad.err;
+}
+
 // Pictures of a two-sided job are front, back, front, back...; a last front alone has no back.
 TEST_F(CliPrint, PicturesOfATwoSidedJobPairAsFrontAndBack) {
   const RunResult r = cli.Run({"print", "--set", "printBothSides=1", (ExamplesDir() / "printed-badge-front.png").string(),

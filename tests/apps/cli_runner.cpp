@@ -126,6 +126,13 @@ BackgroundRun::~BackgroundRun() {
   waitpid(pid_, nullptr, 0);
 }
 
+void BackgroundRun::Kill() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = 0;
+}
+
 bool BackgroundRun::Said(const std::string& text) const {
   for (int i = 0; i < 600; ++i) {
     if (ReadFile(out_).find(text) != std::string::npos || ReadFile(err_).find(text) != std::string::npos) return true;

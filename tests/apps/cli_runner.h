@@ -28,6 +28,8 @@ class BackgroundRun {
   RunResult Finish();
   // Waits (real time, bounded) until its stdout or stderr holds the text.
   bool Said(const std::string& text) const;
+  // Ends it with SIGKILL, without a chance to clean up, and waits for it.
+  void Kill();
 
  private:
   pid_t pid_;

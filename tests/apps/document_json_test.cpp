@@ -21,7 +21,7 @@ TEST(DocumentJson, ReadsEveryElementKind) {
       {"type": "line", "x1": 1, "y1": 2, "x2": 3, "y2": 4, "color": "#fff", "width": 2},
       {"type": "text", "x": 10, "y": 20, "text": "Ann", "font": "DejaVu Serif", "size": 50, "bold": true,
        "color": "navy", "align": "center"},
-      {"type": "image", "x": 0, "y": 0, "width": 100, "height": 120, "path": "photo.png"},
+      {"type": "image", "x": 0, "y": 0, "width": 100, "height": 120, "path": "photo.png", "fit": "cover"},
       {"type": "barcode", "x": 0, "y": 500, "width": 400, "height": 80, "data": "ID42", "showText": true},
       {"type": "magnetic", "track": 2, "data": "12345"},
       {"type": "command", "slot": 0, "command": "&B 1 2222"}
@@ -51,11 +51,33 @@ TEST(DocumentJson, ReadsEveryElementKind) {
   EXPECT_EQ(e[3].align, Align::Center);
   EXPECT_EQ(e[3].colour, (Colour{0, 0, 128}));
   EXPECT_EQ(e[4].text, "photo.png");
+  EXPECT_EQ(e[4].pictureFit, PictureFit::Cover);
   EXPECT_TRUE(e[5].showText);
+  EXPECT_EQ(e[5].symbology, Symbology::Code128);
   EXPECT_EQ(e[6].track, 2);
   EXPECT_EQ(e[7].slot, 0);
   EXPECT_EQ(e[7].text, "&B 1 2222");
   EXPECT_TRUE(doc.sides[1].elements.empty());
+}
+
+TEST(DocumentJson, BarcodesTakeASymbologyAndItsOptions) {
+  CardDocument doc;
+  std::string error;
+  ASSERT_TRUE(Parse(R"({"front": [
+      {"type": "barcode", "x": 0, "y": 0, "width": 300, "height": 300, "data": "x", "symbology": "qr",
+       "errorCorrection": "Q", "module": 6},
+      {"type": "barcode", "x": 0, "y": 0, "width": 300, "height": 300, "data": "x", "symbology": "qr"},
+      {"type": "barcode", "x": 0, "y": 0, "width": 300, "height": 90, "data": "590123412345", "symbology": "ean13",
+       "showText": true}]})",
+                    &doc, &error))
+      << error;
+  const auto& e = doc.sides[0].elements;
+  EXPECT_EQ(e[0].symbology, Symbology::Qr);
+  EXPECT_EQ(e[0].errorCorrection, 'Q');
+  EXPECT_EQ(e[0].module, 6);
+  EXPECT_EQ(e[1].errorCorrection, 'M');
+  EXPECT_EQ(e[2].symbology, Symbology::Ean13);
+  EXPECT_TRUE(e[2].showText);
 }
 
 TEST(DocumentJson, MalformedJsonGivesLineAndColumn) {
@@ -110,11 +132,27 @@ INSTANTIATE_TEST_SUITE_P(
                     "card.json: front[0] (rect): \"x\" must be a whole number"},
         BadDocument{R"({"front": [], "back": [{"type": "text", "x": 1, "y": 2, "text": "a", "align": "middle"}]})",
                     "card.json: back[0] (text): \"align\" is \"middle\", must be left, center or right"},
+        BadDocument{R"({"front": [{"type": "image", "x": 1, "y": 2, "width": 3, "height": 4, "path": "p.png",
+                                   "fit": "zoom"}]})",
+                    "card.json: front[0] (image): \"fit\" is \"zoom\", must be contain, cover or stretch"},
         BadDocument{R"({"front": [], "orientation": "sideways"})",
                     "card.json: \"orientation\" is \"sideways\", must be portrait or landscape"},
         BadDocument{R"({"front": [], "copies": 0})", "card.json: \"copies\" is 0, must be 1 to 32767"},
         BadDocument{R"({"front": [], "settings": {"blackPanel": [1]}})",
-                    "card.json: settings \"blackPanel\" must be a number or a string"}));
+                    "card.json: settings \"blackPanel\" must be a number or a string"},
+        BadDocument{R"({"front": [{"type": "barcode", "x": 0, "y": 0, "width": 9, "height": 9, "data": "1",
+                    "symbology": "datamatrix"}]})",
+                    "card.json: front[0] (barcode): symbology \"datamatrix\" is not known (code128, code39, ean13, qr, "
+                    "pdf417)"},
+        BadDocument{R"({"front": [{"type": "barcode", "x": 0, "y": 0, "width": 9, "height": 9, "data": "1",
+                    "symbology": "qr", "showText": true}]})",
+                    "card.json: front[0] (barcode): \"showText\" does not apply to symbology \"qr\": it prints no text"},
+        BadDocument{R"({"front": [{"type": "barcode", "x": 0, "y": 0, "width": 9, "height": 9, "data": "1",
+                    "symbology": "pdf417", "errorCorrection": "H"}]})",
+                    "card.json: front[0] (barcode): \"errorCorrection\" applies to QR codes only"},
+        BadDocument{R"({"front": [{"type": "barcode", "x": 0, "y": 0, "width": 9, "height": 9, "data": "1",
+                    "symbology": "qr", "errorCorrection": "high"}]})",
+                    "card.json: front[0] (barcode): \"errorCorrection\" is \"high\", must be L, M, Q or H"}));
 
 TEST(DocumentJson, ColoursAndPositions) {
   Colour c;
@@ -136,6 +174,9 @@ TEST(DocumentJson, PicturesAreWholePageDocuments) {
   ASSERT_EQ(doc.sides.size(), 1u);
   ASSERT_EQ(doc.sides[0].elements.size(), 1u);
   EXPECT_TRUE(doc.sides[0].elements[0].wholePage);
+  // Pictures keep their shape unless told otherwise.
+  EXPECT_EQ(doc.sides[0].elements[0].pictureFit, PictureFit::Contain);
+  EXPECT_EQ(PictureDocument("p.jpg", PictureFit::Stretch).sides[0].elements[0].pictureFit, PictureFit::Stretch);
   EXPECT_EQ(doc.directory, "pics");
 }
 

@@ -52,6 +52,8 @@ struct JobEntry {
   DWORD pages = 0;
   std::uint64_t bytesPrinted = 0;  // taken by the port so far
   DWORD pagesPrinted = 0;          // pages whose every byte the port has taken
+  std::string statusText;          // what it waits for ("waiting for port USB001 and for job 3"); empty: nothing
+  std::int64_t owner = 0;          // the live process spooling or printing it; 0: none
 };
 // Jobs of one printer, or of all when `printer` is empty, oldest first.
 PLATFORM_API std::vector<JobEntry> ListJobs(const std::string& printer = "");
