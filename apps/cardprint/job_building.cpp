@@ -24,6 +24,8 @@ bool LoadDocuments(const JobOptions& options, std::vector<CardDocument>* out, st
     *error = options.dataFile + ": the data file has no rows, so there is no card to print";
     return false;
   }
+  const std::size_t rows =
+      options.rows ? std::min<std::size_t>(table.rows.size(), static_cast<std::size_t>(*options.rows)) : table.rows.size();
   for (const std::string& path : options.documents) {
     if (IsPictureFile(path)) {
       out->push_back(PictureDocument(path, options.pictureFit));
@@ -35,7 +37,7 @@ bool LoadDocuments(const JobOptions& options, std::vector<CardDocument>* out, st
       out->push_back(std::move(doc));
       continue;
     }
-    for (std::size_t row = 0; row < table.rows.size(); ++row) {
+    for (std::size_t row = 0; row < rows; ++row) {
       CardDocument filled;
       if (!DocumentForRow(doc, table, row, &filled, error)) {
         *error += " (" + options.dataFile + ":" + std::to_string(table.rowLines[row]) + ")";
