@@ -108,6 +108,22 @@ TEST(ImageDecoder, EveryDotOfARandomPictureLandsInPlace) {
   }
 }
 
+// A panel cut short keeps blank dots after its last value, however its groups were taken.
+TEST(ImageDecoder, PanelCutShortIsBlankAfterItsLastValue) {
+  const std::string data = Bytes({0x8C, 9, 0x85, 7, 3, 4});  // 12 x 9, 5 x 7, 3, 4: 19 values
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{4}, data.size()}) {
+    SCOPED_TRACE(testing::Message() << "pieces of " << piece);
+    ImageDecoder decoder;
+    decoder.Start(30);
+    for (std::size_t at = 0; at < data.size(); at += piece) FeedAll(decoder, data.substr(at, piece));
+    EXPECT_FALSE(decoder.Done());
+    for (int y = 0; y < 40; ++y) {
+      const int expected = y < 12 ? 9 : y < 17 ? 7 : y == 17 ? 3 : y == 18 ? 4 : 0;
+      ASSERT_EQ(At(decoder.Image(), 1023, y), expected) << y;
+    }
+  }
+}
+
 struct MonoCase {
   const char* name;
   int format;
