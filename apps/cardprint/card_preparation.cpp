@@ -81,21 +81,25 @@ bool PrepareRun(const std::string& text, const card::EncoderSettings& encoder, c
   return ToUtf16(text, &p.text, where, error) && CheckPrintedRun(p.text, text, encoder, where, error);
 }
 
-bool PrepareText(const Element& e, const card::EncoderSettings& encoder, const std::string& where,
-                 PreparedElement& p, std::string* error) {
-  return PrepareRun(e.text, encoder, where, p, error);
-}
+struct Extent {
+  int width = 0;
+  int height = 0;
+};
 
-// A picture is loaded once however many cards show it.
-bool PreparePicture(const Element& e, const CardDocument& document, PictureCache* cache, const std::string& where,
-                    PreparedElement& p, std::string* error) {
+// A picture is loaded once however many cards show it in the same box, at the size the box shows it; a
+// whole-page picture's box is the card.
+bool PreparePicture(const Element& e, const CardDocument& document, Extent card, PictureCache* cache,
+                    const std::string& where, PreparedElement& p, std::string* error) {
   std::filesystem::path path = e.text;
   if (path.is_relative()) path = document.directory / path;
-  const std::string key = path.lexically_normal().string();
+  const PictureBox box = e.wholePage ? PictureBox{card.width, card.height, e.pictureFit}
+                                     : PictureBox{e.width, e.height, e.pictureFit};
+  const std::string key = path.lexically_normal().string() + "\n" + std::to_string(box.width) + "x" +
+                          std::to_string(box.height) + " " + std::to_string(static_cast<int>(box.fit));
   if ((p.picture = cache->Find(key)) != nullptr) return true;
   RgbPicture picture;
   std::string reason;
-  if (!LoadPicture(path, &picture, &reason)) {
+  if (!LoadPictureFor(path, box, &picture, &reason)) {
     // A page given as a picture: the reason names the file already.
     *error = e.wholePage ? reason : where + ": " + reason;
     return false;
@@ -105,10 +109,27 @@ bool PreparePicture(const Element& e, const CardDocument& document, PictureCache
   return true;
 }
 
-struct Extent {
-  int width = 0;
-  int height = 0;
+// What the elements of a card are prepared with: the encoder the job has, the fonts, the side's size.
+struct CardContext {
+  const card::EncoderSettings& encoder;
+  const TextMeasurer& measurer;
+  Extent card;
+  std::vector<std::string>* warnings = nullptr;
 };
+
+bool PrepareTextElement(const Element& e, const CardContext& c, const std::string& where, PreparedElement& p,
+                        std::string* error) {
+  if (!ToUtf16(e.text, &p.text, where, error) ||
+      !LayOutText(e, p.text, c.card.width, c.card.height, c.measurer, where, &p.layout, error))
+    return false;
+  for (const TextLine& line : p.layout.lines)
+    if (!CheckPrintedRun(line.text, e.text, c.encoder, where, error)) return false;
+  const std::u32string missing = c.measurer.CharactersWithoutFont(TextStyle{e.font, e.size, e.bold}, p.text);
+  if (!missing.empty())
+    c.warnings->push_back(where + ": no installed font has " + CodePointList(missing) +
+                          ", which print as empty boxes");
+  return true;
+}
 
 // The symbol with its quiet zones takes the largest whole number of dots per module that fits the box
 // (or the module the document gives), centred in it; a linear symbol's bars take the box's height, less a
@@ -197,17 +218,18 @@ bool PrepareCommand(const Element& e, const card::EncoderSettings& encoder, cons
   return true;
 }
 
-bool PrepareElement(const Element& e, const CardDocument& document, const card::EncoderSettings& encoder,
-                    Extent card, PictureCache* cache, PreparedElement& p, std::string* error) {
+bool PrepareElement(const Element& e, const CardDocument& document, const CardContext& context, PictureCache* cache,
+                    PreparedElement& p, std::string* error) {
   p.element = &e;
+  const card::EncoderSettings& encoder = context.encoder;
   const std::string where = document.source.string() + ": " + e.where;
   switch (e.kind) {
     case ElementKind::Rect:
     case ElementKind::Ellipse:
     case ElementKind::Line: return true;
-    case ElementKind::Text: return PrepareText(e, encoder, where, p, error);
-    case ElementKind::Image: return PreparePicture(e, document, cache, where, p, error);
-    case ElementKind::Barcode: return PrepareBarcode(e, encoder, card, where, p, error);
+    case ElementKind::Text: return PrepareTextElement(e, context, where, p, error);
+    case ElementKind::Image: return PreparePicture(e, document, context.card, cache, where, p, error);
+    case ElementKind::Barcode: return PrepareBarcode(e, encoder, context.card, where, p, error);
     case ElementKind::Magnetic: return PrepareMagnetic(e, encoder, where, p, error);
     case ElementKind::Command: return PrepareCommand(e, encoder, where, p, error);
   }
@@ -216,16 +238,17 @@ bool PrepareElement(const Element& e, const CardDocument& document, const card::
 
 }  // namespace
 
-bool PrepareCard(const CardDocument& document, const card::CardDevmode& record, PictureCache* cache,
-                 PreparedCard* out, std::string* error) {
+bool PrepareCard(const CardDocument& document, const card::CardDevmode& record, const TextMeasurer& measurer,
+                 PictureCache* cache, PreparedCard* out, std::string* error) {
   const Extent extent = record.dm.dmOrientation == kPortrait ? Extent{kCardShort, kCardLong}
                                                              : Extent{kCardLong, kCardShort};
   PreparedCard card;
+  const CardContext context{record.settings.encoder, measurer, extent, &card.warnings};
   for (const Side& side : document.sides) {
     PreparedSide prepared;
     for (const Element& e : side.elements) {
       PreparedElement p;
-      if (!PrepareElement(e, document, record.settings.encoder, extent, cache, p, error)) return false;
+      if (!PrepareElement(e, document, context, cache, p, error)) return false;
       prepared.elements.push_back(std::move(p));
     }
     card.sides.push_back(std::move(prepared));
