@@ -1,5 +1,7 @@
 #include "job_building.h"
 
+#include <algorithm>
+
 #include "csv_table.h"
 #include "document_json.h"
 #include "field_substitution.h"
@@ -22,6 +24,8 @@ bool LoadDocuments(const JobOptions& options, std::vector<CardDocument>* out, st
     *error = options.dataFile + ": the data file has no rows, so there is no card to print";
     return false;
   }
+  const std::size_t rows =
+      options.rows ? std::min<std::size_t>(table.rows.size(), static_cast<std::size_t>(*options.rows)) : table.rows.size();
   for (const std::string& path : options.documents) {
     if (IsPictureFile(path)) {
       out->push_back(PictureDocument(path, options.pictureFit));
@@ -33,7 +37,7 @@ bool LoadDocuments(const JobOptions& options, std::vector<CardDocument>* out, st
       out->push_back(std::move(doc));
       continue;
     }
-    for (std::size_t row = 0; row < table.rows.size(); ++row) {
+    for (std::size_t row = 0; row < rows; ++row) {
       CardDocument filled;
       if (!DocumentForRow(doc, table, row, &filled, error)) {
         *error += " (" + options.dataFile + ":" + std::to_string(table.rowLines[row]) + ")";
@@ -51,7 +55,8 @@ bool IsPicture(const CardDocument& doc) {
 
 }  // namespace
 
-bool BuildJob(const JobOptions& options, card::CardDevmode* record, JobPlan* plan, std::string* error) {
+bool BuildJob(const JobOptions& options, const TextMeasurer& measurer, card::CardDevmode* record, JobPlan* plan,
+              std::string* error) {
   if (!LoadDocuments(options, &plan->documents, error)) return false;
 
   // Settings: the documents' own, then the command line's, each checked against its value set.
@@ -96,7 +101,10 @@ bool BuildJob(const JobOptions& options, card::CardDevmode* record, JobPlan* pla
   plan->cards.reserve(plan->documents.size());
   for (const CardDocument& doc : plan->documents) {
     PreparedCard card;
-    if (!PrepareCard(doc, edited, &plan->pictures, &card, error)) return false;
+    if (!PrepareCard(doc, edited, measurer, &plan->pictures, &card, error)) return false;
+    for (const std::string& warning : card.warnings)
+      if (std::find(plan->warnings.begin(), plan->warnings.end(), warning) == plan->warnings.end())
+        plan->warnings.push_back(warning);
     plan->cards.push_back(std::move(card));
   }
   for (std::size_t i = 0; i < plan->documents.size(); ++i) {

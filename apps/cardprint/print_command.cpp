@@ -30,7 +30,9 @@
 #include "printer_requests.h"
 #include "ribbon_information.h"
 #include "stored_settings.h"
+#include "stream_decoding.h"
 #include "system_root_choice.h"
+#include "text_measuring.h"
 #include "virtual_printer_access.h"
 #include "waiting_note.h"
 #include "win/spooler.h"
@@ -57,7 +59,7 @@ std::string EncoderUnanswered(const PrinterConnection& printer, const JobOptions
   withEncoder.settings.encoder.present = 1;
   JobPlan plan;
   std::string buildError;
-  if (!BuildJob(job, &withEncoder, &plan, &buildError)) return "";
+  if (!BuildJob(job, GdiTextMeasurer(), &withEncoder, &plan, &buildError)) return "";
   std::string why = answered ? OneLine(answer) : error;
   while (!why.empty() && static_cast<unsigned char>(why.back()) < 0x20) why.pop_back();
   return "the printer did not answer whether it has a magnetic encoder, which the magnetic data needs (" +
@@ -71,7 +73,7 @@ int PrepareJob(const CommonOptions& common, const JobOptions& job, PrinterConnec
   if (!OpenSystemRoot(common.root, &error)) return Fail(error);
   if (!printer->Open(job.printer, &error)) return Fail(error);
   if (!JobStartRecord(*printer, record, &error)) return Fail(error);
-  if (!BuildJob(job, record, plan, &error)) {
+  if (!BuildJob(job, GdiTextMeasurer(), record, plan, &error)) {
     if (const std::string why = EncoderUnanswered(*printer, job, *record); !why.empty()) return Fail(why);
     return Fail(error, kExitUsage);
   }
@@ -79,6 +81,7 @@ int PrepareJob(const CommonOptions& common, const JobOptions& job, PrinterConnec
     std::fprintf(stderr, "cardprint: note: %s\n", note.c_str());
   for (const std::string& change : plan->ruleChanges)
     std::fprintf(stderr, "cardprint: note: settings rules changed %s\n", change.c_str());
+  for (const std::string& warning : plan->warnings) std::fprintf(stderr, "cardprint: warning: %s\n", warning.c_str());
   return kExitOk;
 }
 
@@ -432,7 +435,7 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
   JobPlan plan;
   // The root first: the spooler works on the root chosen when it starts, and must not touch another.
   std::string rootError;
-  if (!OpenSystemRoot(common.root, &rootError)) return Fail(rootError);
+  if (!OpenSystemRootToWrite(common.root, &rootError)) return Fail(rootError);
   // The root's virtual printer's cards, looked at before the spooler starts: it takes up at once a job an
   // earlier program left in the queue, and the cards of that job are not this job's.
   const std::set<unsigned> rootCardsBefore = CardFolders(VirtualPrinterStateDir());
@@ -503,38 +506,80 @@ std::optional<std::uint64_t> CopySpooledJob(DWORD jobId, const std::string& path
 
 }  // namespace
 
-int RunStream(const CommonOptions& common, const StreamOptions& options) {
+namespace {
+
+// Spools the job as the renderer writes it and hands it to `use`, without printing it: the spooler stops
+// before the job is drawn, so nothing is despooled, and the job leaves the queue once used.
+int SpoolWithoutPrinting(const CommonOptions& common, const JobOptions& job, const ErrorAnswers& answers,
+                         const std::function<int(DWORD jobId, const JobPlan& plan)>& use) {
   std::string error;
-  if (!OpenSystemRoot(common.root, &error)) return Fail(error);
+  if (!OpenSystemRootToWrite(common.root, &error)) return Fail(error);
   // As for print: the settings library asks the printer for its ribbon and encoder while the record is made.
   SpoolerRun spooler;
   if (!spooler.started) return Fail("the print spooler could not start");
   PrinterConnection printer;
   card::CardDevmode record{};
   JobPlan plan;
-  if (const int status = PrepareJob(common, options.job, &printer, &record, &plan); status != kExitOk) return status;
+  if (const int status = PrepareJob(common, job, &printer, &record, &plan); status != kExitOk) return status;
 
   if (record.settings.manualRibbon == 0 && !RibbonInformationPresent()) {
-    if (const int status = LearnTheRibbon(printer, options.answers); status != kExitOk) return status;
+    if (const int status = LearnTheRibbon(printer, answers); status != kExitOk) return status;
   }
   // Without the spooler running nothing is despooled: the job stays in the queue as the renderer wrote it.
   spooler.Stop();
   CatchInterruptions();
   DWORD jobId = 0;
   if (!SubmitJob(printer, record, plan, &jobId, &error)) return Fail(error, Interrupted() ? kExitCancelled : kExitFailure);
-  const std::optional<std::uint64_t> written = CopySpooledJob(jobId, options.output, &error);
+  const int status = use(jobId, plan);
   host::DeleteJob(jobId);
-  if (Interrupted()) {
-    std::remove(options.output.c_str());
-    return Fail("interrupted: no job stream written", kExitCancelled);
-  }
-  if (!written) {
-    std::remove(options.output.c_str());
-    return Fail(error);
-  }
-  std::printf("%s: %llu bytes, %d card%s\n", options.output.c_str(), static_cast<unsigned long long>(*written), CardCount(plan),
-              CardCount(plan) == 1 ? "" : "s");
-  return kExitOk;
+  return status;
+}
+
+}  // namespace
+
+int RunStream(const CommonOptions& common, const StreamOptions& options) {
+  return SpoolWithoutPrinting(common, options.job, options.answers, [&](DWORD jobId, const JobPlan& plan) {
+    std::string error;
+    const std::optional<std::uint64_t> written = CopySpooledJob(jobId, options.output, &error);
+    if (Interrupted()) {
+      std::remove(options.output.c_str());
+      return Fail("interrupted: no job stream written", kExitCancelled);
+    }
+    if (!written) {
+      std::remove(options.output.c_str());
+      return Fail(error);
+    }
+    std::printf("%s: %llu bytes, %d card%s\n", options.output.c_str(), static_cast<unsigned long long>(*written),
+                CardCount(plan), CardCount(plan) == 1 ? "" : "s");
+    return kExitOk;
+  });
+}
+
+int RunPreview(const CommonOptions& common, const PreviewOptions& options) {
+  std::string error;
+  if (!DecodeFolderUsable(options.outDir, options.force, &error)) return Fail(error);
+  return SpoolWithoutPrinting(common, options.job, options.answers, [&](DWORD jobId, const JobPlan&) {
+    // The spooled job read back a piece at a time, as decode reads a stream file.
+    std::uint64_t offset = 0;
+    bool unread = false;
+    std::vector<std::uint8_t> piece;
+    const vprinter::StreamSource source = [&](std::uint8_t* buffer, std::size_t capacity) -> std::size_t {
+      if (!host::SpoolBytesAt(jobId, offset, capacity, &piece)) {
+        unread = true;
+        return 0;
+      }
+      std::copy(piece.begin(), piece.end(), buffer);
+      offset += piece.size();
+      return piece.size();
+    };
+    DecodedCards decoded;
+    const bool clean = DecodeIntoFolder(source, options.outDir, &decoded, &error);
+    if (Interrupted()) return Fail("interrupted: the preview is not whole", kExitCancelled);
+    if (unread) return Fail("the spooled job could not be read back");
+    ShowDecoded("cards previewed (nothing printed)", decoded);
+    if (!clean) return Fail("the job's stream did not read back whole: " + error);
+    return kExitOk;
+  });
 }
 
 }  // namespace cardprint

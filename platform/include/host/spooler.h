@@ -12,9 +12,14 @@
 
 namespace host {
 
-// "Quilo Tessel Card Printer" on USB001, bound to "sim:", created the first time a root is used.
-PLATFORM_API std::string DefaultPrinterName();
+// "Quilo Tessel Card Printer" on USB001, bound to "sim:", created the first time a root is used; it
+// stays, and is the default printer until another is made the default.
+PLATFORM_API std::string BuiltInPrinterName();
 PLATFORM_API bool EnsureDefaultPrinter();
+// The root's default printer (the one with PRINTER_ATTRIBUTE_DEFAULT), which programs print on when no
+// printer is named; the built-in one when none is marked (it was removed).
+PLATFORM_API std::string DefaultPrinterName();
+PLATFORM_API bool SetDefaultPrinter(const std::string& name);  // false when there is no such printer
 
 struct PrinterSetup {
   std::string name;
