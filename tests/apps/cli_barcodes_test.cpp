@@ -87,6 +87,14 @@ TEST(CliBarcodes, EverySymbologyReadsBackFromThePrintedCard) {
   }
 }
 
+TEST(CliBarcodes, TheVisitorPassExampleReadsBack) {
+  CliFixture cli;
+  const RunResult r = cli.Run({"print", (ExamplesDir() / "visitor-pass.json").string()});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(ReadBack(Reader::Zbar, CardFront(cli, 1)), "QR-Code:https://visitors.example.com/pass/V-20261225-017\n");
+  EXPECT_EQ(ReadBack(Reader::Zxing, CardFront(cli, 1)), "V-20261225-017|Bea Visitor|Ann Example|2026-12-25");
+}
+
 // {{column}} fields fill bar code data row by row; a row whose data does not fit its symbology stops the
 // batch before anything prints.
 TEST(CliBarcodes, DataFileFieldsFillTheSymbolsOfEachCard) {
