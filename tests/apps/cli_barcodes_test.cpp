@@ -118,7 +118,8 @@ TEST(CliBarcodes, DataFileFieldsFillTheSymbolsOfEachCard) {
   EXPECT_EQ(sorted(ReadBack(Reader::Zbar, CardFront(cli, 2))),
             (std::vector<std::string>{"EAN-13:4006381333931", "QR-Code:https://example.com/b,c"}));
 
-  const std::string bad = cli.Write("bad.csv", "url,ean\nhttps://example.com/a,590123412345\nx,5901234123458\n").string();
+  const std::string bad =
+      cli.Write("bad.csv", "url,ean\nhttps://example.com/a,590123412345\nx,5901234123458\n").string();
   const RunResult refused = cli.Run({"print", "--data", bad, doc});
   EXPECT_NE(refused.status, 0);
   EXPECT_NE(refused.err.find("front[1] (barcode): the EAN-13 check digit of \"5901234123458\" is 8, it should be 7"),
