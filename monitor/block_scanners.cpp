@@ -30,19 +30,23 @@ DWORD EndAtCr(StreamState& s, DWORD& counter, const BYTE* bytes, DWORD i, DWORD 
 
 // Compressed colour: values are below 0x80, so a byte with the high bit set is a run header and the byte after
 // it its value. A stretch is then worth 1 dot per byte, plus per header its run less the 2 bytes it takes; that
-// holds when no header is followed by another high byte and the stretch does not end on a header. The extra per
-// header fits in a signed byte, so the loop runs in vector registers on bytes.
+// holds when no header is followed by another high byte and the stretch does not end on a header. Headers of
+// runs of 0 and 1 dots (0x80, 0x81: extras below zero) are rare and left to the walk, so every extra is a
+// saturating subtraction, which the loop does in vector registers on bytes.
 
 bool CountColourStretchPortable(const BYTE* p, DWORD* dots) {
-  auto extra = [](BYTE b) { return (b & 0x80) != 0 ? static_cast<std::int8_t>(b - 0x82) : std::int8_t{0}; };
-  std::int16_t extras = extra(p[kColourStretch - 1]);
+  auto extra = [](BYTE b) { return b >= 0x82 ? static_cast<std::uint16_t>(b - 0x82) : std::uint16_t{0}; };
+  auto rare = [](BYTE b) { return b == 0x80 || b == 0x81; };
+  std::uint16_t extras = extra(p[kColourStretch - 1]);
   BYTE highPairs = p[kColourStretch - 1];  // ending on a header leaves its value outside
+  bool declined = rare(p[kColourStretch - 1]);
   for (DWORD k = 0; k + 1 < kColourStretch; ++k) {
-    extras = static_cast<std::int16_t>(extras + extra(p[k]));
+    extras = static_cast<std::uint16_t>(extras + extra(p[k]));
     highPairs = static_cast<BYTE>(highPairs | (p[k] & p[k + 1]));
+    declined = declined || rare(p[k]);
   }
-  if ((highPairs & 0x80) != 0) return false;
-  *dots = static_cast<DWORD>(static_cast<int>(kColourStretch) + extras);
+  if ((highPairs & 0x80) != 0 || declined) return false;
+  *dots = static_cast<DWORD>(kColourStretch) + extras;
   return true;
 }
 
@@ -73,26 +77,38 @@ inline DWORD SumOfSums(__m128i sums) {
   return static_cast<DWORD>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
 }
 
-// The same count sixteen bytes at a time. A header b is worth b - 0x82 extra: the sum of the headers less
-// 0x82 for each. The sums build up in the lanes (at most 512 x 255) and the header count in bytes (at most
-// 32 a lane), so nothing leaves the registers inside the loop. The pairs (k, k + 1) are checked by a load one
-// byte on; the last block of pairs overlaps the one before it so that no byte past the stretch is read.
+// The same count sixteen bytes at a time. A header b of at least 0x82 is worth b - 0x82 extra, which a
+// saturating subtraction gives while it leaves the values at 0; headers 0x80 and 0x81 (worth -2 and -1) are
+// rare and left to the walk. A byte b & (next | (b + 0x7E)) has its high bit set exactly where a header is
+// followed by another or is 0x80 or 0x81. The sums build up in the lanes (at most 512 x 125); the pairs are
+// checked against a load one byte on, two blocks a turn, the last block's pairs against a load one byte back,
+// so that no byte past the stretch is read.
+struct ColourLanes {
+  __m128i declined, sums;
+};
+
+inline void CountColourBlock(ColourLanes& lanes, __m128i bytes, __m128i neighbours) {
+  const __m128i rare = _mm_add_epi8(bytes, _mm_set1_epi8(0x7E));
+  lanes.declined = _mm_or_si128(lanes.declined, _mm_and_si128(bytes, _mm_or_si128(neighbours, rare)));
+  lanes.sums = _mm_add_epi64(lanes.sums, _mm_sad_epu8(_mm_subs_epu8(bytes, _mm_set1_epi8(static_cast<char>(0x82))),
+                                                      _mm_setzero_si128()));
+}
+
 bool CountColourStretchSse2(const BYTE* p, DWORD* dots) {
-  static_assert(kColourStretch / 16 < 128, "the header count of a lane fits in a signed byte");
+  static_assert(kColourStretch % 32 == 0, "two blocks a turn");
   const __m128i zero = _mm_setzero_si128();
-  __m128i highPairs = _mm_cvtsi32_si128(p[kColourStretch - 1]);
-  __m128i headerSums = zero, headerCounts = zero;
-  for (DWORD k = 0; k < kColourStretch; k += 16) {
-    const __m128i bytes = Load16(p + k);
-    const __m128i header = _mm_cmplt_epi8(bytes, zero);
-    headerSums = _mm_add_epi64(headerSums, _mm_sad_epu8(_mm_and_si128(bytes, header), zero));
-    headerCounts = _mm_sub_epi8(headerCounts, header);
-    const DWORD at = k + 17 <= kColourStretch ? k : kColourStretch - 17;
-    highPairs = _mm_or_si128(highPairs, _mm_and_si128(Load16(p + at), Load16(p + at + 1)));
+  ColourLanes a{_mm_cvtsi32_si128(p[kColourStretch - 1]), zero}, b{zero, zero};
+  DWORD k = 0;
+  for (; k + 32 < kColourStretch; k += 32) {
+    CountColourBlock(a, Load16(p + k), Load16(p + k + 1));
+    CountColourBlock(b, Load16(p + k + 16), Load16(p + k + 17));
   }
-  if (_mm_movemask_epi8(highPairs) != 0) return false;
-  const DWORD headers = SumOfSums(_mm_sad_epu8(headerCounts, zero));
-  *dots = kColourStretch + SumOfSums(headerSums) - 0x82 * headers;
+  CountColourBlock(a, Load16(p + k), Load16(p + k + 1));
+  const __m128i last = Load16(p + k + 16);
+  CountColourBlock(b, last, zero);
+  b.declined = _mm_or_si128(b.declined, _mm_and_si128(Load16(p + k + 15), last));
+  if (_mm_movemask_epi8(_mm_or_si128(a.declined, b.declined)) != 0) return false;
+  *dots = kColourStretch + SumOfSums(_mm_add_epi64(a.sums, b.sums));
   return true;
 }
 

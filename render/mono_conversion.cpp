@@ -7,6 +7,7 @@
 
 #include "common/tone_curves.h"
 #include "render/color_preparation.h"
+#include "render/mono_diffusion.h"
 
 namespace render {
 
@@ -75,83 +76,26 @@ inline void SetDot(BYTE* row, int x, bool white) {
     row[x >> 3] &= static_cast<BYTE>(~mask);
 }
 
-// What the dots of a finished row send to the row below, with two spare zeros at each end so that
-// the spread past the ends of the row needs no test.
-struct RowSpread {
-  explicit RowSpread(int width)
-      : stride(static_cast<std::size_t>(width) + 4),
-        storage(3 * stride, 0),
-        whiteError(storage.data() + 2),
-        blackError(whiteError + stride),
-        blackFull(blackError + stride) {}
-  std::size_t stride;
-  std::vector<std::uint16_t> storage;
-  std::uint16_t* whiteError;  // 255 - v of a white dot, toward black
-  std::uint16_t* blackError;  // v of a black dot, toward white
-  std::uint16_t* blackFull;   // the full 255 a black dot sends toward white as well
-};
-
-// The spread of a finished row into the next one: a white dot sends 255 - v toward black, a black dot
-// v and then 255 toward white, to the five dots below it with the weights 2, 4, 8, 4, 2 out of 32,
-// each share truncated on its own. Written as each dot's amounts and then the sum of every dot's five
-// sources, loops the compiler vectorises.
-void SpreadToNextRow(const std::uint16_t* __restrict outcome, int w, RowSpread& spread,
-                     std::uint16_t* __restrict toWhite, std::uint16_t* __restrict toBlack) {
-  using U16 = std::uint16_t;
-  U16* __restrict whiteError = spread.whiteError;
-  U16* __restrict blackError = spread.blackError;
-  U16* __restrict blackFull = spread.blackFull;
-  for (int j = 0; j < w; ++j) {
-    const U16 v = outcome[j] & 255;
-    const U16 whiteMask = static_cast<U16>(0u - (outcome[j] >> 8));
-    whiteError[j] = static_cast<U16>((255 - v) & whiteMask);
-    blackError[j] = static_cast<U16>(v & ~whiteMask);
-    blackFull[j] = static_cast<U16>(255 & ~whiteMask);
-  }
-  // Shares of 2, 4 and 8 out of 32 of an amount that is never negative.
-  auto sum = [](const U16* a, int x) {
-    return (a[x - 2] >> 4) + (a[x - 1] >> 3) + (a[x] >> 2) + (a[x + 1] >> 3) + (a[x + 2] >> 4);
-  };
-  for (int x = 0; x < w; ++x) {
-    toWhite[x] = static_cast<U16>(sum(blackError, x) + sum(blackFull, x));
-    toBlack[x] = static_cast<U16>(sum(whiteError, x));
-  }
-}
-
-// The first pass: every dot's grey value through the curve into byte 0, the error bytes cleared. The
-// range of the values, which the stretch spreads over the whole scale.
+// The first pass: every dot's grey value through the curve, one byte a dot, rows one after the other;
+// and the range of the values, which the stretch spreads over the whole scale.
 struct GreyRange {
   int m = 255;
   int M = 0;
 };
-GreyRange FirstPass(const ColorPlane& color, const Curve& curve) {
+GreyRange FirstPass(const ColorPlane& color, const Curve& curve, BYTE* grey) {
   GreyRange range;
   const int w = color.width, h = color.height;
   for (int y = 0; y < h; ++y) {
-    BYTE* p = RowOf(color, y);
+    const BYTE* p = RowOf(color, y);
     for (int x = 0; x < w; ++x, p += 3) {
       const BYTE g = curve[LumaOf(p)];
-      p[0] = g;
-      p[1] = 0;
-      p[2] = 0;
+      *grey++ = g;
       range.m = std::min<int>(range.m, g);
       range.M = std::max<int>(range.M, g);
     }
   }
   return range;
 }
-
-// Per first-pass value c: its stretched value s, and how the dot is decided. A dot goes white when
-// its v reaches 128, always for a clear white (above 248), and never for a clear black (below 7) or
-// an edge toward a much lighter right neighbour (its first-pass value above s + 64). As one
-// comparison: white when v >= atLeast + 128 x (neighbour > edge).
-struct Decision {
-  int s;
-  int atLeast;
-  int edge;
-  int unused;  // sixteen bytes, an easy index
-};
-using Decisions = std::array<Decision, 256>;
 
 Decisions DecisionsFor(GreyRange range) {
   const int m = range.m, M = range.M;
@@ -178,78 +122,12 @@ Decisions DecisionsFor(GreyRange range) {
   return decide;
 }
 
-// One row: each dot decided from its stretched value and the errors that reach it, its outcome (v,
-// plus 256 when it went white) kept for the spread into the next row, its bit packed into `out`.
-void DiffuseRow(const BYTE* row, int w, const Decisions& decide, const std::uint16_t* toWhite,
-                const std::uint16_t* toBlack, std::uint16_t* outcome, BYTE* out) {
-  using U16 = std::uint16_t;
-  // The dot before and what the dot two before spread into this one. Bitwise choices, not
-  // branches: in mid-tones they would be a coin toss.
-  int before = 255, beforeWhite = 1;  // as if a white dot with nothing to spread came before the row
-  int twoBackToWhite = 0, twoBackToBlack = 0;
-  unsigned bits = 0;
-  for (int j = 0; j < w; ++j) {
-    const Decision& d = decide[row[j * 3]];
-    const int s = d.s;
-    const int lighter = j + 1 < w ? row[j * 3 + 3] : 0;  // the next dot as the first pass left it
-    const int toBlackHere = toBlack[j] + twoBackToBlack;
-    // A black dot pushes the next one to full white and sends it nothing toward black; a white dot
-    // sends it a quarter of its error toward black.
-    const int whiteBefore = -beforeWhite;  // all ones after a white dot
-    const int pushed = std::min(255, toWhite[j] + twoBackToWhite) | ~whiteBefore;
-    const int t = s + (pushed & 255) - std::min(255, toBlackHere + (((255 - before) * 8 / 32) & whiteBefore));
-    const int v = std::min(std::max(t, 0), 255);
-    // Clear whites and blacks as they are; an edge toward a much lighter neighbour stays sharp.
-    const int white = v >= d.atLeast + ((lighter > d.edge) << 7);
-    // The dot before spreads into the next one: toward white after black (its error and a full
-    // 255, each share truncated on its own), toward black after white.
-    twoBackToWhite = (before * 4 / 32 + 255 * 4 / 32) & ~whiteBefore;
-    twoBackToBlack = ((255 - before) * 4 / 32) & whiteBefore;
-    outcome[j] = static_cast<U16>(v | white << 8);
-    before = v;
-    beforeWhite = white;
-    bits = bits << 1 | static_cast<unsigned>(white);
-    if ((j & 7) == 7) out[j >> 3] = static_cast<BYTE>(bits);
-  }
-  if (w & 7) {  // a row that ends inside a byte keeps the bits after its last dot
-    const int rest = 8 - (w & 7);
-    const BYTE keep = static_cast<BYTE>((1u << rest) - 1);
-    out[w >> 3] = static_cast<BYTE>((out[w >> 3] & keep) | ((bits << rest) & ~keep));
-  }
-}
-
-// Writes every bit of the black surface; uses the colour bytes as working storage.
-// Byte 0 of each dot is its grey value, byte 1 the error pushed toward white, byte 2 toward black;
-// every addition saturates at 255. Every addition to the error bytes is of a positive amount, so
-// saturating each one at 255 is the same as adding in a wider counter and saturating when it is read,
-// and setting one to 255 the same as adding 255. That lets the errors live outside the colour bytes
-// (which keep what the first pass wrote):
-//  - what the row above spread into this row is in one array, read once per dot;
-//  - what the two dots before spread along this row is carried from dot to dot;
-//  - what this row spreads into the next one is summed after the row from each dot's outcome.
-// The outcome is packed straight into the black surface, as packing the bytes would.
-void DiffuseMono(const ColorPlane& color, const MonoSide& black, int intensity, int contrast) {
-  const int w = color.width;
-  const int h = color.height;
-  const GreyRange range = FirstPass(color, MonoCurveTable(intensity, contrast));
-  if (w <= 0 || h <= 0) return;
-  const Decisions decide = DecisionsFor(range);
-  using U16 = std::uint16_t;
-  // The errors of this row and of the next, toward white and toward black; each dot's outcome; and
-  // what the row sends on.
-  std::vector<U16> errorRows(4 * static_cast<std::size_t>(w), 0);
-  U16* toWhite = errorRows.data();
-  U16* toBlack = toWhite + w;
-  U16* nextToWhite = toBlack + w;
-  U16* nextToBlack = nextToWhite + w;
-  std::vector<U16> outcome(static_cast<std::size_t>(w));
-  RowSpread spread(w);
-  for (int i = 0; i < h; ++i) {
-    DiffuseRow(RowOf(color, i), w, decide, toWhite, toBlack, outcome.data(), RowOf(black, i));
-    if (i + 1 < h) SpreadToNextRow(outcome.data(), w, spread, nextToWhite, nextToBlack);
-    std::swap(toWhite, nextToWhite);
-    std::swap(toBlack, nextToBlack);
-  }
+// Writes every bit of the black surface; the colour bytes are only read.
+void DiffuseMono(const ColorPlane& color, const MonoSide& black, int intensity, int contrast, bool vector) {
+  if (color.width <= 0 || color.height <= 0) return;
+  std::vector<BYTE> grey(static_cast<std::size_t>(color.width) * color.height);
+  const GreyRange range = FirstPass(color, MonoCurveTable(intensity, contrast), grey.data());
+  DiffuseRows(grey.data(), {black.bits, black.delta, color.width, color.height}, DecisionsFor(range), vector);
 }
 
 void HalftoneMono(const ColorPlane& color, const MonoSide& black, int intensity, int contrast) {
@@ -295,12 +173,12 @@ void PackToBlack(const ColorPlane& color, const MonoSide& black) {
 }
 
 void ConvertToMono(const ColorPlane& color, const MonoSide& black, WORD method,
-                   const card::ColorCorrection& settings) {
+                   const card::ColorCorrection& settings, bool vector) {
   const int I = settings.blackIntensity;
   const int C = settings.blackContrast;
   switch (method) {
     case card::kMonoDiffusion:
-      DiffuseMono(color, black, I, C);
+      DiffuseMono(color, black, I, C, vector);
       break;
     case card::kMonoHalftone:
       HalftoneMono(color, black, I, C);

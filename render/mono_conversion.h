@@ -32,9 +32,17 @@ extern const BYTE kHalftoneThreshold[8][8];
 
 void PackToBlack(const ColorPlane& color, const MonoSide& black);
 
+#if defined(__SSE2__)
+inline constexpr bool kVectorMono = true;
+#else
+inline constexpr bool kVectorMono = false;
+#endif
+
 // Method 0 diffusion, 1 halftone, 2 barcode and 3 enhanced (both threshold); others convert nothing.
+// The diffusion only reads the colour side; the threshold methods leave their result in it. `vector`
+// picks the diffusion's walk in vector registers (SSE2) or the portable one; both give the same bits.
 void ConvertToMono(const ColorPlane& color, const MonoSide& black, WORD method,
-                   const card::ColorCorrection& settings);
+                   const card::ColorCorrection& settings, bool vector = kVectorMono);
 
 // Shortens every black run of two or more dots along the card's long side by its last dot.
 void ThinBarcode(const MonoSide& black, bool landscape);

@@ -17,6 +17,9 @@ constexpr std::uint32_t SumOfPowers(std::uint32_t a, int n) { return n == 0 ? 0u
 inline constexpr int kChains = 8;
 inline constexpr std::uint32_t kMul8 = Power(kMul, kChains);
 inline constexpr std::uint32_t kAdd8 = kAdd * SumOfPowers(kMul, kChains);
+inline constexpr int kFarChains = 32;
+inline constexpr std::uint32_t kMulFar = Power(kMul, kFarChains);
+inline constexpr std::uint32_t kAddFar = kAdd * SumOfPowers(kMul, kFarChains);
 
 inline std::uint8_t Mod17(std::uint32_t state) {
   // v % 17 as v - 17 * floor(v / 17), the quotient by a multiply that is exact for 15-bit v.
@@ -35,13 +38,23 @@ inline __m128i TimesConstant(__m128i a, __m128i constant) {
 
 inline __m128i Load(const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
-// Four states at a time: eight back is never inside the four being written.
+// Four states at a time: eight back is never inside the four being written. Once 32 states stand before
+// the one being written, each is worked out from the one 32 back instead (the same value): eight vectors
+// are then in flight rather than two chains waiting on their multiplies.
 int AdvanceEightBackSse2(std::uint32_t* s, int from, int to) {
   const __m128i mul = _mm_set1_epi32(static_cast<int>(kMul8));
   const __m128i add = _mm_set1_epi32(static_cast<int>(kAdd8));
+  const auto store = [s](int i, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(s + i), v); };
   int i = from;
-  for (; i + 4 <= to; i += 4)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(s + i), _mm_add_epi32(TimesConstant(Load(s + i - kChains), mul), add));
+  for (; i + 4 <= to && i < from + kFarChains - kChains; i += 4) store(i, _mm_add_epi32(TimesConstant(Load(s + i - kChains), mul), add));
+  const __m128i mulFar = _mm_set1_epi32(static_cast<int>(kMulFar));
+  const __m128i addFar = _mm_set1_epi32(static_cast<int>(kAddFar));
+  for (; i + kFarChains <= to; i += kFarChains) {
+    __m128i v[kFarChains / 4];
+    for (int k = 0; k < kFarChains / 4; ++k) v[k] = Load(s + i + 4 * k - kFarChains);
+    for (int k = 0; k < kFarChains / 4; ++k) store(i + 4 * k, _mm_add_epi32(TimesConstant(v[k], mulFar), addFar));
+  }
+  for (; i + 4 <= to; i += 4) store(i, _mm_add_epi32(TimesConstant(Load(s + i - kChains), mul), add));
   return i;
 }
 

@@ -3,6 +3,7 @@
 #include "system_error_text.h"
 
 #include "common/text_encoding.h"
+#include "host/spooler.h"
 #include "win/last_error.h"
 
 namespace cardprint {
@@ -18,7 +19,7 @@ std::u16string PrinterConnection::wideName() const {
 }
 
 bool PrinterConnection::Open(const std::string& name, std::string* error) {
-  name_ = name.empty() ? kDefaultPrinter : name;
+  name_ = name.empty() ? host::DefaultPrinterName() : name;
   std::u16string wide;
   if (!card::Utf8ToUtf16(name_, &wide)) {
     *error = "the printer name is not valid UTF-8";

@@ -7,8 +7,6 @@
 
 namespace cardprint {
 
-inline constexpr const char* kDefaultPrinter = "Quilo Tessel Card Printer";
-
 class PrinterConnection {
  public:
   PrinterConnection() = default;
@@ -16,7 +14,7 @@ class PrinterConnection {
   PrinterConnection(const PrinterConnection&) = delete;
   PrinterConnection& operator=(const PrinterConnection&) = delete;
 
-  // name "" = the default printer. false with a reason when the spooler does not know it.
+  // name "" = the root's default printer. false with a reason when the spooler does not know it.
   bool Open(const std::string& name, std::string* error);
   HANDLE handle() const { return handle_; }
   const std::string& name() const { return name_; }

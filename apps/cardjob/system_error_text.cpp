@@ -1,5 +1,7 @@
 #include "system_error_text.h"
 
+#include <cctype>
+#include <cstring>
 #include <iterator>
 
 #include "win/errors.h"
@@ -56,6 +58,12 @@ std::string SystemErrorText(DWORD code) {
   for (const ErrorWords& entry : kErrorWords)
     if (entry.code == code) return std::string(entry.words) + " " + number;
   return "a system call failed " + number;
+}
+
+std::string ErrnoText(int err) {
+  std::string words = std::strerror(err);
+  if (!words.empty()) words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
+  return words + " (error " + std::to_string(err) + ")";
 }
 
 }  // namespace cardprint

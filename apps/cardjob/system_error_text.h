@@ -9,5 +9,7 @@
 namespace cardprint {
 
 std::string SystemErrorText(DWORD code);
+// The same for an errno value: "read-only file system (error 30)".
+std::string ErrnoText(int err);
 
 }  // namespace cardprint

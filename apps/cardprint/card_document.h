@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "picture_fit.h"
+
 namespace cardprint {
 
 struct Colour {
@@ -33,6 +35,7 @@ struct Element {
   int x2 = 0;
   int y2 = 0;
   bool wholePage = false;  // image that fills the page whatever its orientation
+  PictureFit pictureFit = PictureFit::Contain;  // image: how the picture takes its box
 
   std::optional<Colour> fill;
   std::optional<Colour> stroke;

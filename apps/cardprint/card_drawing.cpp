@@ -101,8 +101,12 @@ bool DrawPicture(HDC dc, const PreparedElement& p, std::string* error) {
     width = GetDeviceCaps(dc, HORZRES);
     height = GetDeviceCaps(dc, VERTRES);
   }
+  // The picture was read already cut to the box for cover, so only contain leaves bars of the box blank.
   const RgbPicture& picture = *p.picture;
-  return StretchPicture(dc, x, y, width, height, picture.width, picture.height, picture.rgb.data())
+  const PictureFit fit = e.pictureFit == PictureFit::Contain ? PictureFit::Contain : PictureFit::Stretch;
+  const DotRect shown = LayOutPicture(fit, picture.width, picture.height, width, height).shown;
+  return StretchPicture(dc, x + shown.x, y + shown.y, shown.width, shown.height, picture.width, picture.height,
+                        picture.rgb.data())
              ? true
              : Fail(e, "StretchDIBits", error);
 }

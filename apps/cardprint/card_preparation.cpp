@@ -86,16 +86,25 @@ bool PrepareText(const Element& e, const card::EncoderSettings& encoder, const s
   return PrepareRun(e.text, encoder, where, p, error);
 }
 
-// A picture is loaded once however many cards show it.
-bool PreparePicture(const Element& e, const CardDocument& document, PictureCache* cache, const std::string& where,
-                    PreparedElement& p, std::string* error) {
+struct Extent {
+  int width = 0;
+  int height = 0;
+};
+
+// A picture is loaded once however many cards show it in the same box, at the size the box shows it; a
+// whole-page picture's box is the card.
+bool PreparePicture(const Element& e, const CardDocument& document, Extent card, PictureCache* cache,
+                    const std::string& where, PreparedElement& p, std::string* error) {
   std::filesystem::path path = e.text;
   if (path.is_relative()) path = document.directory / path;
-  const std::string key = path.lexically_normal().string();
+  const PictureBox box = e.wholePage ? PictureBox{card.width, card.height, e.pictureFit}
+                                     : PictureBox{e.width, e.height, e.pictureFit};
+  const std::string key = path.lexically_normal().string() + "\n" + std::to_string(box.width) + "x" +
+                          std::to_string(box.height) + " " + std::to_string(static_cast<int>(box.fit));
   if ((p.picture = cache->Find(key)) != nullptr) return true;
   RgbPicture picture;
   std::string reason;
-  if (!LoadPicture(path, &picture, &reason)) {
+  if (!LoadPictureFor(path, box, &picture, &reason)) {
     // A page given as a picture: the reason names the file already.
     *error = e.wholePage ? reason : where + ": " + reason;
     return false;
@@ -104,11 +113,6 @@ bool PreparePicture(const Element& e, const CardDocument& document, PictureCache
   p.picture = &cache->pictures.back().second;
   return true;
 }
-
-struct Extent {
-  int width = 0;
-  int height = 0;
-};
 
 // Modules across and down that the symbol takes with its quiet zones; down is 0 for a linear symbol, whose
 // bars take the box's height.
@@ -243,7 +247,7 @@ bool PrepareElement(const Element& e, const CardDocument& document, const card::
     case ElementKind::Ellipse:
     case ElementKind::Line: return true;
     case ElementKind::Text: return PrepareText(e, encoder, where, p, error);
-    case ElementKind::Image: return PreparePicture(e, document, cache, where, p, error);
+    case ElementKind::Image: return PreparePicture(e, document, card, cache, where, p, error);
     case ElementKind::Barcode: return PrepareBarcode(e, encoder, card, where, p, error);
     case ElementKind::Magnetic: return PrepareMagnetic(e, encoder, where, p, error);
     case ElementKind::Command: return PrepareCommand(e, encoder, where, p, error);

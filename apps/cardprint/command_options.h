@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "picture_fit.h"
+
 namespace cardprint {
 
 struct CommonOptions {
@@ -24,7 +26,9 @@ struct JobOptions {
   std::optional<int> copies;
   std::optional<short> orientation;  // 1 portrait, 2 landscape
   std::string dataFile;              // CSV: one card per row
+  std::optional<int> rows;           // only the data file's first rows
   std::vector<std::string> documents;
+  PictureFit pictureFit = PictureFit::Contain;  // how a picture given as a page takes the page
 };
 
 // Who answers the printer's message boxes.
@@ -46,6 +50,17 @@ struct StreamOptions {
   JobOptions job;
   ErrorAnswers answers;
   std::string output;
+};
+
+// Rows of a data file that preview reads unless told.
+inline constexpr int kPreviewRows = 3;
+
+// The job is spooled and read back as the virtual printer reads it; it never reaches the printer.
+struct PreviewOptions {
+  JobOptions job;
+  ErrorAnswers answers;
+  std::string outDir;
+  bool force = false;  // a folder that holds things already: its cards are replaced
 };
 
 struct StatusOptions {
@@ -91,6 +106,7 @@ struct PrintersOptions {
   bool json = false;
   bool add = false;
   bool remove = false;
+  bool makeDefault = false;  // printers default NAME
   std::string name;
   std::string port;
   std::string device;

@@ -14,6 +14,7 @@ inline constexpr int kExitCancelled = 3;  // the job was cancelled at a printer 
 int RunPrint(const CommonOptions& common, const PrintOptions& options);
 int RunStream(const CommonOptions& common, const StreamOptions& options);
 int RunDecode(const CommonOptions& common, const DecodeOptions& options);
+int RunPreview(const CommonOptions& common, const PreviewOptions& options);
 int RunRequest(const CommonOptions& common, const RequestOptions& options);
 int RunStatus(const CommonOptions& common, const StatusOptions& options);
 int RunSettings(const CommonOptions& common, const SettingsOptions& options);

@@ -228,8 +228,11 @@ bool ReadElement(const json& value, const std::string& where, Element* out, std:
       er.Fail("\"font\" is longer than " + std::to_string(kLongestFontName) + " characters");
   } else if (type == "image") {
     e.kind = ElementKind::Image;
-    ReadBox(er, e) && er.Text("path", &e.text, true);
+    std::string fit = "contain";
+    ReadBox(er, e) && er.Text("path", &e.text, true) && er.Text("fit", &fit, false);
     if (er.ok() && e.text.empty()) er.Fail("\"path\" is empty");
+    if (er.ok() && !ParsePictureFit(fit, &e.pictureFit))
+      er.Fail("\"fit\" is \"" + fit + "\", must be " + PictureFitChoices());
   } else if (type == "barcode") {
     e.kind = ElementKind::Barcode;
     ReadBarcode(er, e);
@@ -408,7 +411,7 @@ bool IsPictureFile(const std::filesystem::path& path) {
   return ext == ".png" || ext == ".jpg" || ext == ".jpeg";
 }
 
-CardDocument PictureDocument(const std::filesystem::path& path) {
+CardDocument PictureDocument(const std::filesystem::path& path, PictureFit fit) {
   CardDocument doc;
   doc.source = path;
   doc.directory = path.parent_path();
@@ -416,6 +419,7 @@ CardDocument PictureDocument(const std::filesystem::path& path) {
   e.kind = ElementKind::Image;
   e.where = path.filename().string();
   e.wholePage = true;
+  e.pictureFit = fit;
   e.text = path.filename().string();
   doc.sides.push_back(Side{{e}});
   return doc;

@@ -17,7 +17,7 @@ bool LoadCardDocument(const std::filesystem::path& path, CardDocument* out, std:
 
 // A PNG or JPEG file given in place of a document: one side holding the picture over the whole page.
 bool IsPictureFile(const std::filesystem::path& path);
-CardDocument PictureDocument(const std::filesystem::path& path);
+CardDocument PictureDocument(const std::filesystem::path& path, PictureFit fit = PictureFit::Contain);
 
 // "#RRGGBB", "#RGB" or a colour name; false for anything else.
 bool ParseColour(std::string_view text, Colour* out);

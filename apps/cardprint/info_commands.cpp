@@ -19,8 +19,8 @@
 #include "request_text.h"
 #include "settings_editing.h"
 #include "stored_settings.h"
+#include "stream_decoding.h"
 #include "system_root_choice.h"
-#include "virtual_printer/decode.h"
 #include "win/user.h"
 
 namespace cardprint {
@@ -31,9 +31,11 @@ int Fail(const std::string& message, int status = kExitFailure) {
   return status;
 }
 
-int OpenRootAndPrinter(const CommonOptions& common, const std::string& name, PrinterConnection* printer) {
+int OpenRootAndPrinter(const CommonOptions& common, const std::string& name, PrinterConnection* printer,
+                       bool changesRoot = false) {
   std::string error;
-  if (!OpenSystemRoot(common.root, &error)) return Fail(error);
+  if (!(changesRoot ? OpenSystemRootToWrite(common.root, &error) : OpenSystemRoot(common.root, &error)))
+    return Fail(error);
   if (!printer->Open(name, &error)) return Fail(error);
   return kExitOk;
 }
@@ -67,37 +69,22 @@ std::string PortOf(const std::string& name) {
 int RunDecode(const CommonOptions&, const DecodeOptions& options) {
   std::ifstream in(options.stream, std::ios::binary);
   if (!in) return Fail(options.stream + ": cannot open the job stream");
+  std::string error;
+  if (!DecodeFolderUsable(options.outDir, options.force, &error)) return Fail(error);
   // Read a piece at a time: a batch's stream may be far larger than memory should hold.
   const vprinter::StreamSource source = [&in](std::uint8_t* buffer, std::size_t capacity) {
     in.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(capacity));
     return static_cast<std::size_t>(in.gcount());
   };
-  std::error_code ec;
-  const std::filesystem::path cards = std::filesystem::path(options.outDir) / "cards";
-  // Cards of an earlier decode would be counted and shown as this stream's.
-  if (std::filesystem::is_directory(options.outDir, ec) && !std::filesystem::is_empty(options.outDir, ec)) {
-    if (!options.force)
-      return Fail(options.outDir + ": the folder is not empty; choose an empty or new folder, or --force to replace "
-                  "its cards");
-    std::filesystem::remove_all(cards, ec);
-    if (ec) return Fail(cards.string() + ": cannot remove the earlier cards: " + ec.message());
-  }
-  std::string error;
-  bool clean = vprinter::DecodeStreamToDirectory(source, options.outDir, &error);
+  DecodedCards decoded;
+  bool clean = DecodeIntoFolder(source, options.outDir, &decoded, &error);
   if (in.bad()) {
     clean = false;
     error = "cannot read the whole job stream" + (error.empty() ? std::string() : "; " + error);
   }
-  std::vector<std::filesystem::path> dirs;
-  if (std::filesystem::is_directory(cards, ec))
-    for (const auto& entry : std::filesystem::directory_iterator(cards, ec)) dirs.push_back(entry.path());
-  std::sort(dirs.begin(), dirs.end());
-  std::printf("cards decoded: %zu\n", dirs.size());
-  for (const auto& dir : dirs)
-    for (const char* side : {"front.png", "back.png"})
-      if (std::filesystem::exists(dir / side, ec)) std::printf("%s\n", (dir / side).c_str());
+  ShowDecoded("cards decoded", decoded);
   if (!clean) return Fail(options.stream + ": " + error);
-  if (dirs.empty()) return Fail(options.stream + ": no card in the stream; is it a job stream?");
+  if (decoded.cards == 0) return Fail(options.stream + ": no card in the stream; is it a job stream?");
   return kExitOk;
 }
 
@@ -132,7 +119,9 @@ int RunRequest(const CommonOptions& common, const RequestOptions& options) {
 
 int RunSettings(const CommonOptions& common, const SettingsOptions& options) {
   PrinterConnection printer;
-  if (const int status = OpenRootAndPrinter(common, options.printer, &printer); status != kExitOk) return status;
+  if (const int status = OpenRootAndPrinter(common, options.printer, &printer, options.action != "show");
+      status != kExitOk)
+    return status;
   std::string error;
   card::CardDevmode record{};
   if (options.action == "show") {
@@ -177,7 +166,8 @@ int RunSettings(const CommonOptions& common, const SettingsOptions& options) {
 
 int RunJobs(const CommonOptions& common, const JobsOptions& options) {
   std::string error;
-  if (!OpenSystemRoot(common.root, &error)) return Fail(error);
+  if (!(options.deleteId ? OpenSystemRootToWrite(common.root, &error) : OpenSystemRoot(common.root, &error)))
+    return Fail(error);
   if (options.deleteId) {
     if (!host::DeleteJob(*options.deleteId)) return Fail("job " + std::to_string(*options.deleteId) + " is not in the queue");
     // A job being printed is ended by the process printing it, between two offers to the port.
@@ -216,15 +206,27 @@ int RunJobs(const CommonOptions& common, const JobsOptions& options) {
 
 int RunPrinters(const CommonOptions& common, const PrintersOptions& options) {
   std::string error;
-  if (!OpenSystemRoot(common.root, &error)) return Fail(error);
+  const bool changes = options.add || options.remove || options.makeDefault;
+  if (!(changes ? OpenSystemRootToWrite(common.root, &error) : OpenSystemRoot(common.root, &error)))
+    return Fail(error);
+  const std::vector<std::string> names = host::ListPrinters();
+  const bool known = std::find(names.begin(), names.end(), options.name) != names.end();
   if (options.remove) {
-    if (options.name == host::DefaultPrinterName())
-      return Fail("\"" + options.name + "\" is the default printer and stays; remove the printers you added");
-    const std::vector<std::string> names = host::ListPrinters();
-    if (std::find(names.begin(), names.end(), options.name) == names.end())
-      return Fail("there is no printer \"" + options.name + "\"");
+    if (options.name == host::BuiltInPrinterName())
+      return Fail("\"" + options.name + "\" is the printer the root was made with and stays; remove the printers "
+                  "you added");
+    if (!known) return Fail("there is no printer \"" + options.name + "\"; see \"cardprint printers\"");
+    const bool wasDefault = options.name == host::DefaultPrinterName();
     if (!host::DeletePrinter(options.name)) return Fail("cannot remove printer \"" + options.name + "\"");
     std::printf("printer \"%s\" removed\n", options.name.c_str());
+    if (wasDefault) std::printf("the default printer is now \"%s\"\n", host::DefaultPrinterName().c_str());
+    return kExitOk;
+  }
+  if (options.makeDefault) {
+    if (!known) return Fail("there is no printer \"" + options.name + "\"; see \"cardprint printers\"");
+    if (!host::SetDefaultPrinter(options.name))
+      return Fail("cannot make \"" + options.name + "\" the default printer: the system root could not be written");
+    std::printf("the default printer is now \"%s\"\n", options.name.c_str());
     return kExitOk;
   }
   if (options.add) {

@@ -1,5 +1,7 @@
 #include "job_building.h"
 
+#include <algorithm>
+
 #include "csv_table.h"
 #include "document_json.h"
 #include "field_substitution.h"
@@ -22,9 +24,11 @@ bool LoadDocuments(const JobOptions& options, std::vector<CardDocument>* out, st
     *error = options.dataFile + ": the data file has no rows, so there is no card to print";
     return false;
   }
+  const std::size_t rows =
+      options.rows ? std::min<std::size_t>(table.rows.size(), static_cast<std::size_t>(*options.rows)) : table.rows.size();
   for (const std::string& path : options.documents) {
     if (IsPictureFile(path)) {
-      out->push_back(PictureDocument(path));
+      out->push_back(PictureDocument(path, options.pictureFit));
       continue;
     }
     CardDocument doc;
@@ -33,7 +37,7 @@ bool LoadDocuments(const JobOptions& options, std::vector<CardDocument>* out, st
       out->push_back(std::move(doc));
       continue;
     }
-    for (std::size_t row = 0; row < table.rows.size(); ++row) {
+    for (std::size_t row = 0; row < rows; ++row) {
       CardDocument filled;
       if (!DocumentForRow(doc, table, row, &filled, error)) {
         *error += " (" + options.dataFile + ":" + std::to_string(table.rowLines[row]) + ")";

@@ -1,4 +1,6 @@
 // cardprint: prints card documents through the whole print system and reaches the printer.
+#include <map>
+
 #include <CLI/CLI.hpp>
 
 #include "commands.h"
@@ -20,6 +22,18 @@ void AddJobOptions(CLI::App* command, JobOptions& job, bool& portrait, bool& lan
   p->excludes(l);
   command->add_option("--data", job.dataFile, "CSV file: one card per row, {{column}} fields filled")
       ->type_name("FILE.csv");
+  std::map<std::string, PictureFit> fits;
+  std::string fitNames;
+  for (const PictureFitName& entry : kPictureFitNames) {
+    fits.emplace(entry.name, entry.fit);
+    fitNames += (fitNames.empty() ? "" : "|") + std::string(entry.name);
+  }
+  command
+      ->add_option("--fit", job.pictureFit,
+                   "how a picture given as a page takes it: whole in shape (contain, the default), filling it "
+                   "in shape and cut centred (cover), or pulled to its shape (stretch)")
+      ->type_name(fitNames)
+      ->transform(CLI::CheckedTransformer(fits));
   command->add_option("DOC", job.documents, "card documents (JSON) or pictures (PNG/JPEG), one per page");
 }
 
@@ -91,6 +105,11 @@ struct CommandLine {
   CLI::App* decode = nullptr;
   DecodeOptions decodeOptions;
 
+  CLI::App* preview = nullptr;
+  PreviewOptions previewOptions;
+  JobWords previewWords;
+  CLI::Option* previewRows = nullptr;
+
   CLI::App* request = nullptr;
   RequestOptions requestOptions;
 
@@ -144,6 +163,18 @@ void AddJobCommands(CLI::App& app, CommandLine& c) {
   c.decode->add_option("--out", c.decodeOptions.outDir, "folder for card pictures, panels, magnetic data, transcript")
       ->required();
   c.decode->add_flag("--force", c.decodeOptions.force, "decode into a folder that is not empty, replacing its cards");
+
+  c.preview = app.add_subcommand(
+      "preview", "the card pictures the printer would print, through the driver and the virtual printer's reading of "
+                 "the stream; prints nothing, uses no ribbon");
+  AddJobOptions(c.preview, c.previewOptions.job, c.previewWords.portrait, c.previewWords.landscape);
+  c.preview->add_option("--out", c.previewOptions.outDir, "folder for the card pictures")->required();
+  c.preview->add_flag("--force", c.previewOptions.force, "preview into a folder that is not empty, replacing its cards");
+  c.previewRows = c.preview
+                      ->add_option("--rows", c.previewOptions.job.rows,
+                                   "with --data: the first N rows (default " + std::to_string(kPreviewRows) + ")")
+                      ->check(CLI::Range(1, 100000));
+  c.previewWords.onErrorOption = AddOnErrorOption(c.preview, c.previewWords.onError);
 }
 
 void AddSettingsCommands(CLI::App& app, CommandLine& c) {
@@ -171,8 +202,9 @@ void AddSystemCommands(CLI::App& app, CommandLine& c) {
   c.jobs->add_option("ACTION", c.jobsWords, "delete ID");
   c.jobs->add_flag("--json", c.jobsOptions.json, "the queue as one JSON object, for scripts");
 
-  c.printers = app.add_subcommand("printers", "list printers, add one: printers add NAME --port PORT --device URI, or remove one: printers remove NAME");
-  c.printers->add_option("ACTION", c.printersWords, "add NAME | remove NAME");
+  c.printers = app.add_subcommand("printers", "list printers, add one: printers add NAME --port PORT --device URI, "
+                                  "remove one: printers remove NAME, or choose the default: printers default NAME");
+  c.printers->add_option("ACTION", c.printersWords, "add NAME | remove NAME | default NAME");
   c.printers->add_flag("--json", c.printersOptions.json, "the printers as one JSON object, for scripts");
   c.printers->add_option("--port", c.printersOptions.port, "port name, e.g. USB002");
   c.printers->add_option("--device", c.printersOptions.device,
@@ -211,12 +243,13 @@ std::string TakePrintersWords(const std::vector<std::string>& words, PrintersOpt
     if (!printers.port.empty() || !printers.device.empty()) return "--port and --device belong to \"printers add NAME\"";
     return "";
   }
-  if (words.size() != 2 || (words[0] != "add" && words[0] != "remove"))
-    return "printers takes nothing, \"add NAME\" or \"remove NAME\"";
+  if (words.size() != 2 || (words[0] != "add" && words[0] != "remove" && words[0] != "default"))
+    return "printers takes nothing, \"add NAME\", \"remove NAME\" or \"default NAME\"";
   printers.name = words[1];
-  if (words[0] == "remove") {
-    printers.remove = true;
-    if (!printers.port.empty() || !printers.device.empty()) return "printers remove takes no --port or --device";
+  if (words[0] == "remove" || words[0] == "default") {
+    printers.remove = words[0] == "remove";
+    printers.makeDefault = words[0] == "default";
+    if (!printers.port.empty() || !printers.device.empty()) return "printers " + words[0] + " takes no --port or --device";
     return "";
   }
   printers.add = true;
@@ -260,6 +293,13 @@ int RunChosen(CommandLine& c) {
     return bad.empty() ? RunStream(c.common, c.streamOptions) : Usage(bad);
   }
   if (*c.decode) return RunDecode(c.common, c.decodeOptions);
+  if (*c.preview) {
+    bad = TakeJobWords("preview", c.previewWords, c.previewOptions.job, c.previewOptions.answers);
+    if (bad.empty() && c.previewRows->count() > 0 && c.previewOptions.job.dataFile.empty())
+      bad = "--rows belongs to --data FILE";
+    if (c.previewRows->count() == 0) c.previewOptions.job.rows = kPreviewRows;
+    return bad.empty() ? RunPreview(c.common, c.previewOptions) : Usage(bad);
+  }
   if (*c.request) return RunRequest(c.common, c.requestOptions);
   if (*c.status) return RunStatus(c.common, c.statusOptions);
   if (*c.settings) {

@@ -30,8 +30,10 @@
 #include "printer_requests.h"
 #include "ribbon_information.h"
 #include "stored_settings.h"
+#include "stream_decoding.h"
 #include "system_root_choice.h"
 #include "virtual_printer_access.h"
+#include "waiting_note.h"
 #include "win/spooler.h"
 
 namespace cardprint {
@@ -330,13 +332,14 @@ void PrintCardObjects(const TakenJob& job, const CardResult& result, long printe
 long CardsPrinted(const TakenJob& job, CardResult* result, std::string* where) {
   const std::string jobText = " (job " + std::to_string(job.jobId);
   if (!job.device.stateDir.empty()) {
-    *result = NewCards(job.device.stateDir, job.cardsBefore);
-    // A port prints its jobs in turn: cards beyond this job's are those of jobs that were ahead of it.
-    if (result->finished > static_cast<unsigned>(job.cards)) {
-      const unsigned others = result->finished - static_cast<unsigned>(job.cards);
-      std::fprintf(stderr, "cardprint: note: the printer first printed %u card%s of an earlier job\n", others,
-                   others == 1 ? "" : "s");
-      KeepLastCards(result, static_cast<unsigned>(job.cards));
+    *result = NewCards(job.device.stateDir, job.cardsBefore, job.jobId);
+    // A port prints its jobs in turn, those of other programs too: their cards are not this job's.
+    if (result->others > 0) {
+      std::string jobs;
+      for (const unsigned long other : result->otherJobs)
+        jobs += (jobs.empty() ? (result->otherJobs.size() == 1 ? " (job " : " (jobs ") : ", ") + std::to_string(other);
+      std::fprintf(stderr, "cardprint: note: the printer also printed %u card%s of other jobs meanwhile%s\n",
+                   result->others, result->others == 1 ? "" : "s", jobs.empty() ? "" : (jobs + ")").c_str());
     }
     *where = " on " + job.printer.name() + jobText + ")";
     return result->finished;
@@ -430,7 +433,7 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
   JobPlan plan;
   // The root first: the spooler works on the root chosen when it starts, and must not touch another.
   std::string rootError;
-  if (!OpenSystemRoot(common.root, &rootError)) return Fail(rootError);
+  if (!OpenSystemRootToWrite(common.root, &rootError)) return Fail(rootError);
   // The root's virtual printer's cards, looked at before the spooler starts: it takes up at once a job an
   // earlier program left in the queue, and the cards of that job are not this job's.
   const std::set<unsigned> rootCardsBefore = CardFolders(VirtualPrinterStateDir());
@@ -459,8 +462,10 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
 
   DWORD jobId = 0;
   bool deletedWhileDrawn = false;
+  WaitingNote waiting(terminal && !options.quiet);
   if (!SubmitJob(printer, record, plan, &jobId, &error, &deletedWhileDrawn))
     return SubmitFailure(answerer, error, deletedWhileDrawn, record, device);
+  waiting.SetJob(jobId);
   const int cards = CardCount(plan) * std::max<int>(1, record.dm.dmCopies);
   bool deleted = false;
   if (!WaitForJobToLeave(printer, device, jobId, cards, plan.sidesPerCard, terminal && !options.quiet, answerer, &deleted))
@@ -499,38 +504,80 @@ std::optional<std::uint64_t> CopySpooledJob(DWORD jobId, const std::string& path
 
 }  // namespace
 
-int RunStream(const CommonOptions& common, const StreamOptions& options) {
+namespace {
+
+// Spools the job as the renderer writes it and hands it to `use`, without printing it: the spooler stops
+// before the job is drawn, so nothing is despooled, and the job leaves the queue once used.
+int SpoolWithoutPrinting(const CommonOptions& common, const JobOptions& job, const ErrorAnswers& answers,
+                         const std::function<int(DWORD jobId, const JobPlan& plan)>& use) {
   std::string error;
-  if (!OpenSystemRoot(common.root, &error)) return Fail(error);
+  if (!OpenSystemRootToWrite(common.root, &error)) return Fail(error);
   // As for print: the settings library asks the printer for its ribbon and encoder while the record is made.
   SpoolerRun spooler;
   if (!spooler.started) return Fail("the print spooler could not start");
   PrinterConnection printer;
   card::CardDevmode record{};
   JobPlan plan;
-  if (const int status = PrepareJob(common, options.job, &printer, &record, &plan); status != kExitOk) return status;
+  if (const int status = PrepareJob(common, job, &printer, &record, &plan); status != kExitOk) return status;
 
   if (record.settings.manualRibbon == 0 && !RibbonInformationPresent()) {
-    if (const int status = LearnTheRibbon(printer, options.answers); status != kExitOk) return status;
+    if (const int status = LearnTheRibbon(printer, answers); status != kExitOk) return status;
   }
   // Without the spooler running nothing is despooled: the job stays in the queue as the renderer wrote it.
   spooler.Stop();
   CatchInterruptions();
   DWORD jobId = 0;
   if (!SubmitJob(printer, record, plan, &jobId, &error)) return Fail(error, Interrupted() ? kExitCancelled : kExitFailure);
-  const std::optional<std::uint64_t> written = CopySpooledJob(jobId, options.output, &error);
+  const int status = use(jobId, plan);
   host::DeleteJob(jobId);
-  if (Interrupted()) {
-    std::remove(options.output.c_str());
-    return Fail("interrupted: no job stream written", kExitCancelled);
-  }
-  if (!written) {
-    std::remove(options.output.c_str());
-    return Fail(error);
-  }
-  std::printf("%s: %llu bytes, %d card%s\n", options.output.c_str(), static_cast<unsigned long long>(*written), CardCount(plan),
-              CardCount(plan) == 1 ? "" : "s");
-  return kExitOk;
+  return status;
+}
+
+}  // namespace
+
+int RunStream(const CommonOptions& common, const StreamOptions& options) {
+  return SpoolWithoutPrinting(common, options.job, options.answers, [&](DWORD jobId, const JobPlan& plan) {
+    std::string error;
+    const std::optional<std::uint64_t> written = CopySpooledJob(jobId, options.output, &error);
+    if (Interrupted()) {
+      std::remove(options.output.c_str());
+      return Fail("interrupted: no job stream written", kExitCancelled);
+    }
+    if (!written) {
+      std::remove(options.output.c_str());
+      return Fail(error);
+    }
+    std::printf("%s: %llu bytes, %d card%s\n", options.output.c_str(), static_cast<unsigned long long>(*written),
+                CardCount(plan), CardCount(plan) == 1 ? "" : "s");
+    return kExitOk;
+  });
+}
+
+int RunPreview(const CommonOptions& common, const PreviewOptions& options) {
+  std::string error;
+  if (!DecodeFolderUsable(options.outDir, options.force, &error)) return Fail(error);
+  return SpoolWithoutPrinting(common, options.job, options.answers, [&](DWORD jobId, const JobPlan&) {
+    // The spooled job read back a piece at a time, as decode reads a stream file.
+    std::uint64_t offset = 0;
+    bool unread = false;
+    std::vector<std::uint8_t> piece;
+    const vprinter::StreamSource source = [&](std::uint8_t* buffer, std::size_t capacity) -> std::size_t {
+      if (!host::SpoolBytesAt(jobId, offset, capacity, &piece)) {
+        unread = true;
+        return 0;
+      }
+      std::copy(piece.begin(), piece.end(), buffer);
+      offset += piece.size();
+      return piece.size();
+    };
+    DecodedCards decoded;
+    const bool clean = DecodeIntoFolder(source, options.outDir, &decoded, &error);
+    if (Interrupted()) return Fail("interrupted: the preview is not whole", kExitCancelled);
+    if (unread) return Fail("the spooled job could not be read back");
+    ShowDecoded("cards previewed (nothing printed)", decoded);
+    if (!clean) return Fail("the job's stream did not read back whole: " + error);
+    return kExitOk;
+  });
 }
 
 }  // namespace cardprint

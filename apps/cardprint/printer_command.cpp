@@ -56,11 +56,11 @@ int Serve(const std::shared_ptr<vprinter::VirtualPrinter>& printer, const std::s
   return kExitOk;
 }
 
-// A job of another process is being printed through a "sim:" port: that process has its own instance
-// of the root's virtual printer.
+// A job of another live process is being printed through a "sim:" port: that process has its own
+// instance of the root's virtual printer.
 bool PrintingOnOwnPrinterElsewhere() {
   for (const host::JobEntry& job : host::ListJobs()) {
-    if (job.state != "printing") continue;
+    if (job.state != "printing" || job.owner == 0) continue;
     PrinterConnection printer;
     PrinterDevice device;
     std::string error;

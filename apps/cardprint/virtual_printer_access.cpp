@@ -53,7 +53,7 @@ std::set<unsigned> CardFolders(const std::string& stateDir) {
   return numbers;
 }
 
-CardResult NewCards(const std::string& stateDir, const std::set<unsigned>& before) {
+CardResult NewCards(const std::string& stateDir, const std::set<unsigned>& before, unsigned long job) {
   CardResult result;
   for (const unsigned number : CardFolders(stateDir)) {
     if (before.count(number) != 0) continue;
@@ -61,8 +61,16 @@ CardResult NewCards(const std::string& stateDir, const std::set<unsigned>& befor
     std::snprintf(name, sizeof name, "%04u", number);
     const std::filesystem::path dir = std::filesystem::path(stateDir) / "cards" / name;
     std::ifstream summary(dir / "card.txt");
-    std::string first;
+    std::string first, line;
     std::getline(summary, first);
+    unsigned long cardJob = 0;
+    while (std::getline(summary, line))
+      if (line.rfind("job: ", 0) == 0) cardJob = std::strtoul(line.c_str() + 5, nullptr, 10);
+    if (cardJob != job) {
+      ++result.others;
+      if (cardJob != 0) result.otherJobs.insert(cardJob);
+      continue;
+    }
     if (first.find("rejected") != std::string::npos) {
       ++result.rejected;
       continue;
@@ -74,16 +82,6 @@ CardResult NewCards(const std::string& stateDir, const std::set<unsigned>& befor
       if (std::filesystem::exists(dir / side, ec)) result.pictures.push_back((dir / side).string());
   }
   return result;
-}
-
-void KeepLastCards(CardResult* result, unsigned count) {
-  if (result->finished <= count) return;
-  const std::size_t drop = result->finished - count;
-  const std::size_t from = result->firstPicture[drop];
-  result->pictures.erase(result->pictures.begin(), result->pictures.begin() + static_cast<std::ptrdiff_t>(from));
-  result->firstPicture.erase(result->firstPicture.begin(), result->firstPicture.begin() + static_cast<std::ptrdiff_t>(drop));
-  for (std::size_t& first : result->firstPicture) first -= from;
-  result->finished = count;
 }
 
 bool ControlPrinter(const PrinterDevice& device, const std::string& line, std::string* reply) {

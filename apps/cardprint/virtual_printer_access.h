@@ -30,11 +30,11 @@ struct CardResult {
   unsigned rejected = 0;
   std::vector<std::string> pictures;  // front.png and back.png of the finished cards
   std::vector<std::size_t> firstPicture;  // per finished card, in order: where its pictures begin
+  unsigned others = 0;                // cards of other jobs, or of none
+  std::set<unsigned long> otherJobs;  // the jobs those were known to be for
 };
-// The cards written since `before` was taken, in card order.
-CardResult NewCards(const std::string& stateDir, const std::set<unsigned>& before);
-// Keeps only the last `count` finished cards.
-void KeepLastCards(CardResult* result, unsigned count);
+// The cards of job `job` written since `before` was taken, in card order; the printer notes every card's job.
+CardResult NewCards(const std::string& stateDir, const std::set<unsigned>& before, unsigned long job);
 
 // The device as a port bound to it names it ("sim:", "sim:unix:PATH", ...).
 PrinterDevice DeviceOfAddress(const std::string& port, const std::string& address);

@@ -39,5 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (cardprint::LoadPicture(PicturePath(), &picture, &error, 2048) &&
       picture.rgb.size() != static_cast<std::size_t>(picture.width) * picture.height * 3)
     std::abort();
+  // Read for a box, shrunk and cut: never more dots than the box.
+  if (cardprint::LoadPictureFor(PicturePath(), {300, 360, cardprint::PictureFit::Cover}, &picture, &error) &&
+      (picture.width > 300 || picture.height > 360 ||
+       picture.rgb.size() != static_cast<std::size_t>(picture.width) * picture.height * 3))
+    std::abort();
   return 0;
 }

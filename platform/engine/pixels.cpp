@@ -120,6 +120,36 @@ bool InkAt(const Ink& paint, LONG x, LONG y, ULONG* color) {
   return paint.opaque;
 }
 
+namespace {
+
+// A solid colour copied on: whole rows at a time, the same dots as the general walk below.
+void CopySolid(const Target& t, const RECTL& area, const Coverage* coverage, ULONG color) {
+  const BYTE blue = static_cast<BYTE>(color >> 16), green = static_cast<BYTE>(color >> 8), red = static_cast<BYTE>(color);
+  const bool light = IsLight(color);
+  const size_t coverageWidth = coverage != nullptr ? static_cast<size_t>(coverage->box.right - coverage->box.left) : 0;
+  for (LONG y = area.top; y < area.bottom; ++y) {
+    BYTE* row = RowOf(t, y);
+    const BYTE* on = coverage == nullptr ? nullptr
+                                         : coverage->on.data() + static_cast<size_t>(y - coverage->box.top) * coverageWidth -
+                                               static_cast<size_t>(coverage->box.left);
+    for (LONG x = area.left; x < area.right; ++x) {
+      if (on != nullptr && on[x] == 0) continue;
+      if (t.format == BMF_24BPP) {
+        BYTE* p = row + static_cast<size_t>(x) * 3;
+        p[0] = blue;
+        p[1] = green;
+        p[2] = red;
+      } else if (light) {
+        row[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
+      } else {
+        row[x >> 3] &= static_cast<BYTE>(~(0x80 >> (x & 7)));
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void ApplyInk(const Target& t, const Region& clip, const Coverage* coverage, const Ink& paint, BYTE rop3) {
   RECTL surface{0, 0, t.size.cx, t.size.cy};
   const bool plainCopy = rop3 == 0xF0 && !paint.pattern;
@@ -127,16 +157,16 @@ void ApplyInk(const Target& t, const Region& clip, const Coverage* coverage, con
     RECTL area = Intersect(r, surface);
     if (coverage != nullptr) area = Intersect(area, coverage->box);
     if (IsEmpty(area)) continue;
+    if (plainCopy) {
+      CopySolid(t, area, coverage, paint.color);
+      continue;
+    }
     for (LONG y = area.top; y < area.bottom; ++y) {
       for (LONG x = area.left; x < area.right; ++x) {
         if (coverage != nullptr && !coverage->At(x, y)) continue;
         ULONG p = 0;
         if (!InkAt(paint, x, y, &p)) continue;
-        if (plainCopy) {
-          WriteColor(t, x, y, p);
-        } else {
-          WriteColor(t, x, y, Rop3(rop3, p, 0, ReadColor(t, x, y)));
-        }
+        WriteColor(t, x, y, Rop3(rop3, p, 0, ReadColor(t, x, y)));
       }
     }
   }

@@ -232,15 +232,20 @@ bool CoverageOf(const RECTL& limit, const std::function<void(cairo_t*)>& draw, C
     int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < h; ++y) {
       const unsigned char* row = data + static_cast<ptrdiff_t>(y) * stride;
-      for (int x = 0; x < w; ++x) {
+      BYTE* on = out->on.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+      // A word of 32 dots at a time; an empty word leaves its dots clear.
+      for (int x0 = 0; x0 < w; x0 += 32) {
         uint32_t word;
-        std::memcpy(&word, row + (x / 32) * 4, 4);
+        std::memcpy(&word, row + (x0 / 32) * 4, 4);
+        if (word == 0) continue;
+        const int end = std::min(w, x0 + 32);
+        for (int x = x0; x < end; ++x) {
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        bool set = (word >> (x % 32)) & 1u;
+          on[x] = static_cast<BYTE>((word >> (x - x0)) & 1u);
 #else
-        bool set = (word >> (31 - x % 32)) & 1u;
+          on[x] = static_cast<BYTE>((word >> (31 - (x - x0))) & 1u);
 #endif
-        out->on[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = set ? 1 : 0;
+        }
       }
     }
   }

@@ -22,6 +22,8 @@ class Device {
   // Opens the device for a job (`job`) or a request; End closes it.
   virtual bool Begin(bool job, DWORD* error) = 0;
   virtual void End() = 0;
+  // The spooler's job of a session begun for a job, for a device that keeps it with what it prints.
+  virtual void JobBegins(DWORD /*jobId*/) {}
   // Ends a job's session: `whole` when every byte of the job was taken and it was neither deleted nor put
   // back to be printed again. A file keeps a job's output only then; other devices just end.
   virtual void EndJob(bool whole) {

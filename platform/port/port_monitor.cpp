@@ -90,6 +90,7 @@ DWORD BeginSession(PortHandle* port, DWORD jobId) {
     port->jobId = jobId;
     port->jobWhole = false;
   }
+  if (jobId != 0) port->device->JobBegins(jobId);
   ++port->sessions;
   return 0;
 }

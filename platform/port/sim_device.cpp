@@ -22,7 +22,16 @@ class SimDevice : public Device {
     return Connect(error);
   }
 
-  void End() override { link_.reset(); }
+  void End() override {
+    if (printer_) printer_->EndJob();
+    printer_.reset();
+    link_.reset();
+  }
+
+  // The port is this program's for the job: the printer of the root takes up what other programs left.
+  void JobBegins(DWORD jobId) override {
+    if (printer_) printer_->BeginJob(jobId);
+  }
 
   bool Write(const std::uint8_t* data, std::size_t size, const Timeouts& t, std::size_t* taken, DWORD* error) override {
     *taken = 0;
@@ -92,7 +101,8 @@ class SimDevice : public Device {
  private:
   bool Connect(DWORD* error) {
     if (address_.kind == DeviceKind::SimInProcess) {
-      link_ = InProcessPrinter();
+      printer_ = InProcessPrinter();
+      link_ = printer_;
     } else {
       std::string why;
       link_ = vprinter::ConnectSocket(address_.path, &why);
@@ -103,6 +113,7 @@ class SimDevice : public Device {
 
   DeviceAddress address_;
   std::shared_ptr<vprinter::Link> link_;
+  std::shared_ptr<vprinter::VirtualPrinter> printer_;  // the same, when it is in this process
 };
 
 }  // namespace

@@ -254,18 +254,19 @@ void PrintJob(const JobRecord& job) {
   Finish(job.id, ending, printer.attributes);
 }
 
-// The jobs that wait for a port another process holds say so, and for which job.
+// The jobs that wait for a port another process holds say so, and for which job: the one just ahead of
+// each, which stays true until the waiting job itself is taken.
 void NoteWaitingJobs(const std::string& port) {
-  const DWORD printing = JobPrintingOnPort(port, 0);
-  const std::string text =
-      "waiting for port " + port + (printing ? " and for job " + std::to_string(printing) : std::string());
   const std::vector<std::string> printers = PrintersOnPort(port);
-  for (const JobRecord& job : ListJobs("")) {
+  const std::vector<JobRecord> jobs = ListJobs("");
+  for (const JobRecord& job : jobs) {
     const bool waits = job.state == JobState::Queued ||
                        (job.state == JobState::Spooling && job.live && job.ownerPid == ::getpid());
-    if (!waits || job.statusText == text ||
-        std::find(printers.begin(), printers.end(), job.printer) == printers.end())
-      continue;
+    if (!waits || std::find(printers.begin(), printers.end(), job.printer) == printers.end()) continue;
+    const DWORD ahead = JobAhead(jobs, printers, job.id);
+    const std::string text =
+        "waiting for port " + port + (ahead ? " and for job " + std::to_string(ahead) : std::string());
+    if (job.statusText == text) continue;
     AsSpooler self;
     ChangeJob(job.id, [&](JobRecord& r) {
       if (r.state == job.state) r.statusText = text;  // not when it was taken meanwhile

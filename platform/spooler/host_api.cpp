@@ -47,7 +47,15 @@ bool ChangePrinter(const std::string& name, const std::function<void(spooler::Pr
 
 }  // namespace
 
-std::string DefaultPrinterName() { return spooler::kDefaultPrinterName; }
+std::string DefaultPrinterName() {
+  spooler::AsSpooler self;
+  return spooler::DefaultPrinter();  // read only: a root not made yet has the built-in printer to come
+}
+std::string BuiltInPrinterName() { return spooler::kDefaultPrinterName; }
+bool SetDefaultPrinter(const std::string& name) {
+  spooler::AsSpooler self;
+  return spooler::EnsureDefaultPrinter() && spooler::SetDefaultPrinter(name);
+}
 bool EnsureDefaultPrinter() {
   spooler::AsSpooler self;
   return spooler::EnsureDefaultPrinter();
@@ -127,6 +135,8 @@ std::vector<JobEntry> ListJobs(const std::string& printer) {
     e.pages = job.pages;
     e.bytesPrinted = job.bytesPrinted;
     e.pagesPrinted = job.pagesPrinted;
+    e.statusText = job.statusText;
+    e.owner = spooler::ProcessAlive(job.ownerPid) ? job.ownerPid : 0;
     entries.push_back(e);
   }
   return entries;

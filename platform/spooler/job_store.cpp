@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "host/system_root.h"
 #include "platform/port/port_config.h"
@@ -128,7 +129,13 @@ std::vector<DWORD> JobIds() {
 
 bool ProcessAlive(std::int64_t pid) {
   if (pid <= 0) return false;
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
+  // A killed process its parent has not yet waited for is gone all the same: it holds nothing.
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const std::size_t name = line.rfind(')');
+  return name == std::string::npos || name + 2 >= line.size() || (line[name + 2] != 'Z' && line[name + 2] != 'X');
 }
 
 std::string SpoolFilePath(DWORD id) { return JobsFolder() + "/" + std::to_string(id) + ".spl"; }
@@ -222,6 +229,17 @@ DWORD JobPrintingOnPort(const std::string& port, DWORD except) {
     if (std::find(printers.begin(), printers.end(), job.printer) != printers.end()) return job.id;
   }
   return 0;
+}
+
+DWORD JobAhead(const std::vector<JobRecord>& jobs, const std::vector<std::string>& printers, DWORD job) {
+  DWORD ahead = 0;
+  for (const JobRecord& r : jobs) {
+    if (r.id >= job || r.state == JobState::Printed || (r.status & JOB_STATUS_PAUSED)) continue;
+    if (std::find(printers.begin(), printers.end(), r.printer) == printers.end()) continue;
+    if (r.state != JobState::Queued && !ProcessAlive(r.ownerPid)) continue;
+    ahead = std::max(ahead, r.id);
+  }
+  return ahead;
 }
 
 bool DeleteJob(DWORD id) {

@@ -57,6 +57,9 @@ bool ProcessAlive(std::int64_t pid);
 std::vector<std::string> PrintersOnPort(const std::string& port);
 // A job other than `except` that a live process is printing on a printer of the port; 0 when none.
 DWORD JobPrintingOnPort(const std::string& port, DWORD except);
+// The job that `job` waits for among `jobs` (by id): the latest earlier one on one of the printers that
+// is still to print or printing (not paused, not left by a process that died); 0 when none.
+DWORD JobAhead(const std::vector<JobRecord>& jobs, const std::vector<std::string>& printers, DWORD job);
 // The pages whose ends lie within the first `bytes` bytes.
 DWORD PagesWithin(const std::vector<std::uint64_t>& pageEnds, std::uint64_t bytes);
 

@@ -154,6 +154,26 @@ bool RemovePrinter(const std::string& name) {
   return recfile::WriteAtomic(PrintersRoot() + "/index.txt", kept);
 }
 
+std::string DefaultPrinter() {
+  for (const PrinterRecord& record : ListPrinters())
+    if (record.attributes & PRINTER_ATTRIBUTE_DEFAULT) return record.name;
+  return kDefaultPrinterName;
+}
+
+bool SetDefaultPrinter(const std::string& name) {
+  recfile::Lock lock(SpoolLockPath());
+  PrinterRecord chosen;
+  if (!LoadPrinter(name, &chosen)) return false;
+  // One printer is the default: the flag moves to it from wherever it was.
+  for (PrinterRecord record : ListPrinters()) {
+    const DWORD was = record.attributes;
+    if (record.name == chosen.name) record.attributes |= PRINTER_ATTRIBUTE_DEFAULT;
+    else record.attributes &= ~static_cast<DWORD>(PRINTER_ATTRIBUTE_DEFAULT);
+    if (record.attributes != was && !SavePrinter(record)) return false;
+  }
+  return true;
+}
+
 std::vector<std::uint8_t> DefaultDevmode(const std::string& printerName) {
   card::CardDevmode record{};
   record.dm = card::DefaultPublicDevmode();

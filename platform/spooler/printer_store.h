@@ -28,6 +28,10 @@ bool SavePrinter(const PrinterRecord& record);
 bool AddPrinter(const PrinterRecord& record, std::string* error);
 bool RemovePrinter(const std::string& name);
 std::vector<PrinterRecord> ListPrinters();
+// The printer with PRINTER_ATTRIBUTE_DEFAULT (the first one, should several have it), else the one made
+// with the root.
+std::string DefaultPrinter();
+bool SetDefaultPrinter(const std::string& name);  // false when there is no such printer
 
 // The stored default settings record; when none was stored yet, the default one (public part and
 // the driver data file behind it) is built.

@@ -101,6 +101,7 @@ bool WriteCardFiles(const PrintedCard& card, const std::string& dir, bool panelP
     return false;
   }
   std::string summary = "card " + std::to_string(card.number) + (card.rejected ? " rejected\n" : " finished\n");
+  if (card.job != 0) summary += "job: " + std::to_string(card.job) + "\n";
   static const char* const sideNames[2] = {"front", "back"};
   for (int s = 0; s < 2; ++s) {
     const Side& side = card.sides[s];

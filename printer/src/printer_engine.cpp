@@ -121,6 +121,27 @@ void PrinterEngine::ReplaceState(const PrinterState& state, const Faults& faults
   dirty_ = true;
 }
 
+void PrinterEngine::TakeOverState(const PrinterState& state, const Faults& faults) {
+  if (card_ && card_->number != state.cardInPrinter) {
+    card_.reset();
+    cardLog_.clear();
+    side_ = 0;
+    ribbonUsed_ = false;
+  }
+  ReplaceState(state, faults);
+}
+
+void PrinterEngine::RejectCardLeftInside() {
+  const unsigned number = state_.cardInPrinter;
+  if (number == 0 || card_) return;
+  card_ = std::make_unique<PrintedCard>();
+  card_->number = number;
+  card_->job = state_.cardInPrinterJob;
+  cardLog_.clear();
+  Log("(a job begins with card " + std::to_string(number) + " still inside from a program that stopped)");
+  FinishCard(true, "rejected, left unfinished");
+}
+
 std::vector<std::shared_ptr<const PrintedCard>> PrinterEngine::TakeFinished() {
   std::vector<std::shared_ptr<const PrintedCard>> cards;
   cards.swap(finished_);
@@ -266,6 +287,9 @@ bool PrinterEngine::TakeCard() {
   if (faults_.pendingError != 0) --faults_.pendingAfterCards;
   card_ = std::make_unique<PrintedCard>();
   card_->number = state_.nextCard;
+  card_->job = job_;
+  state_.cardInPrinter = card_->number;
+  state_.cardInPrinterJob = job_;
   state_.nextCard = state_.nextCard >= 9999 ? 1 : state_.nextCard + 1;
   side_ = 0;
   ribbonUsed_ = false;
@@ -310,6 +334,9 @@ void PrinterEngine::Print(Panel panel, const Plane& source, bool everywhere) {
 void PrinterEngine::FinishCard(bool rejected, const std::string& why) {
   card_->rejected = rejected;
   Note(why + ": card " + std::to_string(card_->number));
+  state_.cardInPrinter = 0;
+  state_.cardInPrinterJob = 0;
+  dirty_ = true;
   card_->transcript = cardLog_;
   cardLog_.clear();
   std::shared_ptr<const PrintedCard> card(card_.release());

@@ -55,6 +55,14 @@ class PrinterEngine : public StreamSink {
   const PrinterState& State() const { return state_; }
   const Faults& CurrentFaults() const { return faults_; }
   void ReplaceState(const PrinterState& state, const Faults& faults);
+  // The state another instance of this printer left (another program's): a card held here that is not
+  // the one it says is inside was dealt with there and is forgotten.
+  void TakeOverState(const PrinterState& state, const Faults& faults);
+  // A card the state says is inside but that this printer does not hold was left by a program stopped
+  // in the middle of it: it comes out rejected.
+  void RejectCardLeftInside();
+  // The spooler's job of the cards taken from now on (0: none known).
+  void SetJob(unsigned long job) { job_ = job; }
 
   // What the printer produced.
   std::vector<std::shared_ptr<const PrintedCard>> TakeFinished();
@@ -222,6 +230,7 @@ class PrinterEngine : public StreamSink {
   std::deque<std::shared_ptr<const PrintedCard>> kept_;
   std::vector<std::shared_ptr<const PrintedCard>> finished_;
   unsigned long cardsOut_ = 0;
+  unsigned long job_ = 0;
   unsigned sleepMs_ = 0;
   bool dirty_ = false;
 };

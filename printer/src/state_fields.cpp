@@ -125,6 +125,10 @@ const std::vector<Field>& Fields() {
                  [](auto& s, auto&, auto& v) { return SetUnsigned(&s.panelsPrinted, v, kMaxCount); }});
     f.push_back({"next-card", [](auto& s, auto&) { return std::to_string(s.nextCard); },
                  [](auto& s, auto&, auto& v) { return SetUnsigned(&s.nextCard, v, 9999); }});
+    f.push_back({"card-in-printer", [](auto& s, auto&) { return std::to_string(s.cardInPrinter); },
+                 [](auto& s, auto&, auto& v) { return SetUnsigned(&s.cardInPrinter, v, 9999); }});
+    f.push_back({"card-in-printer-job", [](auto& s, auto&) { return std::to_string(s.cardInPrinterJob); },
+                 [](auto& s, auto&, auto& v) { return SetUnsigned(&s.cardInPrinterJob, v, kMaxCount); }});
     f.push_back({"panel-time-ms", [](auto& s, auto&) { return std::to_string(s.panelTimeMs); },
                  [](auto& s, auto&, auto& v) { return SetUnsigned(&s.panelTimeMs, v, 60000); }});
     f.push_back({"panel-pictures", [](auto& s, auto&) { return Bool(s.panelPictures); },

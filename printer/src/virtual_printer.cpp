@@ -15,12 +15,21 @@ namespace {
 
 std::string StatePath(const PrinterOptions& options) { return options.stateDir + "/" + kStateFileName; }
 
+bool ReadText(const std::string& path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  *text = all.str();
+  return true;
+}
+
 bool SaveText(const std::string& path, const std::string& text, std::string* error) {
   // Written aside and renamed, so a crash never leaves half a state file.
   const std::string temporary = path + ".new";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << "# virtual card printer state\n" << text;
+    out << text;
     out.close();
     if (!out) {
       *error = "cannot write " + temporary;
@@ -53,16 +62,9 @@ VirtualPrinter::VirtualPrinter(PrinterOptions options) : options_(std::move(opti
     std::filesystem::create_directories(options_.stateDir, code);
     if (code) fileErrors_.push_back("cannot create " + options_.stateDir + ": " + code.message());
   }
-  if (options_.persist && !options_.stateDir.empty()) {
-    std::ifstream in(StatePath(options_), std::ios::binary);
-    if (in) {
-      std::ostringstream text;
-      text << in.rdbuf();
-      std::string problems;
-      if (!ParseStateText(text.str(), &state, &faults, &problems)) {
-        fileErrors_.push_back(StatePath(options_) + ": " + problems);
-      }
-    }
+  if (options_.persist && !options_.stateDir.empty() && ReadText(StatePath(options_), &stateFile_)) {
+    std::string problems;
+    if (!ParseStateText(stateFile_, &state, &faults, &problems)) fileErrors_.push_back(StatePath(options_) + ": " + problems);
   }
   engine_ = std::make_unique<PrinterEngine>(state, faults, options_.cardsKept);
 }
@@ -77,11 +79,36 @@ VirtualPrinter::Aftermath VirtualPrinter::Collect() {
   if (after.sleepMs) after.sleep = options_.sleep;
   if (engine_->TakeDirty() && options_.persist && !options_.stateDir.empty()) {
     std::string error;
-    if (!SaveText(StatePath(options_), StateText(engine_->State(), engine_->CurrentFaults()), &error)) {
+    const std::string text = "# virtual card printer state\n" + StateText(engine_->State(), engine_->CurrentFaults());
+    if (SaveText(StatePath(options_), text, &error)) {
+      stateFile_ = text;
+    } else {
       fileErrors_.push_back(error);
     }
   }
   return after;
+}
+
+void VirtualPrinter::BeginJob(unsigned long job) {
+  std::string text;
+  const bool read = options_.persist && !options_.stateDir.empty() && ReadText(StatePath(options_), &text);
+  Stepped([&] {
+    if (read && text != stateFile_) {
+      PrinterState state;
+      Faults faults;
+      std::string problems;
+      if (!ParseStateText(text, &state, &faults, &problems)) fileErrors_.push_back(StatePath(options_) + ": " + problems);
+      engine_->TakeOverState(state, faults);
+      stateFile_ = text;
+    }
+    engine_->RejectCardLeftInside();
+    engine_->SetJob(job);
+  });
+}
+
+void VirtualPrinter::EndJob() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  engine_->SetJob(0);
 }
 
 void VirtualPrinter::Complete(Aftermath&& after) {
@@ -362,9 +389,11 @@ std::vector<std::string> VirtualPrinter::FileErrors() const {
 }
 
 bool PressButtonElsewhere(const std::string& stateDir) {
-  std::ofstream(stateDir + "/" + kButtonFileName) << "pressed\n";
-  std::error_code code;
-  return std::filesystem::exists(stateDir + "/" + kButtonFileName, code);
+  // Whether it was written, not whether it is still there: the printer may have taken it already.
+  std::ofstream out(stateDir + "/" + kButtonFileName);
+  out << "pressed\n";
+  out.close();
+  return static_cast<bool>(out);
 }
 
 }  // namespace vprinter

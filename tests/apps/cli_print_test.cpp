@@ -160,6 +160,60 @@ TEST_F(CliPrint, StreamOnAFreshRootGivesTheCardsPrintGives) {
   EXPECT_EQ(again.err.find("asking the printer"), std::string::npos) << again.err;
 }
 
+// A preview is the printer's own reading of the job the driver spooled, and the printer never sees it.
+TEST_F(CliPrint, PreviewGivesThePicturesAPrintGivesAndLeavesThePrinterAsItWas) {
+  const std::string badge = (ExamplesDir() / "badge.json").string();
+  ASSERT_EQ(cli.Run({"print", badge}).status, 0);
+  const std::string before = cli.Run({"printer", "state"}).out;
+  ASSERT_NE(before.find("ribbon-remaining="), std::string::npos) << before;
+
+  const auto folder = cli.dir() / "preview";
+  const RunResult r = cli.Run({"preview", badge, "--out", folder.string()});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const auto card = folder / "cards" / "0001";
+  EXPECT_EQ(Lines(r.out), (std::vector<std::string>{"cards previewed (nothing printed): 1", (card / "front.png").string(),
+                                                     (card / "back.png").string()}));
+  for (const char* side : {"front.png", "back.png"}) {
+    SCOPED_TRACE(side);
+    const std::string printed = ReadFile(CardDir(cli, 1) / side);
+    EXPECT_FALSE(printed.empty());
+    EXPECT_TRUE(printed == ReadFile(card / side));
+  }
+  // No card taken, no panel printed, no ribbon used, no job left.
+  EXPECT_EQ(cli.Run({"printer", "state"}).out, before);
+  EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
+
+  const RunResult again = cli.Run({"preview", badge, "--out", folder.string()});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("the folder is not empty"), std::string::npos) << again.err;
+  EXPECT_EQ(cli.Run({"preview", badge, "--out", folder.string(), "--force"}).status, 0);
+}
+
+// A batch preview shows the first rows, one folder a card, each filled from its own row.
+TEST_F(CliPrint, PreviewOfABatchGivesAFolderForEachOfItsFirstRows) {
+  std::string rows = "name,role,id,expiry\n";
+  for (int n = 1; n <= 6; ++n) rows += "Person " + std::to_string(n) + ",Tester,00420" + std::to_string(n) + ",3001\n";
+  const std::string csv = cli.Write("six.csv", rows).string();
+  const std::string doc = (ExamplesDir() / "staff-badge.json").string();
+  struct Case {
+    std::vector<std::string> rowsOption;
+    std::size_t cards;
+  };
+  for (const Case& c : {Case{{}, 3}, Case{{"--rows", "2"}, 2}, Case{{"--rows", "50"}, 6}}) {
+    const auto folder = cli.dir() / ("rows" + std::to_string(c.cards));
+    std::vector<std::string> args = {"preview", "--data", csv, doc, "--out", folder.string()};
+    args.insert(args.end(), c.rowsOption.begin(), c.rowsOption.end());
+    const RunResult r = cli.Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.out)[0], "cards previewed (nothing printed): " + std::to_string(c.cards));
+    std::set<std::string> fronts;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "cards"))
+      fronts.insert(ReadFile(entry.path() / "front.png"));
+    EXPECT_EQ(fronts.size(), c.cards);  // each card its own row's
+  }
+  EXPECT_EQ(cli.Run({"preview", doc, "--rows", "2", "--out", (cli.dir() / "none").string()}).status, 2);
+}
+
 // A folder that holds an earlier decode's cards would show them as this stream's.
 TEST_F(CliPrint, DecodeIntoAUsedFolderIsRefusedUnlessItsCardsAreToBeReplaced) {
   const auto batch = cli.dir() / "batch.stream";
@@ -177,6 +231,44 @@ TEST_F(CliPrint, DecodeIntoAUsedFolderIsRefusedUnlessItsCardsAreToBeReplaced) {
   ASSERT_EQ(replaced.status, 0) << replaced.err;
   EXPECT_EQ(Lines(replaced.out)[0], "cards decoded: 1");
   EXPECT_FALSE(std::filesystem::exists(cli.dir() / "decoded/cards/0003"));
+}
+
+// A root this user may only read is said as such, in words with the number after them, before anything is
+// tried: not as a printer that cannot be reached.
+TEST_F(CliPrint, AReadOnlyRootIsSaidInWordsBeforeAnythingIsTried) {
+  ASSERT_EQ(cli.Run({"printers"}).status, 0);  // the root is made
+  namespace fs = std::filesystem;
+  fs::permissions(cli.dir(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  // Folders r-x and files r-- for everyone, or back to rwx and rw- for the owner. Links are left alone: the
+  // driver's point into the build.
+  const auto readOnly = [&](bool on) {
+    const fs::perms folders = on ? fs::perms(0555) : fs::perms(0755), files = on ? fs::perms(0444) : fs::perms(0644);
+    fs::permissions(cli.root(), folders);
+    for (const auto& entry : fs::recursive_directory_iterator(cli.root()))
+      if (!entry.is_symlink()) fs::permissions(entry.path(), entry.is_directory() ? folders : files);
+  };
+  readOnly(true);
+  const std::string expected = "cardprint: cannot write the system root " + cli.root().string() +
+                               ": permission denied (error 13)\n";
+  const std::vector<std::vector<std::string>> commands = {
+      {"print", (ExamplesDir() / "badge.json").string()},
+      {"printers", "default", "Quilo Tessel Card Printer"},
+      {"settings", "set", "copies=2"},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[0]);
+    const RunResult r = cli.RunUnprivileged(command);
+    if (r.status == 127) {
+      readOnly(false);
+      GTEST_SKIP() << "cardprint cannot be started as an unprivileged user here, and root writes through read-only "
+                      "modes: " << r.err;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, expected);
+  }
+  // Reading the root still works.
+  EXPECT_EQ(cli.RunUnprivileged({"printers"}).status, 0);
+  readOnly(false);
 }
 
 // A printer in an error does not answer the encoder question: that is no "no encoder".
@@ -282,6 +374,50 @@ TEST_F(CliPrint, PicturePagesPrintAndABadOneIsNamedOnce) {
   const RunResult bad = cli.Run({"print", fake.string()});
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.err, "cardprint: " + fake.string() + ": not a PNG or JPEG picture\n");
+}
+
+// A 2:1 picture on a landscape card (8:5): its left eighth red, the rest blue. Contain leaves white bars above and
+// below; cover cuts off the sides, red and all; stretch fills the card with it.
+TEST_F(CliPrint, PicturesKeepTheirShapeUnlessToldOtherwise) {
+  std::vector<std::uint8_t> dots;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 128; ++x) dots.insert(dots.end(), {std::uint8_t(x < 16 ? 255 : 0), 0, std::uint8_t(x < 16 ? 0 : 255)});
+  const auto jpeg = cli.dir() / "two.jpg";
+  ASSERT_TRUE(WriteJpeg(jpeg, 128, 64, JpegLayout::Rgb, dots));
+  const auto doc = cli.Write("card.json", R"({"front": [{"type": "image", "x": 0, "y": 0, "width": 1024, "height": 640,
+                                              "path": "two.jpg"}]})");
+  enum Seen { White, Red, Blue };
+  struct FitCase {
+    std::vector<std::string> args;
+    Seen top, left;  // at (512, 20) and (90, 320)
+  };
+  const FitCase cases[] = {
+      {{jpeg.string()}, White, Red},
+      {{"--fit", "contain", jpeg.string()}, White, Red},
+      {{"--fit", "cover", jpeg.string()}, Blue, Blue},
+      {{"--fit", "stretch", jpeg.string()}, Blue, Red},
+      {{doc.string()}, White, Red},
+  };
+  unsigned card = 0;
+  for (const FitCase& c : cases) {
+    std::vector<std::string> args{"print"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = cli.Run(args);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    cardprint::RgbPicture front;
+    std::string error;
+    ASSERT_TRUE(cardprint::LoadPicture(CardDir(cli, ++card) / "front.png", &front, &error)) << error;
+    const auto seen = [&](int x, int y) {
+      const std::uint8_t* p = &front.rgb[(static_cast<std::size_t>(y) * front.width + x) * 3];
+      if (p[0] > 200 && p[1] > 200 && p[2] > 200) return White;
+      return p[0] > p[2] ? Red : Blue;
+    };
+    EXPECT_EQ(seen(512, 20), c.top) << c.args[0];
+    EXPECT_EQ(seen(90, 320), c.left) << c.args[0];
+  }
+  const RunResult bad = cli.Run({"print", "--fit", "zoom", jpeg.string()});
+  EXPECT_EQ(bad.status, 2) << bad.err;
+  EXPECT_NE(bad.err.find("--fit"), std::string::npos) << bad.err;
 }
 
 // Pictures of a two-sided job are front, back, front, back...; a last front alone has no back.

@@ -22,11 +22,11 @@ struct Printed {
   std::string picture;
 };
 
-// What one print said: its job and the one picture of its card.
+// What one print that printed all its cards said: its job and the picture of its last card.
 Printed Outcome(const RunResult& r) {
   Printed p;
   std::smatch m;
-  if (std::regex_search(r.out, m, std::regex(R"(cards printed: 1 of 1 .*\(job (\d+))"))) p.job = std::stoul(m[1]);
+  if (std::regex_search(r.out, m, std::regex(R"(cards printed: (\d+) of \1 .*\(job (\d+))"))) p.job = std::stoul(m[2]);
   for (const std::string& line : Lines(r.out))
     if (line.size() > 10 && line.substr(line.size() - 10) == "/front.png") p.picture = line;
   return p;
@@ -99,6 +99,78 @@ TEST(CliProcesses, AnotherProgramsRequestIsBusyAndItsButtonClearsTheJobsError) {
   const RunResult r = print->Finish();
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("cards printed: 2 of 2"), std::string::npos) << r.out;
+}
+
+// Three programs queued on one port behind a job held at a printer error: each waiting one says once
+// that it waits, and for the job just ahead of it; then each prints its own card in turn and names the
+// jobs whose cards came out meanwhile.
+TEST(CliProcesses, QueuedProgramsSayOnceWhichJobTheyWaitFor) {
+  CliFixture cli;
+  ASSERT_EQ(cli.Run({"printer", "fault", "4", "--after", "1"}).status, 0);
+  auto first = cli.Start({"print", "--copies", "2", "--on-error", "wait", "60000", Doc(cli, "first")}, "first");
+  ASSERT_TRUE(first->Said("waiting up to 60000 s")) << ReadFile(cli.dir() / "first.err");
+  auto second = cli.Start({"print", Doc(cli, "second")}, "second");
+  ASSERT_TRUE(second->Said("waiting for port USB001 and for job 1 (another process)\n"))
+      << ReadFile(cli.dir() / "second.err");
+  auto third = cli.Start({"print", Doc(cli, "third")}, "third");
+  ASSERT_TRUE(third->Said("waiting for port USB001 and for job 2 (another process)\n"))
+      << ReadFile(cli.dir() / "third.err");
+  const RunResult button = cli.Run({"printer", "button"});
+  ASSERT_EQ(button.status, 0) << button.out << button.err;
+
+  struct Expected {
+    BackgroundRun* run;
+    unsigned job;
+    const char* lastCard;
+    const char* others;  // the note on the cards of other jobs; "" none
+  };
+  const Expected table[] = {
+      {first.get(), 1, "/cards/0002/front.png", ""},
+      {second.get(), 2, "/cards/0003/front.png", "printed 1 card of other jobs meanwhile (job 1)\n"},
+      {third.get(), 3, "/cards/0004/front.png", "printed 2 cards of other jobs meanwhile (jobs 1, 2)\n"},
+  };
+  for (const Expected& e : table) {
+    const RunResult r = e.run->Finish();
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const Printed p = Outcome(r);
+    EXPECT_EQ(p.job, e.job) << r.out;
+    EXPECT_NE(p.picture.find(e.lastCard), std::string::npos) << r.out;
+    const std::size_t note = r.err.find("waiting for port");
+    EXPECT_EQ(note == std::string::npos, e.job == 1) << r.err;
+    if (note != std::string::npos) {
+      EXPECT_EQ(r.err.find("waiting for port", note + 1), std::string::npos) << r.err;
+    }
+    if (*e.others) {
+      EXPECT_NE(r.err.find(e.others), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(r.err.find("earlier job"), std::string::npos) << r.err;
+  }
+}
+
+// A program killed (kill -9) in the middle of a card, held at a printer error: the next program finds the
+// port free and the job gone, the card left inside recorded as that job's and rejected, and prints its own.
+TEST(CliProcesses, AProgramKilledInTheMiddleOfACardLeavesThePortFreeAndTheCardRejected) {
+  CliFixture cli;
+  ASSERT_EQ(cli.Run({"printer", "set", "ribbon-remaining=0"}).status, 0);
+  auto killed = cli.Start({"print", "--on-error", "wait", "60000", Doc(cli, "killed")}, "killed");
+  ASSERT_TRUE(killed->Said("waiting up to 60000 s")) << ReadFile(cli.dir() / "killed.err");
+  killed->Kill();
+  for (const char* field : {"ribbon-remaining=100", "error=0"}) {
+    const RunResult set = cli.Run({"printer", "set", field});
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(set.err.find("another cardprint process"), std::string::npos) << set.err;  // none prints now
+  }
+  const RunResult r = cli.Run({"print", Doc(cli, "next")});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const Printed p = Outcome(r);
+  EXPECT_EQ(p.job, 2u) << r.out;
+  EXPECT_NE(p.picture.find("/cards/0002/front.png"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("printed 1 card of other jobs meanwhile (job 1)\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("spoiled"), std::string::npos) << r.err;
+  const std::string left = ReadFile(cli.root() / "virtual-printer/cards/0001/card.txt");
+  EXPECT_EQ(left.rfind("card 1 rejected\njob: 1\n", 0), 0u) << left;
+  EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
+  EXPECT_NE(cli.Run({"printer", "state"}).out.find("card-in-printer=0\n"), std::string::npos);
 }
 
 // With the platform clock a million times as fast, no job start is overtaken by its first page: four

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "cli_runner.h"
 #include "terminal_session.h"
 
@@ -92,6 +94,40 @@ TEST(CliQueue, APortThatIsTakenIsRefusedAndAnAddedPrinterCanBeRemoved) {
   EXPECT_EQ(cli.Run({"printers"}).out.find("Second"), std::string::npos);
   EXPECT_NE(cli.Run({"printers", "remove", "Second"}).err.find("there is no printer \"Second\""), std::string::npos);
   EXPECT_EQ(cli.Run({"printers", "remove", "Quilo Tessel Card Printer"}).status, 1);
+}
+
+// The default printer is the root's: chosen once, it is the printer of every command that names none.
+TEST(CliQueue, TheChosenDefaultPrinterIsStoredShownAndPrintedOn) {
+  CliFixture cli;
+  const RunResult unknown = cli.Run({"printers", "default", "Nobody"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.err.find("there is no printer \"Nobody\""), std::string::npos) << unknown.err;
+
+  const auto out = cli.dir() / "filed.prn";
+  ASSERT_EQ(cli.Run({"printers", "add", "Filed", "--port", "FILE2", "--device", "file:" + out.string()}).status, 0);
+  const RunResult chosen = cli.Run({"printers", "default", "Filed"});
+  ASSERT_EQ(chosen.status, 0) << chosen.err;
+  EXPECT_EQ(chosen.out, "the default printer is now \"Filed\"\n");
+  const std::vector<std::string> lines = Lines(cli.Run({"printers"}).out);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].find("(default)"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[1].rfind("Filed (default)  port FILE2", 0), 0u) << lines[1];
+  const auto listed = nlohmann::json::parse(cli.Run({"printers", "--json"}).out)["printers"];
+  EXPECT_EQ(listed[0]["default"], false);
+  EXPECT_EQ(listed[1]["default"], true);
+
+  // A file cannot answer for its ribbon or encoder: the job says them.
+  const RunResult printed = cli.Run({"print", "--set", "manualRibbon=1", "--set", "encoder.present=1",
+                                     (ExamplesDir() / "badge.json").string()});
+  ASSERT_EQ(printed.status, 0) << printed.out << printed.err;
+  EXPECT_NE(printed.out.find("to Filed"), std::string::npos) << printed.out;
+  EXPECT_GT(std::filesystem::file_size(out), 100000u);
+  EXPECT_NE(cli.Run({"status"}).out.find("printer: Filed"), std::string::npos);
+
+  const RunResult removed = cli.Run({"printers", "remove", "Filed"});
+  ASSERT_EQ(removed.status, 0) << removed.err;
+  EXPECT_EQ(removed.out, "printer \"Filed\" removed\nthe default printer is now \"Quilo Tessel Card Printer\"\n");
+  EXPECT_NE(cli.Run({"printers"}).out.find("Quilo Tessel Card Printer (default)"), std::string::npos);
 }
 
 // What a first try at the command line meets.

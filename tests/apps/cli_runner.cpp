@@ -1,6 +1,7 @@
 #include "cli_runner.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -54,6 +55,21 @@ pid_t Spawn(const std::filesystem::path& root, const std::vector<std::string>& a
 
 int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
+constexpr uid_t kNobody = 65534;
+
+// What the run `pid` (0: it did not start) said, once it has ended.
+RunResult Collect(pid_t pid, const std::string& outPath, const std::string& errPath) {
+  RunResult result;
+  if (pid > 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = ExitStatus(status);
+  }
+  result.out = ReadFile(outPath);
+  result.err = ReadFile(errPath);
+  return result;
+}
+
 }  // namespace
 
 RunResult CliFixture::Run(const std::vector<std::string>& args) const { return RunWithInput(args, ""); }
@@ -64,15 +80,34 @@ RunResult CliFixture::RunWithInput(const std::vector<std::string>& args, const s
   const std::string outPath = (dir_ / "stdout.txt").string();
   const std::string errPath = (dir_ / "stderr.txt").string();
   const std::string inPath = Write("stdin.txt", input).string();
-  RunResult result;
-  if (const pid_t pid = Spawn(root(), args, outPath, errPath, inPath, scaled); pid > 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = ExitStatus(status);
+  return Collect(Spawn(root(), args, outPath, errPath, inPath, scaled), outPath, errPath);
+}
+
+RunResult CliFixture::RunUnprivileged(const std::vector<std::string>& args) const {
+  if (geteuid() != 0) return Run(args);
+  std::vector<std::string> argv = {CARDPRINT_PROGRAM, "--root", root().string(), "--clock-scale", "1000"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> pointers;
+  for (std::string& a : argv) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  const std::string outPath = (dir_ / "stdout.txt").string();
+  const std::string errPath = (dir_ / "stderr.txt").string();
+  const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 ||
+        setuid(kNobody) != 0)
+      _exit(127);
+    execve(pointers[0], pointers.data(), environ);
+    _exit(127);
   }
-  result.out = ReadFile(outPath);
-  result.err = ReadFile(errPath);
-  return result;
+  ::close(in);
+  ::close(out);
+  ::close(err);
+  return Collect(pid < 0 ? 0 : pid, outPath, errPath);
 }
 
 std::unique_ptr<BackgroundRun> CliFixture::Start(const std::vector<std::string>& args, const std::string& name,
@@ -89,6 +124,13 @@ BackgroundRun::~BackgroundRun() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   waitpid(pid_, nullptr, 0);
+}
+
+void BackgroundRun::Kill() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = 0;
 }
 
 bool BackgroundRun::Said(const std::string& text) const {

@@ -28,6 +28,8 @@ class BackgroundRun {
   RunResult Finish();
   // Waits (real time, bounded) until its stdout or stderr holds the text.
   bool Said(const std::string& text) const;
+  // Ends it with SIGKILL, without a chance to clean up, and waits for it.
+  void Kill();
 
  private:
   pid_t pid_;
@@ -43,6 +45,9 @@ class CliFixture {
   RunResult Run(const std::vector<std::string>& args) const;
   // The same with `input` on stdin; not `scaled`: without --clock-scale.
   RunResult RunWithInput(const std::vector<std::string>& args, const std::string& input, bool scaled = true) const;
+  // As Run, by a user without root's rights (nobody) when the tests run as root, whom file modes bind; status
+  // 127 when cardprint cannot be started as that user here.
+  RunResult RunUnprivileged(const std::vector<std::string>& args) const;
   // Without --clock-scale: the clock cardprint chooses itself.
   RunResult RunWithOwnClock(const std::vector<std::string>& args) const;
   // The same, on root `root` (default: root()), not waited for; `name` keeps its output files apart.

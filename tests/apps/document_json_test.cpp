@@ -21,7 +21,7 @@ TEST(DocumentJson, ReadsEveryElementKind) {
       {"type": "line", "x1": 1, "y1": 2, "x2": 3, "y2": 4, "color": "#fff", "width": 2},
       {"type": "text", "x": 10, "y": 20, "text": "Ann", "font": "DejaVu Serif", "size": 50, "bold": true,
        "color": "navy", "align": "center"},
-      {"type": "image", "x": 0, "y": 0, "width": 100, "height": 120, "path": "photo.png"},
+      {"type": "image", "x": 0, "y": 0, "width": 100, "height": 120, "path": "photo.png", "fit": "cover"},
       {"type": "barcode", "x": 0, "y": 500, "width": 400, "height": 80, "data": "ID42", "showText": true},
       {"type": "magnetic", "track": 2, "data": "12345"},
       {"type": "command", "slot": 0, "command": "&B 1 2222"}
@@ -51,6 +51,7 @@ TEST(DocumentJson, ReadsEveryElementKind) {
   EXPECT_EQ(e[3].align, Align::Center);
   EXPECT_EQ(e[3].colour, (Colour{0, 0, 128}));
   EXPECT_EQ(e[4].text, "photo.png");
+  EXPECT_EQ(e[4].pictureFit, PictureFit::Cover);
   EXPECT_TRUE(e[5].showText);
   EXPECT_EQ(e[5].symbology, Symbology::Code128);
   EXPECT_EQ(e[6].track, 2);
@@ -131,6 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "card.json: front[0] (rect): \"x\" must be a whole number"},
         BadDocument{R"({"front": [], "back": [{"type": "text", "x": 1, "y": 2, "text": "a", "align": "middle"}]})",
                     "card.json: back[0] (text): \"align\" is \"middle\", must be left, center or right"},
+        BadDocument{R"({"front": [{"type": "image", "x": 1, "y": 2, "width": 3, "height": 4, "path": "p.png",
+                                   "fit": "zoom"}]})",
+                    "card.json: front[0] (image): \"fit\" is \"zoom\", must be contain, cover or stretch"},
         BadDocument{R"({"front": [], "orientation": "sideways"})",
                     "card.json: \"orientation\" is \"sideways\", must be portrait or landscape"},
         BadDocument{R"({"front": [], "copies": 0})", "card.json: \"copies\" is 0, must be 1 to 32767"},
@@ -171,6 +175,9 @@ TEST(DocumentJson, PicturesAreWholePageDocuments) {
   ASSERT_EQ(doc.sides.size(), 1u);
   ASSERT_EQ(doc.sides[0].elements.size(), 1u);
   EXPECT_TRUE(doc.sides[0].elements[0].wholePage);
+  // Pictures keep their shape unless told otherwise.
+  EXPECT_EQ(doc.sides[0].elements[0].pictureFit, PictureFit::Contain);
+  EXPECT_EQ(PictureDocument("p.jpg", PictureFit::Stretch).sides[0].elements[0].pictureFit, PictureFit::Stretch);
   EXPECT_EQ(doc.directory, "pics");
 }
 

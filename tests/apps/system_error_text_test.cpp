@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "win/errors.h"
 
 namespace cardprint {
@@ -19,6 +21,8 @@ TEST(SystemErrorText, SaysWhatFailedAndKeepsTheNumberInBrackets) {
       {4242, "a system call failed (error 4242)"},
   };
   for (const auto& c : cases) EXPECT_EQ(SystemErrorText(c.code), c.text) << c.code;
+  EXPECT_EQ(ErrnoText(EROFS), "read-only file system (error 30)");
+  EXPECT_EQ(ErrnoText(EACCES), "permission denied (error 13)");
 }
 
 }  // namespace

@@ -93,6 +93,43 @@ TEST_F(PortTest, TheServerPortWorksAndFailsCleanlyWhenTheServerGoes) {
   EXPECT_TRUE(table_.pfnClosePort(h));
 }
 
+// The root's printer is one printer for every program. A job begun on the printer this program holds
+// open takes up what another program's instance of it left: the card numbering, and a card left inside
+// unfinished, which comes out rejected as the job it was taken for; a card of its own that the other
+// program dealt with meanwhile is forgotten, never written again.
+TEST_F(PortTest, AJobTakesUpWhatAnotherProgramLeftOnTheRootsPrinter) {
+  HANDLE h = OpenBound("USB001", "sim:");
+  auto printer = Printer();  // held all along, as a long-running program holds it
+  const std::string cards = printer->StateDir() + "/cards/";
+  const auto otherProgram = [&](unsigned long job, const std::string& commands) {
+    vprinter::PrinterOptions options;
+    options.stateDir = printer->StateDir();
+    vprinter::VirtualPrinter other(options);
+    other.BeginJob(job);
+    other.Send(commands);
+  };
+  std::string error;
+  ASSERT_TRUE(printer->SetField("next-card", "5", &error)) << error;
+  otherProgram(3, "\x1bMI\r");  // takes card 5 and stops there
+  DWORD taken = 0;
+  ASSERT_TRUE(Start(h, 9));
+  ASSERT_TRUE(Write(h, "\x1bMI\r\x1bMO\r\x1bMI\r", &taken));  // card 6 out, card 7 left inside
+  EXPECT_TRUE(table_.pfnEndDocPort(h));
+  EXPECT_EQ(FileText(cards + "0005/card.txt").rfind("card 5 rejected\njob: 3\n", 0), 0u) << FileText(cards + "0005/card.txt");
+  EXPECT_EQ(FileText(cards + "0006/card.txt").rfind("card 6 finished\njob: 9\n", 0), 0u) << FileText(cards + "0006/card.txt");
+
+  otherProgram(10, "\x1bMI\r\x1bMO\r");  // finds card 7 left inside: rejected; prints card 8
+  ASSERT_TRUE(Start(h, 11));
+  ASSERT_TRUE(Write(h, "\x1bMO\r\x1bMI\r\x1bMO\r", &taken));  // nothing inside to put out; card 9
+  EXPECT_TRUE(table_.pfnEndDocPort(h));
+  EXPECT_EQ(FileText(cards + "0007/card.txt").rfind("card 7 rejected\njob: 9\n", 0), 0u) << FileText(cards + "0007/card.txt");
+  EXPECT_EQ(FileText(cards + "0008/card.txt").rfind("card 8 finished\njob: 10\n", 0), 0u);
+  EXPECT_EQ(FileText(cards + "0009/card.txt").rfind("card 9 finished\njob: 11\n", 0), 0u);
+  EXPECT_EQ(printer->State().nextCard, 10u);
+  EXPECT_EQ(printer->State().cardInPrinter, 0u);
+  EXPECT_TRUE(table_.pfnClosePort(h));
+}
+
 }  // namespace
 
 namespace {

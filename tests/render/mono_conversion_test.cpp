@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -207,16 +208,22 @@ TEST(Diffusion, EqualsTheStepByStepMethod) {
     for (std::size_t i = 0; i < fast.color.size(); ++i)
       fast.color[i] = reference.color[i] = static_cast<BYTE>(round == 0 ? rng() : (i / 3 % 256 + rng() % 40));
     const card::ColorCorrection settings = Black(round * 20 - 20, round * 30 - 30);
-    ConvertToMono(fast.plane, fast.mono, card::kMonoDiffusion, settings);
+    const std::vector<BYTE> picture = fast.color;
     ReferenceDiffuse(reference.plane, settings.blackIntensity, settings.blackContrast);
     PackToBlack(reference.plane, reference.mono);
-    EXPECT_EQ(fast.black, reference.black) << "round " << round;
+    for (bool vector : {false, true}) {
+      ConvertToMono(fast.plane, fast.mono, card::kMonoDiffusion, settings, vector);
+      EXPECT_EQ(fast.black, reference.black) << "round " << round << " vector " << vector;
+      EXPECT_EQ(fast.color, picture) << "the diffusion only reads the picture";
+    }
   }
 }
 
-// Shapes and pictures that take the other paths of the working version: rows that end inside a byte,
-// one dot or one row, clear whites and blacks next to mid-tones, sharp edges, a picture of only a few
-// grey values (a steep stretch), one grey value (no stretch), and adjustments out of range.
+// Shapes and pictures that take the other paths of both walks: rows that end inside a byte, one dot or
+// one row, heights around the eight rows the vector walk takes at once, rows narrower than the steps it
+// keeps between them, clear whites and blacks next to mid-tones, sharp edges, a picture of only a few
+// grey values (a steep stretch), one grey value (no stretch), and adjustments out of range. Each black
+// row has guard bytes after it, which neither walk may touch.
 TEST(Diffusion, EqualsTheStepByStepMethodOnEveryShape) {
   struct Case {
     int width, height;
@@ -225,35 +232,54 @@ TEST(Diffusion, EqualsTheStepByStepMethodOnEveryShape) {
   };
   const Case cases[] = {{1, 1, 0, 0, 0},    {2, 3, 0, 0, 0},     {13, 5, 1, 0, 0},   {9, 4, 0, 30, -40},
                         {64, 1, 1, 0, 0},   {8, 40, 0, -20, 50}, {100, 33, 1, 0, 0}, {64, 16, 2, 0, 0},
-                        {24, 8, 3, 0, 0},   {48, 12, 1, 500, -500}};
+                        {24, 8, 3, 0, 0},   {48, 12, 1, 500, -500}, {1, 17, 0, 0, 0}, {3, 9, 1, 0, 0},
+                        {7, 7, 0, 0, 0},    {57, 15, 0, 10, 10}, {130, 25, 1, 0, 0}};
+  constexpr int kGuard = 3;
+  constexpr BYTE kGuardByte = 0x5C;
   std::mt19937 rng(8);
   for (const Case& c : cases) {
     const int rowBytes = (c.width + 7) / 8;
-    Surfaces fast(c.width, c.height, 0), reference(c.width, c.height, 0);
-    fast.mono.delta = reference.mono.delta = rowBytes;
-    fast.black.assign(static_cast<std::size_t>(rowBytes) * c.height, 0xA5);  // bits after the last dot stay
-    reference.black = fast.black;
-    fast.mono.bits = fast.black.data();
+    Surfaces reference(c.width, c.height, 0);
+    reference.mono.delta = rowBytes;
+    reference.black.assign(static_cast<std::size_t>(rowBytes) * c.height, 0xA5);
     reference.mono.bits = reference.black.data();
-    for (std::size_t i = 0; i < fast.color.size(); ++i) {
+    for (std::size_t i = 0; i < reference.color.size(); ++i) {
       const int x = static_cast<int>(i / 3) % c.width;
       BYTE v = static_cast<BYTE>(rng());
       if (c.picture == 1) v = x % 11 < 3 ? 255 : x % 11 < 5 ? 0 : x % 11 < 7 ? 40 : static_cast<BYTE>(rng());
       if (c.picture == 2) v = static_cast<BYTE>(100 + rng() % 2 * 3);
       if (c.picture == 3) v = 90;
-      fast.color[i] = reference.color[i] = v;
+      reference.color[i] = v;
     }
-    ConvertToMono(fast.plane, fast.mono, card::kMonoDiffusion, Black(c.intensity, c.contrast));
+    const std::vector<BYTE> picture = reference.color;
     ReferenceDiffuse(reference.plane, c.intensity, c.contrast);
     PackToBlack(reference.plane, reference.mono);
-    // The packing writes whole bytes only; the last bits of a row are the diffusion's own.
-    for (int y = 0; y < c.height; ++y)
-      for (int x = 0; x < c.width; ++x)
-        ASSERT_EQ(fast.IsBlack(x, y), reference.color[(static_cast<std::size_t>(y) * c.width + x) * 3] == 0)
-            << c.width << "x" << c.height << " at " << x << "," << y;
-    for (int y = 0; y < c.height && c.width % 8; ++y) {
-      const BYTE keep = static_cast<BYTE>((1u << (8 - c.width % 8)) - 1);
-      EXPECT_EQ(fast.black[static_cast<std::size_t>(y) * rowBytes + c.width / 8] & keep, 0xA5 & keep);
+    for (bool vector : {false, true}) {
+      Surfaces fast(c.width, c.height, 0);
+      fast.color = picture;
+      fast.plane.bits = fast.color.data();
+      fast.mono.delta = rowBytes + kGuard;
+      // Bits after the last dot of a row stay, and so do the guard bytes.
+      fast.black.assign(static_cast<std::size_t>(rowBytes + kGuard) * c.height, kGuardByte);
+      for (int y = 0; y < c.height; ++y)
+        std::fill_n(fast.black.begin() + static_cast<std::ptrdiff_t>(y) * fast.mono.delta, rowBytes, 0xA5);
+      fast.mono.bits = fast.black.data();
+      ConvertToMono(fast.plane, fast.mono, card::kMonoDiffusion, Black(c.intensity, c.contrast), vector);
+      const std::string shape = std::to_string(c.width) + "x" + std::to_string(c.height) + (vector ? " vector" : " portable");
+      // The packing writes whole bytes only; the last bits of a row are the diffusion's own.
+      for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x)
+          ASSERT_EQ(fast.IsBlack(x, y), reference.color[(static_cast<std::size_t>(y) * c.width + x) * 3] == 0)
+              << shape << " at " << x << "," << y;
+      for (int y = 0; y < c.height; ++y) {
+        const BYTE* row = fast.black.data() + static_cast<std::size_t>(y) * fast.mono.delta;
+        if (c.width % 8) {
+          const BYTE keep = static_cast<BYTE>((1u << (8 - c.width % 8)) - 1);
+          EXPECT_EQ(row[c.width / 8] & keep, 0xA5 & keep) << shape << " row " << y;
+        }
+        for (int g = 0; g < kGuard; ++g) ASSERT_EQ(row[rowBytes + g], kGuardByte) << shape << " row " << y;
+      }
+      EXPECT_EQ(fast.color, picture) << shape;
     }
   }
 }

@@ -12,9 +12,14 @@
 
 namespace host {
 
-// "Quilo Tessel Card Printer" on USB001, bound to "sim:", created the first time a root is used.
-PLATFORM_API std::string DefaultPrinterName();
+// "Quilo Tessel Card Printer" on USB001, bound to "sim:", created the first time a root is used; it
+// stays, and is the default printer until another is made the default.
+PLATFORM_API std::string BuiltInPrinterName();
 PLATFORM_API bool EnsureDefaultPrinter();
+// The root's default printer (the one with PRINTER_ATTRIBUTE_DEFAULT), which programs print on when no
+// printer is named; the built-in one when none is marked (it was removed).
+PLATFORM_API std::string DefaultPrinterName();
+PLATFORM_API bool SetDefaultPrinter(const std::string& name);  // false when there is no such printer
 
 struct PrinterSetup {
   std::string name;
@@ -47,6 +52,8 @@ struct JobEntry {
   DWORD pages = 0;
   std::uint64_t bytesPrinted = 0;  // taken by the port so far
   DWORD pagesPrinted = 0;          // pages whose every byte the port has taken
+  std::string statusText;          // what it waits for ("waiting for port USB001 and for job 3"); empty: nothing
+  std::int64_t owner = 0;          // the live process spooling or printing it; 0: none
 };
 // Jobs of one printer, or of all when `printer` is empty, oldest first.
 PLATFORM_API std::vector<JobEntry> ListJobs(const std::string& printer = "");

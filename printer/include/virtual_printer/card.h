@@ -41,6 +41,7 @@ struct TrackEncoding {
 
 struct PrintedCard {
   unsigned number = 0;
+  unsigned long job = 0;             // the spooler's job it was taken for (0: not known)
   bool rejected = false;             // dropped by a cancel or reset instead of being finished
   std::array<Side, 2> sides;         // 0 front, 1 back
   bool encoded = false;              // the magnetic stripe was written
@@ -59,7 +60,8 @@ std::vector<std::uint8_t> CompositeRgb(const Side& side);
 
 // Writes the card's pictures, magnetic data and transcript into dir (created if missing):
 // front.png / back.png (composites), with panelPictures front-<panel>.png / back-<panel>.png for
-// every printed panel, magnetic.txt when encoded, transcript.txt and card.txt. false with *error
+// every printed panel, magnetic.txt when encoded, transcript.txt and card.txt (its state, "job: N" when
+// the job is known, the panels per side). false with *error
 // on failure.
 bool WriteCardFiles(const PrintedCard& card, const std::string& dir, bool panelPictures, std::string* error);
 

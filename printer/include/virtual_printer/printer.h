@@ -52,6 +52,13 @@ class VirtualPrinter : public Link {
   std::string Send(const std::string& bytes);
   std::string ReadAll();
 
+  // A job of the spooler begins (the port is this program's): the printer of a state directory is one
+  // printer for every program, so what another program left in the state file since this printer last
+  // read or wrote it is taken over, a card it left inside unfinished comes out rejected, and the cards
+  // taken until EndJob are the job's.
+  void BeginJob(unsigned long job);
+  void EndJob();
+
   // The printer's button: clears every fault and runs again the command the error stopped.
   void PressButton();
   // Faults on demand.
@@ -112,6 +119,7 @@ class VirtualPrinter : public Link {
 
   PrinterOptions options_;
   mutable std::mutex mutex_;
+  std::string stateFile_;  // the state file as this printer last read or wrote it
   std::unique_ptr<PrinterEngine> engine_;
   std::vector<std::string> fileErrors_;
 };

@@ -26,6 +26,10 @@ struct PrinterState {
   bool strict = false;          // unknown commands and bad arguments raise errors 10 and 40
   unsigned long panelsPrinted = 0;
   unsigned nextCard = 1;        // number of the next card taken from the hopper
+  // The card taken from the hopper and not yet out (0: none). One still there when a job begins and the
+  // printer does not hold it was left by a program stopped in the middle of it.
+  unsigned cardInPrinter = 0;
+  unsigned long cardInPrinterJob = 0;  // the spooler's job it was taken for (0: none known)
   unsigned panelTimeMs = 0;     // print time per panel (0: none)
   bool panelPictures = false;   // a picture of every printed panel beside each side's composite
   // Encoder configuration as last received.
