@@ -17,16 +17,21 @@ std::vector<BYTE> DibBits(int width, int height, const std::uint8_t* rgb) {
   return bits;
 }
 
-bool StretchPicture(HDC dc, int x, int y, int width, int height, int pictureWidth, int pictureHeight,
-                    const std::uint8_t* rgb) {
-  const std::vector<BYTE> bits = DibBits(pictureWidth, pictureHeight, rgb);
+BITMAPINFO TopDownDibInfo(int width, int height) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = pictureWidth;
-  info.bmiHeader.biHeight = -pictureHeight;  // top-down
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 24;
   info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+bool StretchPicture(HDC dc, int x, int y, int width, int height, int pictureWidth, int pictureHeight,
+                    const std::uint8_t* rgb) {
+  const std::vector<BYTE> bits = DibBits(pictureWidth, pictureHeight, rgb);
+  const BITMAPINFO info = TopDownDibInfo(pictureWidth, pictureHeight);
   SetStretchBltMode(dc, COLORONCOLOR);
   return StretchDIBits(dc, x, y, width, height, 0, 0, pictureWidth, pictureHeight, bits.data(), &info,
                        DIB_RGB_COLORS, SRCCOPY) != 0;

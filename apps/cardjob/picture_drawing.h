@@ -12,6 +12,9 @@ namespace cardprint {
 // rows padded to four bytes.
 std::vector<BYTE> DibBits(int width, int height, const std::uint8_t* rgb);
 
+// The header of such a DIB.
+BITMAPINFO TopDownDibInfo(int width, int height);
+
 // Stretches the picture into the box (x, y, width, height) of dc. false when nothing was drawn.
 bool StretchPicture(HDC dc, int x, int y, int width, int height, int pictureWidth, int pictureHeight,
                     const std::uint8_t* rgb);

@@ -21,6 +21,10 @@ struct Colour {
 
 enum class ElementKind { Rect, Ellipse, Line, Text, Image, Barcode, Magnetic, Command };
 enum class Align { Left, Center, Right };
+enum class VerticalAlign { Top, Middle, Bottom };
+// What text that does not fit its room does: None refuses it, Shrink makes it smaller, Wrap breaks it
+// into lines (and makes them smaller when they still do not fit), Clip cuts it at the room's edges.
+enum class TextFit { None, Shrink, Wrap, Clip };
 enum class Symbology { Code128, Code39, Ean13, Qr, Pdf417 };
 
 struct Element {
@@ -48,6 +52,10 @@ struct Element {
   bool bold = false;
   Colour colour;
   Align align = Align::Left;
+  VerticalAlign verticalAlign = VerticalAlign::Top;  // text: y is the top, middle or bottom of its lines
+  int maxWidth = 0;   // text: the room from the anchor, 0 = to the card's edge
+  int maxHeight = 0;
+  TextFit fit = TextFit::None;
   bool showText = false;  // barcode: the data printed under the bars
   int module = 0;         // barcode: narrowest bar in dots, 0 = as wide as the box allows
   Symbology symbology = Symbology::Code128;

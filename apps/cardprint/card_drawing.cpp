@@ -1,9 +1,8 @@
 #include "card_drawing.h"
 
-#include <cstring>
-
 #include "common/text_encoding.h"
 #include "picture_drawing.h"
+#include "text_measuring.h"
 
 namespace cardprint {
 namespace {
@@ -42,14 +41,7 @@ HGDIOBJ BrushFor(const std::optional<Colour>& colour) {
 }
 
 HFONT FontFor(const std::string& family, int size, bool bold) {
-  LOGFONTW font{};
-  font.lfHeight = -size;  // character height, as the document gives it
-  font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-  font.lfCharSet = DEFAULT_CHARSET;
-  std::u16string face;
-  card::Utf8ToUtf16(family, &face);
-  const std::size_t n = std::min<std::size_t>(face.size(), LF_FACESIZE - 1);
-  std::memcpy(font.lfFaceName, face.data(), n * sizeof(WCHAR));
+  const LOGFONTW font = LogFontFor(TextStyle{family, size, bold});
   return CreateFontIndirectW(&font);
 }
 
@@ -90,6 +82,29 @@ bool DrawTextRun(HDC dc, const Element& e, const std::u16string& text, int x, in
     x -= align == Align::Center ? extent.cx / 2 : extent.cx;
   }
   return TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size())) ? true : Fail(e, "TextOutW", error);
+}
+
+// A text element's lines where its layout put them, cut at the layout's clip when it has one.
+bool DrawTextLines(HDC dc, const PreparedElement& p, std::string* error) {
+  const Element& e = *p.element;
+  if (p.layout.lines.empty()) return true;
+  Selected font(dc, FontFor(e.font, p.layout.size, e.bold), true);
+  if (!font.ok()) return Fail(e, "CreateFontIndirectW", error);
+  SetTextColor(dc, ToColorref(e.colour));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextAlign(dc, TA_TOP | TA_LEFT);
+  for (const TextLine& line : p.layout.lines) {
+    const int count = static_cast<int>(line.text.size());
+    if (p.layout.clip) {
+      const TextBox& c = *p.layout.clip;
+      const RECT clip{c.left, c.top, c.right, c.bottom};
+      if (!ExtTextOutW(dc, line.x, line.y, ETO_CLIPPED, &clip, line.text.c_str(), count, nullptr))
+        return Fail(e, "ExtTextOutW", error);
+    } else if (!TextOutW(dc, line.x, line.y, line.text.c_str(), count)) {
+      return Fail(e, "TextOutW", error);
+    }
+  }
+  return true;
 }
 
 bool DrawPicture(HDC dc, const PreparedElement& p, std::string* error) {
@@ -156,9 +171,7 @@ bool DrawSide(HDC dc, const PreparedSide& side, std::string* error) {
       case ElementKind::Rect:
       case ElementKind::Ellipse: ok = DrawShape(dc, e, error); break;
       case ElementKind::Line: ok = DrawLine(dc, e, error); break;
-      case ElementKind::Text:
-        ok = DrawTextRun(dc, e, p.text, e.x, e.y, e.align, e.font, e.size, e.bold, e.colour, error);
-        break;
+      case ElementKind::Text: ok = DrawTextLines(dc, p, error); break;
       case ElementKind::Image: ok = DrawPicture(dc, p, error); break;
       case ElementKind::Barcode: ok = DrawBarcode(dc, p, error); break;
       case ElementKind::Magnetic:

@@ -81,11 +81,6 @@ bool PrepareRun(const std::string& text, const card::EncoderSettings& encoder, c
   return ToUtf16(text, &p.text, where, error) && CheckPrintedRun(p.text, text, encoder, where, error);
 }
 
-bool PrepareText(const Element& e, const card::EncoderSettings& encoder, const std::string& where,
-                 PreparedElement& p, std::string* error) {
-  return PrepareRun(e.text, encoder, where, p, error);
-}
-
 struct Extent {
   int width = 0;
   int height = 0;
@@ -111,6 +106,28 @@ bool PreparePicture(const Element& e, const CardDocument& document, Extent card,
   }
   cache->pictures.emplace_back(key, std::move(picture));
   p.picture = &cache->pictures.back().second;
+  return true;
+}
+
+// What the elements of a card are prepared with: the encoder the job has, the fonts, the side's size.
+struct CardContext {
+  const card::EncoderSettings& encoder;
+  const TextMeasurer& measurer;
+  Extent card;
+  std::vector<std::string>* warnings = nullptr;
+};
+
+bool PrepareTextElement(const Element& e, const CardContext& c, const std::string& where, PreparedElement& p,
+                        std::string* error) {
+  if (!ToUtf16(e.text, &p.text, where, error) ||
+      !LayOutText(e, p.text, c.card.width, c.card.height, c.measurer, where, &p.layout, error))
+    return false;
+  for (const TextLine& line : p.layout.lines)
+    if (!CheckPrintedRun(line.text, e.text, c.encoder, where, error)) return false;
+  const std::u32string missing = c.measurer.CharactersWithoutFont(TextStyle{e.font, e.size, e.bold}, p.text);
+  if (!missing.empty())
+    c.warnings->push_back(where + ": no installed font has " + CodePointList(missing) +
+                          ", which print as empty boxes");
   return true;
 }
 
@@ -238,17 +255,18 @@ bool PrepareCommand(const Element& e, const card::EncoderSettings& encoder, cons
   return true;
 }
 
-bool PrepareElement(const Element& e, const CardDocument& document, const card::EncoderSettings& encoder,
-                    Extent card, PictureCache* cache, PreparedElement& p, std::string* error) {
+bool PrepareElement(const Element& e, const CardDocument& document, const CardContext& context, PictureCache* cache,
+                    PreparedElement& p, std::string* error) {
   p.element = &e;
+  const card::EncoderSettings& encoder = context.encoder;
   const std::string where = document.source.string() + ": " + e.where;
   switch (e.kind) {
     case ElementKind::Rect:
     case ElementKind::Ellipse:
     case ElementKind::Line: return true;
-    case ElementKind::Text: return PrepareText(e, encoder, where, p, error);
-    case ElementKind::Image: return PreparePicture(e, document, card, cache, where, p, error);
-    case ElementKind::Barcode: return PrepareBarcode(e, encoder, card, where, p, error);
+    case ElementKind::Text: return PrepareTextElement(e, context, where, p, error);
+    case ElementKind::Image: return PreparePicture(e, document, context.card, cache, where, p, error);
+    case ElementKind::Barcode: return PrepareBarcode(e, encoder, context.card, where, p, error);
     case ElementKind::Magnetic: return PrepareMagnetic(e, encoder, where, p, error);
     case ElementKind::Command: return PrepareCommand(e, encoder, where, p, error);
   }
@@ -257,16 +275,17 @@ bool PrepareElement(const Element& e, const CardDocument& document, const card::
 
 }  // namespace
 
-bool PrepareCard(const CardDocument& document, const card::CardDevmode& record, PictureCache* cache,
-                 PreparedCard* out, std::string* error) {
+bool PrepareCard(const CardDocument& document, const card::CardDevmode& record, const TextMeasurer& measurer,
+                 PictureCache* cache, PreparedCard* out, std::string* error) {
   const Extent extent = record.dm.dmOrientation == kPortrait ? Extent{kCardShort, kCardLong}
                                                              : Extent{kCardLong, kCardShort};
   PreparedCard card;
+  const CardContext context{record.settings.encoder, measurer, extent, &card.warnings};
   for (const Side& side : document.sides) {
     PreparedSide prepared;
     for (const Element& e : side.elements) {
       PreparedElement p;
-      if (!PrepareElement(e, document, record.settings.encoder, extent, cache, p, error)) return false;
+      if (!PrepareElement(e, document, context, cache, p, error)) return false;
       prepared.elements.push_back(std::move(p));
     }
     card.sides.push_back(std::move(prepared));

@@ -11,12 +11,14 @@
 #include "card_document.h"
 #include "common/card_settings.h"
 #include "picture_loading.h"
+#include "text_layout.h"
 
 namespace cardprint {
 
 struct PreparedElement {
   const Element* element = nullptr;
   std::u16string text;           // text, magnetic and command runs, barcode caption
+  TextLayout layout;             // text: its lines in their room
   SymbolModules symbol;          // barcode: its modules, quiet zones left out
   int moduleDots = 0;            // barcode: dots per module, across and down
   int barsLeft = 0;              // barcode: x of the first module
@@ -31,6 +33,7 @@ struct PreparedSide {
 
 struct PreparedCard {
   std::vector<PreparedSide> sides;
+  std::vector<std::string> warnings;  // what prints, but not as the document asks (characters without a font)
 };
 
 // Decoded pictures shared by every card of a job (a batch reuses the same photo path many times).
@@ -49,8 +52,9 @@ std::u16string CommandRun(int slot, const std::string& command);
 bool CheckTrackData(int track, const std::string& data, std::string* error);
 
 // The record is the job's, after every setting was applied: magnetic data and commands need the
-// encoder and macro processing it names, or they would print as plain text.
-bool PrepareCard(const CardDocument& document, const card::CardDevmode& record, PictureCache* cache,
-                 PreparedCard* out, std::string* error);
+// encoder and macro processing it names, or they would print as plain text, and its orientation gives
+// the room texts have. measurer answers with the fonts the texts will be drawn with.
+bool PrepareCard(const CardDocument& document, const card::CardDevmode& record, const TextMeasurer& measurer,
+                 PictureCache* cache, PreparedCard* out, std::string* error);
 
 }  // namespace cardprint

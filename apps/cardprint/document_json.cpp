@@ -154,6 +154,12 @@ constexpr long kCoordinateLimit = 10000;
 constexpr std::size_t kLongestFontName = LF_FACESIZE - 1;
 constexpr long kSizeLimit = 10000;
 
+// A {{column}} field: the text takes a value from a data file row.
+bool HasField(const std::string& text) {
+  const auto open = text.find("{{");
+  return open != std::string::npos && text.find("}}", open + 2) != std::string::npos;
+}
+
 bool ReadBox(ObjectReader& r, Element& e) {
   return r.Integer("x", &e.x, true, -kCoordinateLimit, kCoordinateLimit) &&
          r.Integer("y", &e.y, true, -kCoordinateLimit, kCoordinateLimit) &&
@@ -211,11 +217,13 @@ bool ReadElement(const json& value, const std::string& where, Element* out, std:
   } else if (type == "text") {
     e.kind = ElementKind::Text;
     std::optional<Colour> colour = Colour{0, 0, 0};
-    std::string align = "left";
+    std::string align = "left", valign = "top", fit;
     er.Integer("x", &e.x, true, -kCoordinateLimit, kCoordinateLimit) &&
         er.Integer("y", &e.y, true, -kCoordinateLimit, kCoordinateLimit) && er.Text("text", &e.text, true) &&
         er.Text("font", &e.font, false) && er.Integer("size", &e.size, false, 1, 1024) &&
-        er.Boolean("bold", &e.bold) && er.Paint("color", &colour, false) && er.Text("align", &align, false);
+        er.Boolean("bold", &e.bold) && er.Paint("color", &colour, false) && er.Text("align", &align, false) &&
+        er.Text("valign", &valign, false) && er.Integer("maxWidth", &e.maxWidth, false, 1, kSizeLimit) &&
+        er.Integer("maxHeight", &e.maxHeight, false, 1, kSizeLimit) && er.Text("fit", &fit, false);
     if (er.ok()) {
       e.colour = *colour;
       if (align == "left") e.align = Align::Left;
@@ -223,6 +231,19 @@ bool ReadElement(const json& value, const std::string& where, Element* out, std:
       else if (align == "right") e.align = Align::Right;
       else er.Fail("\"align\" is \"" + align + "\", must be left, center or right");
     }
+    if (er.ok()) {
+      if (valign == "top") e.verticalAlign = VerticalAlign::Top;
+      else if (valign == "middle") e.verticalAlign = VerticalAlign::Middle;
+      else if (valign == "bottom") e.verticalAlign = VerticalAlign::Bottom;
+      else er.Fail("\"valign\" is \"" + valign + "\", must be top, middle or bottom");
+    }
+    // Text filled from a data file shrinks unless told otherwise: a long value must not leave the card.
+    if (er.ok() && fit.empty()) e.fit = HasField(e.text) ? TextFit::Shrink : TextFit::None;
+    else if (er.ok() && fit == "none") e.fit = TextFit::None;
+    else if (er.ok() && fit == "shrink") e.fit = TextFit::Shrink;
+    else if (er.ok() && fit == "wrap") e.fit = TextFit::Wrap;
+    else if (er.ok() && fit == "clip") e.fit = TextFit::Clip;
+    else if (er.ok()) er.Fail("\"fit\" is \"" + fit + "\", must be shrink, wrap, clip or none");
     if (er.ok() && e.font.empty()) er.Fail("\"font\" is empty");
     if (er.ok() && e.font.size() > kLongestFontName)
       er.Fail("\"font\" is longer than " + std::to_string(kLongestFontName) + " characters");

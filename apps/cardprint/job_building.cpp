@@ -55,7 +55,8 @@ bool IsPicture(const CardDocument& doc) {
 
 }  // namespace
 
-bool BuildJob(const JobOptions& options, card::CardDevmode* record, JobPlan* plan, std::string* error) {
+bool BuildJob(const JobOptions& options, const TextMeasurer& measurer, card::CardDevmode* record, JobPlan* plan,
+              std::string* error) {
   if (!LoadDocuments(options, &plan->documents, error)) return false;
 
   // Settings: the documents' own, then the command line's, each checked against its value set.
@@ -100,7 +101,10 @@ bool BuildJob(const JobOptions& options, card::CardDevmode* record, JobPlan* pla
   plan->cards.reserve(plan->documents.size());
   for (const CardDocument& doc : plan->documents) {
     PreparedCard card;
-    if (!PrepareCard(doc, edited, &plan->pictures, &card, error)) return false;
+    if (!PrepareCard(doc, edited, measurer, &plan->pictures, &card, error)) return false;
+    for (const std::string& warning : card.warnings)
+      if (std::find(plan->warnings.begin(), plan->warnings.end(), warning) == plan->warnings.end())
+        plan->warnings.push_back(warning);
     plan->cards.push_back(std::move(card));
   }
   for (std::size_t i = 0; i < plan->documents.size(); ++i) {

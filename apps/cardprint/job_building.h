@@ -15,6 +15,7 @@ struct JobPlan {
   std::vector<CardDocument> documents;  // one per card (per row with --data); pictures one per page
   bool twoSided = false;
   std::vector<std::string> ruleChanges;  // what the consistency rules changed
+  std::vector<std::string> warnings;     // what prints, but not as the documents ask; each told once
   PictureCache pictures;
   std::vector<PreparedSide> pages;      // in print order; a blank page stands for a missing back
   std::vector<PreparedCard> cards;      // owners of the prepared sides
@@ -23,8 +24,10 @@ struct JobPlan {
 };
 
 // Loads the documents (and the data file), settles the record (document settings, --set, copies,
-// orientation, sides, the consistency rules) and prepares every page. Nothing is sent anywhere.
-bool BuildJob(const JobOptions& options, card::CardDevmode* record, JobPlan* plan, std::string* error);
+// orientation, sides, the consistency rules) and prepares every page, its texts measured with the
+// fonts of measurer. Nothing is sent anywhere.
+bool BuildJob(const JobOptions& options, const TextMeasurer& measurer, card::CardDevmode* record, JobPlan* plan,
+              std::string* error);
 
 // Number of cards the pages make.
 int CardCount(const JobPlan& plan);

@@ -1,6 +1,4 @@
 // cardprint: prints card documents through the whole print system and reaches the printer.
-#include <map>
-
 #include <CLI/CLI.hpp>
 
 #include "commands.h"
@@ -22,18 +20,20 @@ void AddJobOptions(CLI::App* command, JobOptions& job, bool& portrait, bool& lan
   p->excludes(l);
   command->add_option("--data", job.dataFile, "CSV file: one card per row, {{column}} fields filled")
       ->type_name("FILE.csv");
-  std::map<std::string, PictureFit> fits;
   std::string fitNames;
-  for (const PictureFitName& entry : kPictureFitNames) {
-    fits.emplace(entry.name, entry.fit);
-    fitNames += (fitNames.empty() ? "" : "|") + std::string(entry.name);
-  }
+  for (const PictureFitName& entry : kPictureFitNames) fitNames += (fitNames.empty() ? "" : "|") + std::string(entry.name);
   command
-      ->add_option("--fit", job.pictureFit,
-                   "how a picture given as a page takes it: whole in shape (contain, the default), filling it "
-                   "in shape and cut centred (cover), or pulled to its shape (stretch)")
+      ->add_option_function<std::string>(
+          "--fit", [&job](const std::string& name) { ParsePictureFit(name, &job.pictureFit); },
+          "how a picture given as a page takes it: whole in shape (contain, the default), filling it in shape and "
+          "cut centred (cover), or pulled to its shape (stretch)")
       ->type_name(fitNames)
-      ->transform(CLI::CheckedTransformer(fits));
+      ->check(CLI::Validator(
+          [](std::string& name) {
+            PictureFit fit;
+            return ParsePictureFit(name, &fit) ? std::string() : "\"" + name + "\" is not " + PictureFitChoices();
+          },
+          ""));
   command->add_option("DOC", job.documents, "card documents (JSON) or pictures (PNG/JPEG), one per page");
 }
 

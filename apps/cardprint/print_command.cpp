@@ -32,6 +32,7 @@
 #include "stored_settings.h"
 #include "stream_decoding.h"
 #include "system_root_choice.h"
+#include "text_measuring.h"
 #include "virtual_printer_access.h"
 #include "waiting_note.h"
 #include "win/spooler.h"
@@ -58,7 +59,7 @@ std::string EncoderUnanswered(const PrinterConnection& printer, const JobOptions
   withEncoder.settings.encoder.present = 1;
   JobPlan plan;
   std::string buildError;
-  if (!BuildJob(job, &withEncoder, &plan, &buildError)) return "";
+  if (!BuildJob(job, GdiTextMeasurer(), &withEncoder, &plan, &buildError)) return "";
   std::string why = answered ? OneLine(answer) : error;
   while (!why.empty() && static_cast<unsigned char>(why.back()) < 0x20) why.pop_back();
   return "the printer did not answer whether it has a magnetic encoder, which the magnetic data needs (" +
@@ -72,7 +73,7 @@ int PrepareJob(const CommonOptions& common, const JobOptions& job, PrinterConnec
   if (!OpenSystemRoot(common.root, &error)) return Fail(error);
   if (!printer->Open(job.printer, &error)) return Fail(error);
   if (!JobStartRecord(*printer, record, &error)) return Fail(error);
-  if (!BuildJob(job, record, plan, &error)) {
+  if (!BuildJob(job, GdiTextMeasurer(), record, plan, &error)) {
     if (const std::string why = EncoderUnanswered(*printer, job, *record); !why.empty()) return Fail(why);
     return Fail(error, kExitUsage);
   }
@@ -80,6 +81,7 @@ int PrepareJob(const CommonOptions& common, const JobOptions& job, PrinterConnec
     std::fprintf(stderr, "cardprint: note: %s\n", note.c_str());
   for (const std::string& change : plan->ruleChanges)
     std::fprintf(stderr, "cardprint: note: settings rules changed %s\n", change.c_str());
+  for (const std::string& warning : plan->warnings) std::fprintf(stderr, "cardprint: warning: %s\n", warning.c_str());
   return kExitOk;
 }
 

@@ -4,6 +4,7 @@
 
 #include "printer_connection.h"
 #include "stored_settings.h"
+#include "text_measuring.h"
 
 namespace endtoend {
 namespace {
@@ -77,7 +78,7 @@ std::unique_ptr<CardJob> MakeCardJob(CardKind kind, const std::string& directory
   if (!printer.Open("", error) || !cardprint::ReadStoredDefault(printer, &job->record, error)) return nullptr;
   cardprint::JobOptions options;
   options.documents.push_back(path);
-  if (!cardprint::BuildJob(options, &job->record, &job->plan, error)) return nullptr;
+  if (!cardprint::BuildJob(options, cardprint::GdiTextMeasurer(), &job->record, &job->plan, error)) return nullptr;
   return job;
 }
 

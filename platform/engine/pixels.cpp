@@ -1,6 +1,7 @@
 #include "platform/engine/pixels.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/engine/draw_objects.h"
 #include "win/errors.h"
@@ -122,6 +123,20 @@ bool InkAt(const Ink& paint, LONG x, LONG y, ULONG* color) {
 
 namespace {
 
+// The dots [left, right) of a one-bit row set or cleared: whole bytes at once between the two ends.
+void FillBits(BYTE* row, LONG left, LONG right, bool light) {
+  auto apply = [&](LONG at, BYTE bits) { row[at] = light ? static_cast<BYTE>(row[at] | bits) : static_cast<BYTE>(row[at] & ~bits); };
+  const LONG first = left >> 3, last = (right - 1) >> 3;
+  const BYTE head = static_cast<BYTE>(0xFF >> (left & 7)), tail = static_cast<BYTE>(0xFF << (7 - ((right - 1) & 7)));
+  if (first == last) {
+    apply(first, static_cast<BYTE>(head & tail));
+    return;
+  }
+  apply(first, head);
+  if (last > first + 1) std::memset(row + first + 1, light ? 0xFF : 0x00, static_cast<size_t>(last - first - 1));
+  apply(last, tail);
+}
+
 // A solid colour copied on: whole rows at a time, the same dots as the general walk below.
 void CopySolid(const Target& t, const RECTL& area, const Coverage* coverage, ULONG color) {
   const BYTE blue = static_cast<BYTE>(color >> 16), green = static_cast<BYTE>(color >> 8), red = static_cast<BYTE>(color);
@@ -129,6 +144,10 @@ void CopySolid(const Target& t, const RECTL& area, const Coverage* coverage, ULO
   const size_t coverageWidth = coverage != nullptr ? static_cast<size_t>(coverage->box.right - coverage->box.left) : 0;
   for (LONG y = area.top; y < area.bottom; ++y) {
     BYTE* row = RowOf(t, y);
+    if (coverage == nullptr && t.format != BMF_24BPP) {
+      FillBits(row, area.left, area.right, light);
+      continue;
+    }
     const BYTE* on = coverage == nullptr ? nullptr
                                          : coverage->on.data() + static_cast<size_t>(y - coverage->box.top) * coverageWidth -
                                                static_cast<size_t>(coverage->box.left);

@@ -1,6 +1,7 @@
 #include "virtual_printer/image_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace vprinter {
@@ -61,29 +62,65 @@ void ImageDecoder::PutMonoBytes(std::uint8_t value, std::size_t count) {
   units_ += count;
 }
 
-// Line k of formats 30, 12 and 10 is card column 1023 - k, of format 32 column k; dot d is row d.
-// Done in tiles so that both sides of the turn stay in the cache.
+namespace {
+
+// Eight rows of eight bytes, byte j of rows[i] element (i, j), turned so that byte i of rows[j] is (i, j).
+void Transpose8x8(std::uint64_t rows[8]) {
+  auto swap = [&rows](int a, int b, int shift, std::uint64_t mask) {
+    const std::uint64_t t = ((rows[a] >> shift) ^ rows[b]) & mask;
+    rows[b] ^= t;
+    rows[a] ^= t << shift;
+  };
+  for (int i = 0; i < 8; i += 2) swap(i, i + 1, 8, 0x00FF00FF00FF00FFull);
+  for (int i : {0, 1, 4, 5}) swap(i, i + 2, 16, 0x0000FFFF0000FFFFull);
+  for (int i = 0; i < 4; ++i) swap(i, i + 4, 32, 0x00000000FFFFFFFFull);
+}
+
+}  // namespace
+
+// Line k of formats 30, 12 and 10 is card column 1023 - k, of format 32 column k; dot d is row d. Done in
+// blocks of 8 lines by 8 dots, each read as eight words and written as eight, so that no byte is moved alone.
 void ImageDecoder::PlaceOnCard() {
   if (placed_) return;
   placed_ = true;
   plane_.assign(kCardDots, 0);
-  constexpr std::size_t kTile = 64;
+  static_assert(kImageLines % 8 == 0 && kLineDots % 8 == 0, "whole blocks");
   const bool reversed = format_ != kColorPacked;
   const bool mono = IsMonoFormat(format_);
-  for (std::size_t line0 = 0; line0 < kImageLines; line0 += kTile) {
-    for (std::size_t dot0 = 0; dot0 < kLineDots; dot0 += kTile) {
-      for (std::size_t line = line0; line < line0 + kTile; ++line) {
-        const std::size_t x = reversed ? kImageLines - 1 - line : line;
-        std::uint8_t* column = plane_.data() + x;
-        if (mono) {
-          const std::uint8_t* bytes = wire_.data() + line * (kLineDots / 8);
-          for (std::size_t dot = dot0; dot < dot0 + kTile; ++dot) {
-            column[dot * kCardWidth] = (bytes[dot / 8] >> (7 - dot % 8)) & 1;
-          }
-        } else {
-          const std::uint8_t* values = wire_.data() + line * kLineDots;
-          for (std::size_t dot = dot0; dot < dot0 + kTile; ++dot) column[dot * kCardWidth] = values[dot];
-        }
+  // Byte b of a word is at[b], whatever the machine.
+  constexpr bool kLittle = std::endian::native == std::endian::little;
+  auto load = [](const std::uint8_t* at) {
+    std::uint64_t word = 0;
+    if constexpr (kLittle) {
+      std::memcpy(&word, at, 8);
+    } else {
+      for (int b = 7; b >= 0; --b) word = word << 8 | at[b];
+    }
+    return word;
+  };
+  auto store = [](std::uint8_t* at, std::uint64_t word) {
+    if constexpr (kLittle) {
+      std::memcpy(at, &word, 8);
+    } else {
+      for (int b = 0; b < 8; ++b) at[b] = static_cast<std::uint8_t>(word >> (8 * b));
+    }
+  };
+  for (std::size_t line0 = 0; line0 < kImageLines; line0 += 8) {
+    // The first card column of the block; reversed, the block's last line is its first column.
+    const std::size_t x0 = reversed ? kImageLines - 8 - line0 : line0;
+    for (std::size_t dot0 = 0; dot0 < kLineDots; dot0 += 8) {
+      std::uint64_t rows[8];  // rows[j]: the dots dot0 + j of the eight lines, by line
+      if (mono) {
+        std::uint64_t bytes = 0;  // byte i: line0 + i's byte of these eight dots
+        for (int i = 7; i >= 0; --i) bytes = bytes << 8 | wire_[(line0 + i) * (kLineDots / 8) + dot0 / 8];
+        for (int j = 0; j < 8; ++j) rows[j] = (bytes >> (7 - j)) & 0x0101010101010101ull;
+      } else {
+        for (int i = 0; i < 8; ++i) rows[i] = load(wire_.data() + (line0 + i) * kLineDots + dot0);
+        Transpose8x8(rows);
+      }
+      for (int j = 0; j < 8; ++j) {
+        const std::uint64_t word = reversed ? __builtin_bswap64(rows[j]) : rows[j];
+        store(plane_.data() + (dot0 + j) * kCardWidth + x0, word);
       }
     }
   }
@@ -117,6 +154,34 @@ void ImageDecoder::RleByte(std::uint8_t byte) {
     return;
   }
   PutValues(byte, 1);
+}
+
+// Format 30 groups that raise no problem and lie whole in data[i, size): single values, and runs of 2 or more
+// of a value that fit in the image. Singles and runs mix at random in dithered pictures, so each group is
+// written without a branch on its kind: eight copies of its value, then the image moves on by its count (the
+// few longer runs get the rest by memset). Image bytes past the last group are still 0 when the loop starts
+// and are cleared again after it. Kept in locals, since the image bytes may alias the decoder for the
+// compiler. Returns where the first other byte stands, for RleByte.
+std::size_t ImageDecoder::TakeWholeRleGroups(const std::uint8_t* data, std::size_t i, std::size_t size) {
+  std::uint8_t* const out = wire_.data();
+  std::size_t units = units_;
+  const std::size_t start = i;
+  while (i + 1 < size && total_ - units >= 8) {
+    const std::uint8_t byte = data[i];
+    const bool run = byte >= 0x80;
+    const std::uint8_t value = run ? data[i + 1] : byte;
+    const std::size_t count = run ? byte & 0x7F : 1;
+    if (value > 31 || byte == 0x80 || byte == 0x81 || count > total_ - units) break;
+    const std::uint64_t copies = value * 0x0101010101010101ull;
+    std::memcpy(out + units, &copies, 8);
+    if (count > 8) std::memset(out + units + 8, value, count - 8);
+    units += count;
+    i += run ? 2 : 1;
+  }
+  std::memset(out + units, 0, std::min<std::size_t>(8, total_ - units));
+  units_ = units;
+  bytes_ += i - start;
+  return i;
 }
 
 // Format 32: per line 214 big-endian words of three 5-bit values (the last holds only the 640th
@@ -187,13 +252,10 @@ std::size_t ImageDecoder::Feed(const std::uint8_t* data, std::size_t size) {
   switch (format_) {
     case kColorRle:
       while (i < size && (units_ < total_ || pendingRun_ >= 0)) {
-        const std::uint8_t byte = data[i++];
+        if (pendingRun_ < 0) i = TakeWholeRleGroups(data, i, size);
+        if (i == size || (units_ == total_ && pendingRun_ < 0)) break;
         ++bytes_;
-        if (pendingRun_ < 0 && byte <= 31) {
-          wire_[units_++] = byte;  // a single value: the usual case in dithered pictures
-          continue;
-        }
-        RleByte(byte);
+        RleByte(data[i++]);
       }
       break;
     case kColorPacked:

@@ -8,6 +8,7 @@
 
 #include "card_preparation.h"
 #include "document_json.h"
+#include "fixed_measurer.h"
 
 namespace cardprint {
 namespace {
@@ -52,7 +53,7 @@ TEST(CardDocumentsReference, EveryExampleIsADocumentCardprintReads) {
     if (example.find("{{") != std::string::npos) continue;
     PictureCache pictures;
     PreparedCard card;
-    EXPECT_TRUE(PrepareCard(document, record, &pictures, &card, &error)) << error << "\n" << example;
+    EXPECT_TRUE(PrepareCard(document, record, FixedMeasurer(), &pictures, &card, &error)) << error << "\n" << example;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "document_json.h"
 #include "field_substitution.h"
+#include "fixed_measurer.h"
 
 namespace cardprint {
 namespace {
@@ -20,7 +21,7 @@ bool Prepare(const std::string& json, const card::CardDevmode& record, PreparedC
   keep.emplace_back();
   if (!ParseCardDocument(json, "/nowhere/d.json", &keep.back(), error)) return false;
   PictureCache cache;
-  return PrepareCard(keep.back(), record, &cache, card, error);
+  return PrepareCard(keep.back(), record, FixedMeasurer(), &cache, card, error);
 }
 
 TEST(CardPreparation, RunsTheDriverCaptures) {
@@ -197,13 +198,13 @@ TEST(CardPreparation, TextInTheFormOfACommandOrTrackDataIsRefusedNotSent) {
   PreparedCard card;
   for (std::size_t row = 0; row < table.rows.size(); ++row)
     ASSERT_TRUE(DocumentForRow(doc, table, row, &filled[row], &error)) << error;
-  EXPECT_TRUE(PrepareCard(filled[0], record, &cache, &card, &error)) << error;
-  EXPECT_FALSE(PrepareCard(filled[1], record, &cache, &card, &error));
+  EXPECT_TRUE(PrepareCard(filled[0], record, FixedMeasurer(), &cache, &card, &error)) << error;
+  EXPECT_FALSE(PrepareCard(filled[1], record, FixedMeasurer(), &cache, &card, &error));
   EXPECT_NE(error.find("front[0] (text): \"~C0&E*\" has the form of a printer command"), std::string::npos) << error;
-  EXPECT_FALSE(PrepareCard(filled[2], record, &cache, &card, &error));
+  EXPECT_FALSE(PrepareCard(filled[2], record, FixedMeasurer(), &cache, &card, &error));
   EXPECT_NE(error.find("front[1] (barcode): \"~1%X?\""), std::string::npos) << error;
   // Without macro processing the driver takes nothing out: the same text prints as it stands.
-  EXPECT_TRUE(PrepareCard(filled[1], EncoderRecord(1, 0), &cache, &card, &error)) << error;
+  EXPECT_TRUE(PrepareCard(filled[1], EncoderRecord(1, 0), FixedMeasurer(), &cache, &card, &error)) << error;
 }
 
 TEST(CardPreparation, MissingPictureNamesThePath) {

@@ -119,6 +119,22 @@ TEST_F(CliPrint, StreamThenDecodeGivesTheCardsPrintGives) {
   }
 }
 
+// Text that prints, but not as written, is told on stderr with the element; text that would leave the
+// card is refused before anything is spooled.
+TEST_F(CliPrint, TextWithoutAFontIsToldAndTextOffTheCardIsRefused) {
+  const auto stream = cli.dir() / "card.stream";
+  const RunResult told = cli.Run({"stream", cli.Write("boxes.json", R"({"front": [{"type": "text", "x": 50, "y": 50, "text": "Ann \uDBFF\uDFFD"}]})").string(), "-o", stream.string()});
+  ASSERT_EQ(told.status, 0) << told.err;
+  EXPECT_NE(told.err.find("cardprint: warning: " + (cli.dir() / "boxes.json").string() +
+                          ": front[0] (text): no installed font has U+10FFFD, which print as empty boxes"),
+            std::string::npos)
+      << told.err;
+  const RunResult refused = cli.Run({"stream", cli.Write("long.json", R"({"front": [{"type": "text", "x": 400, "y": 50, "size": 64, "text": "Cy Placeholder, Jr. of Somewhere"}]})").string(), "-o", stream.string()});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("front[0] (text): \"Cy Placeholder, Jr. of Somewhere\" is "), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("would leave the card"), std::string::npos) << refused.err;
+}
+
 // A batch's stream is copied out of the spooler a piece at a time: every byte arrives, and every card decodes.
 TEST_F(CliPrint, StreamOfABatchLongerThanOnePieceIsWrittenWhole) {
   const auto stream = cli.dir() / "batch.stream";

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include "fixed_measurer.h"
+
 namespace cardprint {
 namespace {
 
@@ -37,7 +39,7 @@ TEST_F(JobBuilding, DocumentWithABackMakesATwoSidedJobAndFrontsGetBlankBacks) {
   options.documents = {Write("two.json", kTwoSided), Write("one.json", kFrontOnly)};
   JobPlan plan;
   std::string error;
-  ASSERT_TRUE(BuildJob(options, &record_, &plan, &error)) << error;
+  ASSERT_TRUE(BuildJob(options, FixedMeasurer(), &record_, &plan, &error)) << error;
   EXPECT_TRUE(plan.twoSided);
   EXPECT_EQ(record_.settings.printBothSides, 1);
   EXPECT_EQ(record_.settings.blackPanel, 3);
@@ -56,7 +58,7 @@ TEST_F(JobBuilding, CommandLineWinsOverTheDocument) {
   options.orientation = 1;
   JobPlan plan;
   std::string error;
-  ASSERT_TRUE(BuildJob(options, &record_, &plan, &error)) << error;
+  ASSERT_TRUE(BuildJob(options, FixedMeasurer(), &record_, &plan, &error)) << error;
   EXPECT_EQ(record_.settings.blackPanel, 1);
   EXPECT_EQ(record_.dm.dmCopies, 5);
   EXPECT_EQ(record_.dm.dmOrientation, 1);
@@ -68,7 +70,7 @@ TEST_F(JobBuilding, DataFileGivesOneCardPerRow) {
   options.dataFile = Write("rows.csv", "name\nAnn\nBo\nCy\n");
   JobPlan plan;
   std::string error;
-  ASSERT_TRUE(BuildJob(options, &record_, &plan, &error)) << error;
+  ASSERT_TRUE(BuildJob(options, FixedMeasurer(), &record_, &plan, &error)) << error;
   ASSERT_EQ(plan.pages.size(), 3u);
   EXPECT_EQ(plan.pages[2].elements[0].text, u"Cy");
   EXPECT_EQ(plan.documentName, "one.json (rows.csv)");
@@ -92,10 +94,28 @@ TEST_F(JobBuilding, BadInputIsRefusedAndTheRecordIsKept) {
     if (!c.data.empty()) options.dataFile = Write("rows.csv", c.data);
     JobPlan plan;
     std::string error;
-    EXPECT_FALSE(BuildJob(options, &record_, &plan, &error)) << c.message;
+    EXPECT_FALSE(BuildJob(options, FixedMeasurer(), &record_, &plan, &error)) << c.message;
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
     EXPECT_EQ(std::memcmp(&before, &record_, sizeof before), 0);
   }
+}
+
+// A quoted value with a comma is longer than the others: it shrinks to stay on the card, and only it.
+TEST_F(JobBuilding, ALongDataValueShrinksToTheCardEdge) {
+  JobOptions options;
+  options.documents = {Write("badge.json", R"({"front": [{"type": "text", "x": 400, "y": 210, "text": "{{name}}", "size": 64}]})")};
+  options.dataFile = Write("staff.csv", "name,role\nAnn Example,Engineer\n\"Cy Placeholder, Jr.\",Manager\n");
+  JobPlan plan;
+  std::string error;
+  ASSERT_TRUE(BuildJob(options, FixedMeasurer(), &record_, &plan, &error)) << error;
+  ASSERT_EQ(plan.pages.size(), 2u);
+  EXPECT_EQ(plan.pages[0].elements[0].layout.size, 64);
+  const TextLayout& cut = plan.pages[1].elements[0].layout;
+  ASSERT_EQ(cut.lines.size(), 1u);
+  EXPECT_EQ(cut.lines[0].text, u"Cy Placeholder, Jr.");
+  EXPECT_LT(cut.size, 64);
+  EXPECT_LE(400 + FixedMeasurer().Width(TextStyle{"DejaVu Sans", cut.size, false}, cut.lines[0].text), kCardLong);
+  EXPECT_FALSE(cut.clip);
 }
 
 }  // namespace

@@ -235,6 +235,12 @@ TEST_F(PictureLoading, ShrunkDotIsTheAverageOfTheDotsItCovers) {
   ASSERT_TRUE(LoadPictureFor(path, PictureBox{400, 200, PictureFit::Contain}, &picture, &error)) << error;
   EXPECT_EQ(picture.width, 4);
   EXPECT_EQ(picture.height, 2);
+  // A box far larger than the card is read as the card's long edge at most.
+  const auto wide = dir_ / "wide.png";
+  ASSERT_TRUE(WritePng(wide, 3000, 10, PNG_COLOR_TYPE_GRAY, 8, false, [](int, int) { return Rgba{7, 7, 7, 255}; }));
+  ASSERT_TRUE(LoadPictureFor(wide, PictureBox{6000, 3000, PictureFit::Stretch}, &picture, &error)) << error;
+  EXPECT_EQ(picture.width, kLargestShownSide);
+  EXPECT_EQ(picture.height, 10);
 }
 
 struct PngLayout {

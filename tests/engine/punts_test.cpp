@@ -22,6 +22,26 @@ TEST_P(PuntsOnFormat, PaintBlackClearsExactlyTheClipDots) {
   EXPECT_TRUE(bitmap.ExactlyRect(kBlack, kBox));
 }
 
+// Spans that start and end at every dot of a byte, within one byte and across several, in black on white and
+// white on black: exactly their dots change.
+TEST_P(PuntsOnFormat, PaintSpansChangeExactlyTheirDotsAtEveryByteEdge) {
+  for (const bool whiteOnBlack : {false, true}) {
+    for (LONG left = 0; left < 9; ++left) {
+      for (LONG right = left + 1; right < 27; ++right) {
+        SCOPED_TRACE(testing::Message() << "dots " << left << " to " << right << (whiteOnBlack ? " in white" : ""));
+        bitmap.Fill(whiteOnBlack ? 0x00 : 0xFF);
+        const RECTL box{left, 2, right, 4};
+        Clip clip({box});
+        BRUSHOBJ brush = Solid(whiteOnBlack ? kWhite : kBlack);
+        ASSERT_TRUE(EngPaint(so(), clip.pco, &brush, nullptr, kCopy));
+        const ULONG ink = whiteOnBlack ? kWhite : kBlack;
+        ASSERT_EQ(bitmap.Count(ink), (right - left) * 2);
+        ASSERT_EQ(bitmap.Count(ink, &box), (right - left) * 2);
+      }
+    }
+  }
+}
+
 TEST_P(PuntsOnFormat, WhiteSetsWhatBlackCleared) {
   bitmap.Fill(0x00);
   Clip clip({kBox});

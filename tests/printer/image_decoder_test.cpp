@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "virtual_printer/image_decoder.h"
 #include "wire.h"
 
@@ -71,6 +76,52 @@ TEST(ImageDecoder, Format32LineOfFullValues) {
   EXPECT_EQ(FeedAll(decoder, data), data.size());
   ASSERT_TRUE(decoder.Done());
   for (std::uint8_t value : decoder.Image()) ASSERT_EQ(value, 31);
+}
+
+// Every dot of a picture of random values lands where its line and dot say, in each format's direction.
+TEST(ImageDecoder, EveryDotOfARandomPictureLandsInPlace) {
+  std::mt19937 random(5);
+  std::vector<std::uint8_t> dye(1024 * 640), mono(1024 * 640);
+  for (std::uint8_t& v : dye) v = static_cast<std::uint8_t>(random() % 32);
+  for (std::uint8_t& v : mono) v = static_cast<std::uint8_t>(random() % 2);
+  const auto dyeAt = [&](int x, int y) { return dye[static_cast<std::size_t>(y) * 1024 + x]; };
+  const auto monoAt = [&](int x, int y) { return mono[static_cast<std::size_t>(y) * 1024 + x] != 0; };
+  struct Case {
+    int format;
+    std::string data;
+    std::function<std::uint8_t(int, int)> expected;
+  };
+  const std::vector<Case> cases = {
+      {30, vptest::Rle30(vptest::DyeValues(dyeAt)), dyeAt},
+      {32, vptest::Packed32(vptest::DyeValues(dyeAt, true)), dyeAt},
+      {10, vptest::Mono10(vptest::MonoBytes(monoAt)), [&](int x, int y) { return monoAt(x, y) ? 1 : 0; }},
+      {12, vptest::Mono12(vptest::MonoBytes(monoAt)), [&](int x, int y) { return monoAt(x, y) ? 1 : 0; }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "format " << c.format);
+    ImageDecoder decoder;
+    decoder.Start(c.format);
+    FeedAll(decoder, c.data);
+    ASSERT_TRUE(decoder.Done());
+    const vprinter::Plane& image = decoder.Image();
+    for (int y = 0; y < 640; ++y)
+      for (int x = 0; x < 1024; ++x) ASSERT_EQ(At(image, x, y), c.expected(x, y)) << x << "," << y;
+  }
+}
+
+// A panel cut short keeps blank dots after its last value, however its groups were taken.
+TEST(ImageDecoder, PanelCutShortIsBlankAfterItsLastValue) {
+  const std::string data = Bytes({0x8C, 9, 0x85, 7, 3, 4});  // 12 x 9, 5 x 7, 3, 4: 19 values
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{4}, data.size()}) {
+    SCOPED_TRACE(testing::Message() << "pieces of " << piece);
+    ImageDecoder decoder;
+    decoder.Start(30);
+    for (std::size_t at = 0; at < data.size(); at += piece) FeedAll(decoder, data.substr(at, piece));
+    EXPECT_FALSE(decoder.Done());
+    for (int y = 0; y < 40; ++y) {
+      const int expected = y < 12 ? 9 : y < 17 ? 7 : y == 17 ? 3 : y == 18 ? 4 : 0;
+      ASSERT_EQ(At(decoder.Image(), 1023, y), expected) << y;
+    }
+  }
 }
 
 struct MonoCase {

@@ -57,6 +57,7 @@ class ImageDecoder {
   void PutValues(std::uint8_t value, std::size_t count);
   void PutMonoBytes(std::uint8_t value, std::size_t count);
   void RleByte(std::uint8_t byte);
+  std::size_t TakeWholeRleGroups(const std::uint8_t* data, std::size_t i, std::size_t size);
   void PackedByte(std::uint8_t byte);
   void MonoRleByte(std::uint8_t byte);
   void MonoDataByte(std::uint8_t byte);
