@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -96,6 +100,67 @@ TEST_F(PortTest, AFilePortReceivesExactlyTheBytesAndIsAlwaysReady) {
   EXPECT_TRUE(table_.pfnEndDocPort(h));
   EXPECT_EQ(FileText(out), "second");
   EXPECT_TRUE(table_.pfnClosePort(h));
+}
+
+// A job is written beside the file and takes its place only when the spooler says it was offered whole; the
+// earlier output stays otherwise, and a link keeps pointing at the file it named.
+TEST_F(PortTest, AFileJobReplacesTheOutputOnlyWhenItEndedWhole) {
+  static bool whole;
+  host::SetJobOfferedWhole([](DWORD jobId) { return whole && jobId == 7; });
+  struct Case {
+    const char* name;
+    bool offeredWhole;
+    bool closedBeforeTheEnd;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"whole", true, false, "new job"},
+      {"not whole", false, false, "earlier output"},
+      {"port closed before the end", true, true, "earlier output"},
+  };
+  const std::string file = dir_ + "/real.prn", link = dir_ + "/out.prn";
+  ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(file, std::ios::trunc) << "earlier output";
+    ::chmod(file.c_str(), 0640);
+    whole = c.offeredWhole;
+    HANDLE h = OpenBound("FILE:", "file:" + link);
+    ASSERT_TRUE(Start(h, 7));
+    DWORD taken = 0;
+    ASSERT_TRUE(Write(h, "new job", &taken));
+    EXPECT_EQ(FileText(file), "earlier output");  // nothing of the job shows until it ends
+    EXPECT_EQ(FileText(host::FileInProgressPath(file)), "new job");
+    if (!c.closedBeforeTheEnd) {
+      EXPECT_TRUE(table_.pfnEndDocPort(h));
+    }
+    EXPECT_TRUE(table_.pfnClosePort(h));
+    EXPECT_EQ(FileText(link), c.after);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0640));
+    EXPECT_FALSE(std::filesystem::exists(host::FileInProgressPath(file)));
+  }
+  host::SetJobOfferedWhole(nullptr);
+}
+
+// What is no regular file (a pipe, a device) cannot be replaced: the job is written into it as it comes.
+TEST_F(PortTest, AFileJobIntoAPipeIsWrittenInPlace) {
+  const std::string pipe = dir_ + "/pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  HANDLE h = OpenBound("FILE:", "file:" + pipe);
+  ASSERT_TRUE(Start(h));
+  DWORD taken = 0;
+  ASSERT_TRUE(Write(h, "through", &taken));
+  char got[16] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 7);
+  EXPECT_STREQ(got, "through");
+  EXPECT_TRUE(table_.pfnEndDocPort(h));
+  EXPECT_TRUE(table_.pfnClosePort(h));
+  ::close(reader);
+  EXPECT_EQ(std::filesystem::status(pipe).type(), std::filesystem::file_type::fifo);
+  EXPECT_FALSE(std::filesystem::exists(host::FileInProgressPath(pipe)));
 }
 
 TEST_F(PortTest, CallsOutsideTheirPlaceFailWithAReason) {
