@@ -68,13 +68,11 @@ void CorrectColors(const ColorSide& side, const card::ColorCorrection& s) {
 
 // What the dither needs of one sharpened byte v: the lower level 16 x (v / 17), the remainder that
 // decides between it and the next level, and whether a random value is drawn at all (not when v is 0
-// or below, 255 or above: those give 0 and 240 outright). The last array receives the random values
-// lined up with the bytes that draw them.
+// or below, 255 or above: those give 0 and 240 outright).
 struct DitherRowParts {
   BYTE* level;
   BYTE* remainder;
   BYTE* draws;
-  BYTE* random;
   std::int16_t* vertical;  // sums used by the sharpening
 };
 
@@ -164,12 +162,30 @@ inline std::uint64_t Load8(const BYTE* p) {
   return word;
 }
 
-// The draws are taken strictly in order, one for every byte that draws: each byte gets the next
-// value, which is taken only if the byte draws. Where sixteen bytes in a row all draw (most of a
-// picture) the values are the next sixteen as they stand; elsewhere byte by byte. Then the levels are
-// chosen in one vectorised pass.
-void LineUpDraws(const BYTE* __restrict draws, BYTE* __restrict lined, int from, int to) {
+// Eight bytes that all draw, against the next eight values: the next level up where the value is below
+// the remainder. Both are at most 16, so the vector form's signed byte comparison holds.
+inline void ChooseEight(BYTE* __restrict row, const BYTE* __restrict level, const BYTE* __restrict remainder,
+                        const std::uint8_t* __restrict values, bool vector) {
+#if defined(__SSE2__)
+  if (vector) {
+    const auto load = [](const BYTE* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+    const __m128i up = _mm_and_si128(_mm_cmpgt_epi8(load(remainder), load(values)), _mm_set1_epi8(16));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(row), _mm_add_epi8(load(level), up));
+    return;
+  }
+#endif
+  for (int t = 0; t < 8; ++t) row[t] = static_cast<BYTE>(level[t] + ((values[t] < remainder[t]) << 4));
+}
+
+// The draws are taken strictly in order, one for every byte that draws: each byte is held against the
+// next value, which is taken only if the byte draws (a byte that does not has remainder 0, so it keeps
+// its level whatever the value). Where eight bytes in a row all draw (most of a picture) they are held
+// against the next eight values as they stand, a loop the compiler vectorises; elsewhere byte by byte.
+void DitherRow(BYTE* __restrict row, const DitherRowParts& parts, int from, int to, bool vector) {
   constexpr std::uint64_t kAllDraw = 0x0101010101010101ull;
+  const BYTE* __restrict level = parts.level;
+  const BYTE* __restrict remainder = parts.remainder;
+  const BYTE* __restrict draws = parts.draws;
   // The random values are worked out a batch ahead; a row is taken in pieces that fit one, with the
   // value after the last draw within it too.
   constexpr int kPiece = RandomStream::kBatch / 2;
@@ -178,33 +194,28 @@ void LineUpDraws(const BYTE* __restrict draws, BYTE* __restrict lined, int from,
     RandomCursor random;
     random.Reserve(end - begin + 1);
     const std::uint8_t* __restrict mod17 = random.Mod17();
+    const auto choose = [&](int k, std::uint8_t value) {
+      row[k] = static_cast<BYTE>(level[k] + ((value < remainder[k]) << 4));
+    };
     int taken = 0;
     int k = begin;
-    for (; k + 16 <= end; k += 16) {
-      if ((Load8(draws + k) & Load8(draws + k + 8)) == kAllDraw) {
-        std::memcpy(lined + k, mod17 + taken, 16);
-        taken += 16;
+    for (; k + 8 <= end; k += 8) {
+      if (Load8(draws + k) == kAllDraw) {
+        ChooseEight(row + k, level + k, remainder + k, mod17 + taken, vector);
+        taken += 8;
         continue;
       }
-      for (int t = k; t < k + 16; ++t) {
-        lined[t] = mod17[taken];
+      for (int t = k; t < k + 8; ++t) {
+        choose(t, mod17[taken]);
         taken += draws[t];
       }
     }
     for (; k < end; ++k) {
-      lined[k] = mod17[taken];
+      choose(k, mod17[taken]);
       taken += draws[k];
     }
     random.Advance(taken);
   }
-}
-
-void DitherRow(BYTE* __restrict row, const DitherRowParts& parts, int from, int to) {
-  LineUpDraws(parts.draws, parts.random, from, to);
-  const BYTE* __restrict level = parts.level;
-  const BYTE* __restrict remainder = parts.remainder;
-  const BYTE* __restrict lined = parts.random;
-  for (int k = from; k < to; ++k) row[k] = static_cast<BYTE>(level[k] + ((lined[k] < remainder[k]) << 4));
 }
 
 void Sharpen(const ColorSide& side, BYTE* above, BYTE* current, const DitherRowParts& parts, bool vector) {
@@ -215,7 +226,7 @@ void Sharpen(const ColorSide& side, BYTE* above, BYTE* current, const DitherRowP
     BYTE* row = side.bits + static_cast<std::ptrdiff_t>(y) * side.delta;
     std::memcpy(current, row, static_cast<std::size_t>(rowBytes));
     SharpenRow(above, current, row + side.delta, parts, rowBytes, vector);
-    DitherRow(row, parts, 3, rowBytes - 3);
+    DitherRow(row, parts, 3, rowBytes - 3, vector);
     std::swap(above, current);
   }
 }
@@ -250,12 +261,12 @@ bool PrepareColorSide(const ColorSide& side, const card::ColorCorrection& settin
   CorrectColors(side, settings);
   // Two row copies and the working parts of one row.
   const std::size_t rowBytes = static_cast<std::size_t>(side.width) * 3;
-  std::unique_ptr<BYTE[]> rows(new (std::nothrow) BYTE[6 * rowBytes]);
+  std::unique_ptr<BYTE[]> rows(new (std::nothrow) BYTE[5 * rowBytes]);
   std::unique_ptr<std::int16_t[]> vertical(new (std::nothrow) std::int16_t[rowBytes]);
   if (!rows || !vertical) return false;
   BYTE* const at = rows.get();
   Sharpen(side, at, at + rowBytes,
-          {at + 2 * rowBytes, at + 3 * rowBytes, at + 4 * rowBytes, at + 5 * rowBytes, vertical.get()}, vector);
+          {at + 2 * rowBytes, at + 3 * rowBytes, at + 4 * rowBytes, vertical.get()}, vector);
   DitherBorder(side);
   return true;
 }

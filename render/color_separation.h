@@ -5,9 +5,11 @@
 
 namespace render {
 
-inline int YellowValue(const BYTE* dot) { return 31 - (dot[0] >> 3); }
-inline int MagentaValue(const BYTE* dot) { return 31 - (dot[1] >> 3); }
-inline int CyanValue(const BYTE* dot) { return 31 - (dot[2] >> 3); }
+// A dye's value from the one channel byte that gives it.
+inline int DyeValue(BYTE channel) { return 31 - (channel >> 3); }
+inline int YellowValue(const BYTE* dot) { return DyeValue(dot[0]); }
+inline int MagentaValue(const BYTE* dot) { return DyeValue(dot[1]); }
+inline int CyanValue(const BYTE* dot) { return DyeValue(dot[2]); }
 inline int DyeBlackValue(const BYTE* dot) {
   return ((255 - dot[1]) * 59 + (255 - dot[0]) * 11 + (255 - dot[2]) * 30) / 800;
 }

@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/tone_curves.h"
+#include "render/byte_planes.h"
 #include "render/color_preparation.h"
 #include "render/mono_diffusion.h"
 
@@ -43,7 +49,67 @@ inline int LumaOf(const BYTE* dot) {
   if (thousandths != whole * 1000) return static_cast<int>(whole);
   return static_cast<int>(kRedLuma[dot[2]] + kGreenLuma[dot[1]] + kBlueLuma[dot[0]]);
 }
+
+#if defined(__SSE2__)
+// Lumas of 32 dots at a time, from their blue, green and red planes. The thousandths are sums of
+// products in 32-bit lanes; their eighths fit 16 bits, and a 16-bit multiply divides those by 125
+// exactly. Where the thousandths are whole the dot takes the doubles' way. Returns where the portable
+// walk goes on.
+int LumaRowSse2(const BYTE* dots, int count, BYTE* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i redGreen = _mm_set_epi16(587, 299, 587, 299, 587, 299, 587, 299);
+  const __m128i blue = _mm_set_epi16(0, 114, 0, 114, 0, 114, 0, 114);
+  const __m128i seven = _mm_set1_epi32(7);
+  const __m128i inverse125 = _mm_set1_epi16(static_cast<short>(33555));  // 2^22 / 125, rounded up
+  const __m128i c125 = _mm_set1_epi16(125);
+  // The thousandths of four dots, channels widened to 16 bits.
+  const auto four = [&](__m128i b, __m128i g, __m128i r, bool high) {
+    const __m128i rg = high ? _mm_unpackhi_epi16(r, g) : _mm_unpacklo_epi16(r, g);
+    const __m128i b0 = high ? _mm_unpackhi_epi16(b, zero) : _mm_unpacklo_epi16(b, zero);
+    return _mm_add_epi32(_mm_madd_epi16(rg, redGreen), _mm_madd_epi16(b0, blue));
+  };
+  // The lumas of eight dots as 16-bit lanes, and which of them are whole thousandths.
+  const auto eight = [&](__m128i b, __m128i g, __m128i r, __m128i* whole) {
+    const __m128i low = four(b, g, r, false), high = four(b, g, r, true);
+    const __m128i eighths = _mm_packs_epi32(_mm_srli_epi32(low, 3), _mm_srli_epi32(high, 3));
+    const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(eighths, inverse125), 6);
+    const __m128i rest = _mm_packs_epi32(_mm_and_si128(low, seven), _mm_and_si128(high, seven));
+    *whole = _mm_and_si128(_mm_cmpeq_epi16(rest, zero), _mm_cmpeq_epi16(eighths, _mm_mullo_epi16(q, c125)));
+    return q;
+  };
+  int x = 0;
+  for (; x + 32 <= count; x += 32) {
+    const BYTE* p = dots + 3 * x;
+    __m128i v[6];
+    LoadPlanes32(p, v);
+    for (int half = 0; half < 2; ++half) {
+      const __m128i b = v[half], g = v[2 + half], r = v[4 + half];
+      __m128i whole[2];
+      const __m128i low = eight(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(g, zero), _mm_unpacklo_epi8(r, zero), &whole[0]);
+      const __m128i high = eight(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(g, zero), _mm_unpackhi_epi8(r, zero), &whole[1]);
+      BYTE* to = out + x + 16 * half;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(low, high));
+      for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(whole[0], whole[1]))); bits; bits &= bits - 1) {
+        const int i = std::countr_zero(bits);
+        to[i] = static_cast<BYTE>(LumaOf(p + 3 * (16 * half + i)));
+      }
+    }
+  }
+  return x;
+}
+#endif
+
 }  // namespace
+
+void LumaRow(const BYTE* dots, int count, BYTE* out, bool vector) {
+  int x = 0;
+#if defined(__SSE2__)
+  if (vector) x = LumaRowSse2(dots, count, out);
+#else
+  (void)vector;
+#endif
+  for (; x < count; ++x) out[x] = static_cast<BYTE>(LumaOf(dots + 3 * x));
+}
 
 int Luma(const BYTE* dot) { return LumaOf(dot); }
 
@@ -82,19 +148,21 @@ struct GreyRange {
   int m = 255;
   int M = 0;
 };
-GreyRange FirstPass(const ColorPlane& color, const Curve& curve, BYTE* grey) {
-  GreyRange range;
+GreyRange FirstPass(const ColorPlane& color, const Curve& curve, BYTE* grey, bool vector) {
+  bool identity = true;
+  for (int v = 0; v < 256; ++v) identity = identity && curve[v] == v;
   const int w = color.width, h = color.height;
-  for (int y = 0; y < h; ++y) {
-    const BYTE* p = RowOf(color, y);
-    for (int x = 0; x < w; ++x, p += 3) {
-      const BYTE g = curve[LumaOf(p)];
-      *grey++ = g;
-      range.m = std::min<int>(range.m, g);
-      range.M = std::max<int>(range.M, g);
+  BYTE m = 255, M = 0;
+  for (int y = 0; y < h; ++y, grey += w) {
+    LumaRow(RowOf(color, y), w, grey, vector);
+    if (!identity)
+      for (int x = 0; x < w; ++x) grey[x] = curve[grey[x]];
+    for (int x = 0; x < w; ++x) {
+      m = std::min(m, grey[x]);
+      M = std::max(M, grey[x]);
     }
   }
-  return range;
+  return {m, M};
 }
 
 Decisions DecisionsFor(GreyRange range) {
@@ -126,7 +194,7 @@ Decisions DecisionsFor(GreyRange range) {
 void DiffuseMono(const ColorPlane& color, const MonoSide& black, int intensity, int contrast, bool vector) {
   if (color.width <= 0 || color.height <= 0) return;
   std::vector<BYTE> grey(static_cast<std::size_t>(color.width) * color.height);
-  const GreyRange range = FirstPass(color, MonoCurveTable(intensity, contrast), grey.data());
+  const GreyRange range = FirstPass(color, MonoCurveTable(intensity, contrast), grey.data(), vector);
   DiffuseRows(grey.data(), {black.bits, black.delta, color.width, color.height}, DecisionsFor(range), vector);
 }
 

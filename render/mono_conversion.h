@@ -38,6 +38,9 @@ inline constexpr bool kVectorMono = true;
 inline constexpr bool kVectorMono = false;
 #endif
 
+// The lumas of count dots into out, each as Luma gives it; `vector` as for ConvertToMono.
+void LumaRow(const BYTE* dots, int count, BYTE* out, bool vector = kVectorMono);
+
 // Method 0 diffusion, 1 halftone, 2 barcode and 3 enhanced (both threshold); others convert nothing.
 // The diffusion only reads the colour side; the threshold methods leave their result in it. `vector`
 // picks the diffusion's walk in vector registers (SSE2) or the portable one; both give the same bits.

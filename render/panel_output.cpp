@@ -1,10 +1,10 @@
 #include "render/panel_output.h"
 
-#include <array>
 #include <string>
 
 #include "common/printer_commands.h"
 #include "render/color_separation.h"
+#include "render/column_gather.h"
 #include "render/image_encoders.h"
 #include "render/panel_plan.h"
 #include "render/platform_seams.h"
@@ -38,47 +38,40 @@ void ResetEncoder(CardPdev& p) {
 
 enum class DyePanel { kYellow, kMagenta, kCyan, kDyeBlack };
 
-// In landscape a printer line is a surface column: a group of neighbouring lines is gathered in one
-// walk down the rows, so every row of the surface is touched once instead of once per line. Lines
-// next to each other are neighbouring columns, kNext bytes apart.
-inline constexpr int kLineGroup = 16;
-
-template <int kNext, class Value>
-void GatherColumns(const BYTE* first, std::ptrdiff_t step, Value value, BYTE (&lines)[kLineGroup][kLineDots]) {
-  for (int d = 0; d < kLineDots; ++d) {
-    const BYTE* dot = first + d * step;
-    for (int j = 0; j < kLineGroup; ++j) lines[j][d] = value(dot + j * kNext);
-  }
-}
-
+// A dye panel's lines come from one channel (0 blue, 1 green, 2 red) and take the gathering of that; the
+// dye black panel's (channel -1) take `value` of every dot.
 template <class Value>
-void EncodeLines(SideContext& side, long format, Value value, RleState& rle, OutputSink& out) {
+void EncodeLines(SideContext& side, long format, int channel, Value value, RleState& rle, OutputSink& out) {
   const Canvas& c = *side.canvas;
   const bool landscape = Landscape(side.pdev);
-  BYTE lines[kLineGroup][kLineDots];
+  BYTE lines[kColumnGroup][kLineDots];
   auto emit = [&](const BYTE* line) {
     if (format == kFormatColorPacked)
       ColorPackedLine(out, line);
     else
       ColorRleAppend(rle, out, line, kLineDots);
   };
-  for (int group = 0; group < kImageLines; group += kLineGroup) {
+  for (int group = 0; group < kImageLines; group += kColumnGroup) {
     const LineWalk first = ColorLineWalk(c.colorDelta, landscape, side.rotated, format, group);
     if (landscape) {
+      // Lines next to each other are neighbouring columns, 3 bytes apart one way or the other.
       const LineWalk second = ColorLineWalk(c.colorDelta, landscape, side.rotated, format, group + 1);
-      if (second.base - first.base == 3)
+      const int next = static_cast<int>(second.base - first.base);
+      if (channel >= 0)
+        GatherDyeColumns(c.colorBits + first.base, first.step, next, channel, lines);
+      else if (next == 3)
         GatherColumns<3>(c.colorBits + first.base, first.step, value, lines);
       else
         GatherColumns<-3>(c.colorBits + first.base, first.step, value, lines);
     } else {
       // A portrait line is a row, already in one piece.
-      for (int j = 0; j < kLineGroup; ++j) {
+      for (int j = 0; j < kColumnGroup; ++j) {
         const LineWalk walk = ColorLineWalk(c.colorDelta, landscape, side.rotated, format, group + j);
         const BYTE* dot = c.colorBits + walk.base;
         for (int d = 0; d < kLineDots; ++d, dot += walk.step) lines[j][d] = value(dot);
       }
     }
-    for (int j = 0; j < kLineGroup; ++j) emit(lines[j]);
+    for (int j = 0; j < kColumnGroup; ++j) emit(lines[j]);
   }
 }
 
@@ -88,20 +81,22 @@ void EncodeDyePanel(SideContext& side, DyePanel panel, long format) {
   RleState rle = LoadRle(p);
   OutputSink out = SinkOf(p);
   // After the preparation a channel byte alone gives the yellow, magenta or cyan value.
-  std::array<BYTE, 256> table{};
-  for (int b = 0; b < 256; ++b) table[b] = static_cast<BYTE>(31 - (b >> 3));
+  const auto dye = [&](int channel) {
+    EncodeLines(side, format, channel, [channel](const BYTE* dot) { return static_cast<BYTE>(DyeValue(dot[channel])); },
+                rle, out);
+  };
   switch (panel) {
     case DyePanel::kYellow:
-      EncodeLines(side, format, [&](const BYTE* dot) { return table[dot[0]]; }, rle, out);
+      dye(0);
       break;
     case DyePanel::kMagenta:
-      EncodeLines(side, format, [&](const BYTE* dot) { return table[dot[1]]; }, rle, out);
+      dye(1);
       break;
     case DyePanel::kCyan:
-      EncodeLines(side, format, [&](const BYTE* dot) { return table[dot[2]]; }, rle, out);
+      dye(2);
       break;
     case DyePanel::kDyeBlack:
-      EncodeLines(side, format, [](const BYTE* dot) { return static_cast<BYTE>(DyeBlackValue(dot)); }, rle, out);
+      EncodeLines(side, format, -1, [](const BYTE* dot) { return static_cast<BYTE>(DyeBlackValue(dot)); }, rle, out);
       break;
   }
   if (format == kFormatColorRle) ColorRleEnd(rle, out);

@@ -5,6 +5,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Where the compiler can build a function for AVX2 on its own, the batch may use it when the processor has it.
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CARD_WIDE_RANDOM 1
+#include <immintrin.h>
+#endif
 
 namespace render {
 namespace {
@@ -20,6 +25,9 @@ inline constexpr std::uint32_t kAdd8 = kAdd * SumOfPowers(kMul, kChains);
 inline constexpr int kFarChains = 32;
 inline constexpr std::uint32_t kMulFar = Power(kMul, kFarChains);
 inline constexpr std::uint32_t kAddFar = kAdd * SumOfPowers(kMul, kFarChains);
+inline constexpr int kWideChains = 128;
+inline constexpr std::uint32_t kMulWide = Power(kMul, kWideChains);
+inline constexpr std::uint32_t kAddWide = kAdd * SumOfPowers(kMul, kWideChains);
 
 inline std::uint8_t Mod17(std::uint32_t state) {
   // v % 17 as v - 17 * floor(v / 17), the quotient by a multiply that is exact for 15-bit v.
@@ -49,12 +57,7 @@ int AdvanceEightBackSse2(std::uint32_t* s, int from, int to) {
   for (; i + 4 <= to && i < from + kFarChains - kChains; i += 4) store(i, _mm_add_epi32(TimesConstant(Load(s + i - kChains), mul), add));
   const __m128i mulFar = _mm_set1_epi32(static_cast<int>(kMulFar));
   const __m128i addFar = _mm_set1_epi32(static_cast<int>(kAddFar));
-  for (; i + kFarChains <= to; i += kFarChains) {
-    __m128i v[kFarChains / 4];
-    for (int k = 0; k < kFarChains / 4; ++k) v[k] = Load(s + i + 4 * k - kFarChains);
-    for (int k = 0; k < kFarChains / 4; ++k) store(i + 4 * k, _mm_add_epi32(TimesConstant(v[k], mulFar), addFar));
-  }
-  for (; i + 4 <= to; i += 4) store(i, _mm_add_epi32(TimesConstant(Load(s + i - kChains), mul), add));
+  for (; i + 4 <= to; i += 4) store(i, _mm_add_epi32(TimesConstant(Load(s + i - kFarChains), mulFar), addFar));
   return i;
 }
 
@@ -80,6 +83,52 @@ int ValuesMod17Sse2(const std::uint32_t* s, std::uint8_t* m, int from, int to) {
 }
 #endif
 
+#if defined(CARD_WIDE_RANDOM)
+// Eight states to a vector, the 32-bit multiply native: from eight back until 128 states stand before,
+// then from 128 back, so that sixteen vectors are in flight over the multiply's latency. (No lambdas:
+// they would not take the function's instruction set.)
+__attribute__((target("avx2"))) int AdvanceEightBackAvx2(std::uint32_t* s, int from, int to) {
+  const __m256i mul = _mm256_set1_epi32(static_cast<int>(kMul8)), add = _mm256_set1_epi32(static_cast<int>(kAdd8));
+  const __m256i mulWide = _mm256_set1_epi32(static_cast<int>(kMulWide));
+  const __m256i addWide = _mm256_set1_epi32(static_cast<int>(kAddWide));
+  int i = from;
+  for (; i + 8 <= to && i < from + kWideChains - kChains; i += 8) {
+    const __m256i back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i - kChains));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s + i), _mm256_add_epi32(_mm256_mullo_epi32(back, mul), add));
+  }
+  for (; i + 8 <= to; i += 8) {
+    const __m256i back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i - kWideChains));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s + i), _mm256_add_epi32(_mm256_mullo_epi32(back, mulWide), addWide));
+  }
+  return i;
+}
+
+// ValuesMod17Sse2 with 32 values a step. The packs work within each half of a vector, which leaves the
+// values in groups of four out of place; one permute of those groups puts them back.
+__attribute__((target("avx2"))) int ValuesMod17Avx2(const std::uint32_t* s, std::uint8_t* m, int from, int to) {
+  const __m256i low15 = _mm256_set1_epi32(0x7FFF);
+  const __m256i inverse = _mm256_set1_epi16(static_cast<short>(61681));
+  const __m256i seventeen = _mm256_set1_epi16(17);
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  int i = from;
+  for (; i + 32 <= to; i += 32) {
+    __m256i v[4];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k)
+      v[k] = _mm256_and_si256(_mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8 * k)), 16), low15);
+    __m256i r[2];
+#pragma GCC unroll 2
+    for (int k = 0; k < 2; ++k) {
+      const __m256i values = _mm256_packs_epi32(v[2 * k], v[2 * k + 1]);
+      const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(values, inverse), 4);
+      r[k] = _mm256_sub_epi16(values, _mm256_mullo_epi16(q, seventeen));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(m + i), _mm256_permutevar8x32_epi32(_mm256_packus_epi16(r[0], r[1]), order));
+  }
+  return i;
+}
+#endif
+
 }  // namespace
 
 void AdvanceEightBack(std::uint32_t* states, int from, int to, bool vector) {
@@ -90,6 +139,30 @@ void AdvanceEightBack(std::uint32_t* states, int from, int to, bool vector) {
   (void)vector;
 #endif
   for (; i < to; ++i) states[i] = states[i - kChains] * kMul8 + kAdd8;
+}
+
+bool AdvanceEightBackWide(std::uint32_t* states, int from, int to) {
+#if defined(CARD_WIDE_RANDOM)
+  if (__builtin_cpu_supports("avx2")) {
+    for (int i = AdvanceEightBackAvx2(states, from, to); i < to; ++i) states[i] = states[i - kChains] * kMul8 + kAdd8;
+    return true;
+  }
+#else
+  (void)states, (void)from, (void)to;
+#endif
+  return false;
+}
+
+bool ValuesMod17Wide(const std::uint32_t* states, std::uint8_t* mod17, int from, int to) {
+#if defined(CARD_WIDE_RANDOM)
+  if (__builtin_cpu_supports("avx2")) {
+    for (int i = ValuesMod17Avx2(states, mod17, from, to); i < to; ++i) mod17[i] = Mod17(states[i]);
+    return true;
+  }
+#else
+  (void)states, (void)mod17, (void)from, (void)to;
+#endif
+  return false;
 }
 
 void ValuesMod17(const std::uint32_t* states, std::uint8_t* mod17, int from, int to, bool vector) {
@@ -121,8 +194,8 @@ void RefillRandom() {
   int filled = kept;
   std::uint32_t x = filled ? s[filled - 1] : gRandom.base;
   for (; filled < kChains; ++filled) s[filled] = x = x * kMul + kAdd;
-  AdvanceEightBack(s, filled, RandomStream::kBatch, kVectorRandom);
-  ValuesMod17(s, m, kept, RandomStream::kBatch, kVectorRandom);
+  if (!AdvanceEightBackWide(s, filled, RandomStream::kBatch)) AdvanceEightBack(s, filled, RandomStream::kBatch, kVectorRandom);
+  if (!ValuesMod17Wide(s, m, kept, RandomStream::kBatch)) ValuesMod17(s, m, kept, RandomStream::kBatch, kVectorRandom);
   gRandom.pos = 0;
   gRandom.count = RandomStream::kBatch;
 }

@@ -95,7 +95,7 @@ int QrLevel(char errorCorrection) {
   }
 }
 
-bool EncodeWithZint(Symbology symbology, const std::string& data, char errorCorrection, SymbolModules* out,
+bool EncodeWithZint(Symbology symbology, const std::string& data, const SymbolOptions& options, SymbolModules* out,
                     std::string* error) {
   const std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
   if (!symbol) {
@@ -104,7 +104,8 @@ bool EncodeWithZint(Symbology symbology, const std::string& data, char errorCorr
   }
   symbol->symbology = ZintSymbology(symbology);
   symbol->input_mode = UNICODE_MODE;
-  if (symbology == Symbology::Qr) symbol->option_1 = QrLevel(errorCorrection);
+  if (symbology == Symbology::Qr) symbol->option_1 = QrLevel(options.errorCorrection);
+  if (symbology == Symbology::Pdf417) symbol->option_2 = options.columns;
   const int status =
       ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
   // A warning still gives a readable symbol, except one that breaks the symbology's rules.
@@ -169,7 +170,7 @@ char Ean13CheckDigit(std::string_view digits) {
   return static_cast<char>('0' + (10 - sum % 10) % 10);
 }
 
-bool EncodeSymbol(Symbology symbology, std::string_view data, char errorCorrection, SymbolModules* out,
+bool EncodeSymbol(Symbology symbology, std::string_view data, const SymbolOptions& options, SymbolModules* out,
                   std::string* error) {
   if (data.empty()) {
     *error = "bar code data is empty";
@@ -184,13 +185,14 @@ bool EncodeSymbol(Symbology symbology, std::string_view data, char errorCorrecti
   bool ok = true;
   switch (symbology) {
     case Symbology::Code128: ok = EncodeCode128Modules(data, out, error); break;
-    case Symbology::Ean13: ok = CheckEan13(data, &encoded, error) && EncodeWithZint(symbology, encoded.substr(0, 12),
-                                                                                  errorCorrection, out, error);
+    case Symbology::Ean13:
+      ok = CheckEan13(data, &encoded, error) && EncodeWithZint(symbology, encoded.substr(0, 12), options, out, error);
       break;
-    case Symbology::Code39: ok = CheckCode39(data, error) && EncodeWithZint(symbology, encoded, errorCorrection, out, error);
+    case Symbology::Code39:
+      ok = CheckCode39(data, error) && EncodeWithZint(symbology, encoded, options, out, error);
       break;
     case Symbology::Qr:
-    case Symbology::Pdf417: ok = EncodeWithZint(symbology, encoded, errorCorrection, out, error); break;
+    case Symbology::Pdf417: ok = EncodeWithZint(symbology, encoded, options, out, error); break;
   }
   if (ok) out->caption = encoded;
   return ok;

@@ -37,9 +37,14 @@ struct SymbolModules {
   bool Dark(int row, int column) const { return dark[static_cast<std::size_t>(row) * columns + column] != 0; }
 };
 
+struct SymbolOptions {
+  char errorCorrection = 'M';  // QR code: L, M, Q or H
+  int columns = 0;             // PDF417: data columns, 1 to 30; 0: the encoder's choice
+};
+inline constexpr int kMostPdf417Columns = 30;
+
 // Checks the data against the symbology, saying in words what does not fit it, and encodes it.
-// errorCorrection is the QR code's level: L, M, Q or H.
-bool EncodeSymbol(Symbology symbology, std::string_view data, char errorCorrection, SymbolModules* out,
+bool EncodeSymbol(Symbology symbology, std::string_view data, const SymbolOptions& options, SymbolModules* out,
                   std::string* error);
 
 // The check digit of the first 12 digits of an EAN-13 number.

@@ -74,6 +74,7 @@ inline constexpr short kLandscape = 2;
 
 struct CardDocument {
   std::filesystem::path source;     // the file it came from
+  std::string dataRow;              // "staff.csv:4" when filled from a data file's row, for messages
   std::filesystem::path directory;  // relative picture paths start here
   std::vector<std::pair<std::string, std::string>> settings;  // FIELD=VALUE, in the document's order
   std::optional<int> copies;

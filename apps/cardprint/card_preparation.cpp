@@ -131,23 +131,60 @@ bool PrepareTextElement(const Element& e, const CardContext& c, const std::strin
   return true;
 }
 
-// The symbol with its quiet zones takes the largest whole number of dots per module that fits the box
-// (or the module the document gives), centred in it; a linear symbol's bars take the box's height, less a
-// caption's. What does not fit the box or the card is refused: a cut bar code would not read.
+// Modules across and down that the symbol takes with its quiet zones; down is 0 for a linear symbol, whose
+// bars take the box's height.
+Extent SymbolExtent(const SymbolModules& symbol, const SymbologyTraits& traits) {
+  return {symbol.columns + traits.quietLeft + traits.quietRight,
+          traits.rowModules == 0 ? 0 : symbol.rows * traits.rowModules + 2 * traits.quietAbove};
+}
+
+// The module the document gives, or the largest whole number of dots that lets the symbol fit the box.
+int ModuleFor(const Element& e, Extent modules) {
+  if (e.module != 0) return e.module;
+  return std::max(1, modules.height == 0 ? e.width / modules.width
+                                         : std::min(e.width / modules.width, e.height / modules.height));
+}
+
+bool FitsBox(const Element& e, Extent modules, int module) {
+  return module * modules.width <= e.width && module * modules.height <= e.height;
+}
+
+// PDF417 can be laid out in 1 to 30 columns: the encoder's own choice may not suit the box, so the layout
+// that fits it with the largest module wins.
+void FitPdf417Columns(const Element& e, const SymbologyTraits& traits, SymbolModules* symbol) {
+  const auto score = [&](const SymbolModules& s) {
+    const Extent modules = SymbolExtent(s, traits);
+    return FitsBox(e, modules, ModuleFor(e, modules)) ? ModuleFor(e, modules) : 0;
+  };
+  int best = score(*symbol);
+  for (int columns = 1; columns <= kMostPdf417Columns; ++columns) {
+    SymbolModules tried;
+    std::string ignored;
+    if (!EncodeSymbol(e.symbology, e.text, SymbolOptions{e.errorCorrection, columns}, &tried, &ignored)) continue;
+    if (const int s = score(tried); s > best) {
+      best = s;
+      *symbol = std::move(tried);
+    }
+  }
+}
+
+// The symbol with its quiet zones is centred in the box, in whole dots per module; a linear symbol's bars
+// take the box's height, less a caption's. What does not fit the box or the card is refused: a cut bar code
+// would not read.
 bool PrepareBarcode(const Element& e, const card::EncoderSettings& encoder, Extent card, const std::string& where,
                     PreparedElement& p, std::string* error) {
   const SymbologyTraits& traits = TraitsOf(e.symbology);
   std::string reason;
-  if (!EncodeSymbol(e.symbology, e.text, e.errorCorrection, &p.symbol, &reason)) {
+  if (!EncodeSymbol(e.symbology, e.text, SymbolOptions{e.errorCorrection}, &p.symbol, &reason)) {
     *error = where + ": " + reason;
     return false;
   }
+  if (e.symbology == Symbology::Pdf417) FitPdf417Columns(e, traits, &p.symbol);
   const bool linear = traits.rowModules == 0;
-  const int across = p.symbol.columns + traits.quietLeft + traits.quietRight;
-  const int down = linear ? 0 : p.symbol.rows * traits.rowModules + 2 * traits.quietAbove;
-  const int fitting = linear ? e.width / across : std::min(e.width / across, e.height / down);
-  const int module = std::max(1, e.module != 0 ? e.module : fitting);
-  if (module * across > e.width || module * down > e.height) {
+  const Extent modules = SymbolExtent(p.symbol, traits);
+  const int across = modules.width, down = modules.height;
+  const int module = ModuleFor(e, modules);
+  if (!FitsBox(e, modules, module)) {
     const bool wide = module * across > e.width;
     *error = where + ": \"" + e.text + "\" needs " + std::to_string(module * (wide ? across : down)) + " dots " +
              (wide ? "across" : "down") + " with its quiet zones, the box is " +

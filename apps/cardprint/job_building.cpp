@@ -39,10 +39,12 @@ bool LoadDocuments(const JobOptions& options, std::vector<CardDocument>* out, st
     }
     for (std::size_t row = 0; row < rows; ++row) {
       CardDocument filled;
+      const std::string where = options.dataFile + ":" + std::to_string(table.rowLines[row]);
       if (!DocumentForRow(doc, table, row, &filled, error)) {
-        *error += " (" + options.dataFile + ":" + std::to_string(table.rowLines[row]) + ")";
+        *error += " (" + where + ")";
         return false;
       }
+      filled.dataRow = where;
       out->push_back(std::move(filled));
     }
   }
@@ -101,7 +103,10 @@ bool BuildJob(const JobOptions& options, const TextMeasurer& measurer, card::Car
   plan->cards.reserve(plan->documents.size());
   for (const CardDocument& doc : plan->documents) {
     PreparedCard card;
-    if (!PrepareCard(doc, edited, measurer, &plan->pictures, &card, error)) return false;
+    if (!PrepareCard(doc, edited, measurer, &plan->pictures, &card, error)) {
+      if (!doc.dataRow.empty()) *error += " (" + doc.dataRow + ")";
+      return false;
+    }
     for (const std::string& warning : card.warnings)
       if (std::find(plan->warnings.begin(), plan->warnings.end(), warning) == plan->warnings.end())
         plan->warnings.push_back(warning);

@@ -139,9 +139,13 @@ Trial Try(const std::vector<std::u16string>& paragraphs, const TextStyle& style,
   return t;
 }
 
+// A long text is shortened for the message, never inside a UTF-8 sequence.
 std::string Quoted(const std::string& text) {
   constexpr std::size_t kLongest = 60;
-  return "\"" + (text.size() > kLongest ? text.substr(0, kLongest) + "..." : text) + "\"";
+  if (text.size() <= kLongest) return "\"" + text + "\"";
+  std::size_t end = kLongest;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return "\"" + text.substr(0, end) + "...\"";
 }
 
 }  // namespace

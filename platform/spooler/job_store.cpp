@@ -189,9 +189,10 @@ bool ClaimNextJob(const std::vector<std::string>& printers, JobRecord* out) {
     if (!ReadJob(id, &record)) continue;
     if (std::find(printers.begin(), printers.end(), record.printer) == printers.end()) continue;
     if (record.status & JOB_STATUS_PAUSED) continue;
-    // A job whose process died while printing it is gone with it, as a half spooled job of such a
-    // process is: its card was spoiled, and printing it again would print what was printed twice.
-    if (record.state == JobState::Printing && !ProcessAlive(record.ownerPid)) {
+    // A job whose process died while printing it is gone with it: its card was spoiled, and printing it
+    // again would print what was printed twice. So is one it died spooling: its document never ended.
+    const bool inHand = record.state == JobState::Printing || record.state == JobState::Spooling;
+    if (inHand && !ProcessAlive(record.ownerPid)) {
       RemoveFiles(id);
       continue;
     }

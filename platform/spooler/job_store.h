@@ -47,7 +47,7 @@ bool ChangeJob(DWORD id, const std::function<JobChange(JobRecord&)>& change);
 std::vector<JobRecord> ListJobs(const std::string& printer);  // all printers when empty; by id
 // Takes the oldest queued job of one of the printers for this process (or a live job this process is
 // still spooling) and marks it printing; none while an older job is being spooled and printed by
-// another process. Jobs whose printing process died are removed.
+// another process. Jobs whose printing or spooling process died are removed.
 bool ClaimNextJob(const std::vector<std::string>& printers, JobRecord* out);
 // Delete/cancel: a job that a live process is spooling or printing is marked deleting and that
 // process finishes it; any other job goes at once.

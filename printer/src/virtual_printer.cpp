@@ -90,10 +90,11 @@ VirtualPrinter::Aftermath VirtualPrinter::Collect() {
 }
 
 void VirtualPrinter::BeginJob(unsigned long job) {
-  std::string text;
-  const bool read = options_.persist && !options_.stateDir.empty() && ReadText(StatePath(options_), &text);
   Stepped([&] {
-    if (read && text != stateFile_) {
+    // Read under the lock: a change this printer writes meanwhile is not taken for another program's.
+    std::string text;
+    if (options_.persist && !options_.stateDir.empty() && ReadText(StatePath(options_), &text) &&
+        text != stateFile_) {
       PrinterState state;
       Faults faults;
       std::string problems;

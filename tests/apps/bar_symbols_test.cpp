@@ -14,7 +14,7 @@ TEST(BarSymbols, Ean13GetsOrKeepsItsCheckDigit) {
   SymbolModules symbol;
   std::string error;
   for (const char* data : {"590123412345", "5901234123457"}) {
-    ASSERT_TRUE(EncodeSymbol(Symbology::Ean13, data, 'M', &symbol, &error)) << error;
+    ASSERT_TRUE(EncodeSymbol(Symbology::Ean13, data, SymbolOptions{'M'}, &symbol, &error)) << error;
     EXPECT_EQ(symbol.caption, "5901234123457");  // the caption shows the digit the bars carry
     EXPECT_EQ(symbol.columns, 95);
     EXPECT_EQ(symbol.rows, 1);
@@ -28,7 +28,7 @@ TEST(BarSymbols, Code128ModulesAreItsBarsAndSpaces) {
   ASSERT_TRUE(EncodeCode128("QT-004217", &symbols, &error));
   const std::vector<int> widths = Code128Widths(symbols);
   SymbolModules symbol;
-  ASSERT_TRUE(EncodeSymbol(Symbology::Code128, "QT-004217", 'M', &symbol, &error)) << error;
+  ASSERT_TRUE(EncodeSymbol(Symbology::Code128, "QT-004217", SymbolOptions{'M'}, &symbol, &error)) << error;
   ASSERT_EQ(symbol.columns, Code128Modules(widths));
   std::vector<int> runs;
   for (int column = 0; column < symbol.columns; ++column) {
@@ -44,7 +44,8 @@ TEST(BarSymbols, Code128ModulesAreItsBarsAndSpaces) {
 TEST(BarSymbols, QrModulesComeOutRowByRowWithTheirFinderPatterns) {
   SymbolModules symbol;
   std::string error;
-  ASSERT_TRUE(EncodeSymbol(Symbology::Qr, "https://example.com/staff/4217", 'H', &symbol, &error)) << error;
+  const std::string data = "https://example.com/staff/4217";
+  ASSERT_TRUE(EncodeSymbol(Symbology::Qr, data, SymbolOptions{'H'}, &symbol, &error)) << error;
   ASSERT_EQ(symbol.rows, symbol.columns);
   ASSERT_GE(symbol.rows, 21);
   const int last = symbol.columns - 7;
@@ -57,7 +58,7 @@ TEST(BarSymbols, QrModulesComeOutRowByRowWithTheirFinderPatterns) {
   }
   // A higher level of error correction takes more modules for the same data.
   SymbolModules low;
-  ASSERT_TRUE(EncodeSymbol(Symbology::Qr, "https://example.com/staff/4217", 'L', &low, &error)) << error;
+  ASSERT_TRUE(EncodeSymbol(Symbology::Qr, data, SymbolOptions{'L'}, &low, &error)) << error;
   EXPECT_LT(low.columns, symbol.columns);
 }
 
@@ -73,7 +74,7 @@ class BarSymbolErrors : public ::testing::TestWithParam<BadData> {};
 TEST_P(BarSymbolErrors, SayWhatIsWrongWithTheData) {
   SymbolModules symbol;
   std::string error;
-  EXPECT_FALSE(EncodeSymbol(GetParam().symbology, GetParam().data, 'H', &symbol, &error));
+  EXPECT_FALSE(EncodeSymbol(GetParam().symbology, GetParam().data, SymbolOptions{'H'}, &symbol, &error));
   EXPECT_EQ(error, GetParam().message);
 }
 

@@ -102,6 +102,31 @@ TEST(CardPreparation, TwoDimensionalSymbolsAreCentredInWholeModules) {
   EXPECT_GE(pdf.barsLeft, 2 * pdf.moduleDots);
 }
 
+// The encoder's own PDF417 layout is wide; a tall box gets the column count that fits it with the largest module.
+TEST(CardPreparation, Pdf417TakesTheColumnsThatSuitItsBox) {
+  const std::string data = "V-20261225-017|Bea Visitor|Ann Example|2026-12-25";
+  SymbolModules own;
+  std::string error;
+  ASSERT_TRUE(EncodeSymbol(Symbology::Pdf417, data, SymbolOptions{}, &own, &error)) << error;
+  const int ownModule = std::min(300 / (own.columns + 4), 600 / (own.rows * 3 + 4));
+  PreparedCard card;
+  ASSERT_TRUE(Prepare(R"({"front": [{"type": "barcode", "symbology": "pdf417", "x": 0, "y": 0, "width": 300,
+                          "height": 600, "data": ")" + data + "\"}]}",
+                      EncoderRecord(0, 0), &card, &error))
+      << error;
+  const PreparedElement& pdf = card.sides[0].elements[0];
+  EXPECT_GT(pdf.moduleDots, ownModule);
+  EXPECT_LE(pdf.moduleDots * (pdf.symbol.columns + 4), 300);
+  EXPECT_LE(pdf.moduleDots * (pdf.symbol.rows * 3 + 4), 600);
+  // With the module given, a layout that holds it is found where the encoder's own would not.
+  ASSERT_GT(2 * (own.columns + 4), 250);
+  ASSERT_TRUE(Prepare(R"({"front": [{"type": "barcode", "symbology": "pdf417", "x": 0, "y": 0, "width": 250,
+                          "height": 600, "module": 2, "data": ")" + data + "\"}]}",
+                      EncoderRecord(0, 0), &card, &error))
+      << error;
+  EXPECT_EQ(card.sides[0].elements[0].moduleDots, 2);
+}
+
 struct UnfitBarcode {
   const char* element;
   short orientation;

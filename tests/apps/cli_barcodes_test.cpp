@@ -87,6 +87,14 @@ TEST(CliBarcodes, EverySymbologyReadsBackFromThePrintedCard) {
   }
 }
 
+TEST(CliBarcodes, TheVisitorPassExampleReadsBack) {
+  CliFixture cli;
+  const RunResult r = cli.Run({"print", (ExamplesDir() / "visitor-pass.json").string()});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(ReadBack(Reader::Zbar, CardFront(cli, 1)), "QR-Code:https://visitors.example.com/pass/V-20261225-017\n");
+  EXPECT_EQ(ReadBack(Reader::Zxing, CardFront(cli, 1)), "V-20261225-017|Bea Visitor|Ann Example|2026-12-25");
+}
+
 // {{column}} fields fill bar code data row by row; a row whose data does not fit its symbology stops the
 // batch before anything prints.
 TEST(CliBarcodes, DataFileFieldsFillTheSymbolsOfEachCard) {
@@ -110,7 +118,8 @@ TEST(CliBarcodes, DataFileFieldsFillTheSymbolsOfEachCard) {
   EXPECT_EQ(sorted(ReadBack(Reader::Zbar, CardFront(cli, 2))),
             (std::vector<std::string>{"EAN-13:4006381333931", "QR-Code:https://example.com/b,c"}));
 
-  const std::string bad = cli.Write("bad.csv", "url,ean\nhttps://example.com/a,590123412345\nx,5901234123458\n").string();
+  const std::string bad =
+      cli.Write("bad.csv", "url,ean\nhttps://example.com/a,590123412345\nx,5901234123458\n").string();
   const RunResult refused = cli.Run({"print", "--data", bad, doc});
   EXPECT_NE(refused.status, 0);
   EXPECT_NE(refused.err.find("front[1] (barcode): the EAN-13 check digit of \"5901234123458\" is 8, it should be 7"),

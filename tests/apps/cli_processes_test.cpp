@@ -173,6 +173,27 @@ TEST(CliProcesses, AProgramKilledInTheMiddleOfACardLeavesThePortFreeAndTheCardRe
   EXPECT_NE(cli.Run({"printer", "state"}).out.find("card-in-printer=0\n"), std::string::npos);
 }
 
+// A program killed while its job waits for the port, still spooling behind another program's job: its
+// half spooled job is not left in the queue, and the next program prints its own.
+TEST(CliProcesses, AProgramKilledWhileItsJobWaitsLeavesNoJobBehind) {
+  CliFixture cli;
+  ASSERT_EQ(cli.Run({"printer", "fault", "4", "--after", "1"}).status, 0);
+  auto first = cli.Start({"print", "--copies", "2", "--on-error", "wait", "60000", Doc(cli, "first")}, "first");
+  ASSERT_TRUE(first->Said("waiting up to 60000 s")) << ReadFile(cli.dir() / "first.err");
+  auto killed = cli.Start({"print", Doc(cli, "killed")}, "killed");
+  ASSERT_TRUE(killed->Said("waiting for port USB001 and for job 1")) << ReadFile(cli.dir() / "killed.err");
+  killed->Kill();
+  const RunResult queue = cli.Run({"jobs"});
+  ASSERT_TRUE(std::regex_search(queue.out, std::regex("\\n2 +spooling "))) << queue.out;
+  ASSERT_EQ(cli.Run({"printer", "button"}).status, 0);
+  ASSERT_EQ(first->Finish().status, 0);
+  const RunResult r = cli.Run({"print", Doc(cli, "next")});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(Outcome(r).job, 3u) << r.out;
+  EXPECT_NE(Outcome(r).picture.find("/cards/0003/front.png"), std::string::npos) << r.out;
+  EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
+}
+
 // With the platform clock a million times as fast, no job start is overtaken by its first page: four
 // programs in turn, fifty prints each, all on one root.
 TEST(CliProcesses, TwoHundredPrintsAtAMillionfoldClockAllSucceed) {

@@ -152,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "pdf417)"},
         BadDocument{R"({"front": [{"type": "barcode", "x": 0, "y": 0, "width": 9, "height": 9, "data": "1",
                     "symbology": "qr", "showText": true}]})",
-                    "card.json: front[0] (barcode): \"showText\" does not apply to symbology \"qr\": it prints no text"},
+                    "card.json: front[0] (barcode): \"showText\" does not apply to symbology \"qr\": it prints no "
+                    "text"},
         BadDocument{R"({"front": [{"type": "barcode", "x": 0, "y": 0, "width": 9, "height": 9, "data": "1",
                     "symbology": "pdf417", "errorCorrection": "H"}]})",
                     "card.json: front[0] (barcode): \"errorCorrection\" applies to QR codes only"},

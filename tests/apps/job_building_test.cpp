@@ -116,6 +116,13 @@ TEST_F(JobBuilding, ALongDataValueShrinksToTheCardEdge) {
   EXPECT_LT(cut.size, 64);
   EXPECT_LE(400 + FixedMeasurer().Width(TextStyle{"DejaVu Sans", cut.size, false}, cut.lines[0].text), kCardLong);
   EXPECT_FALSE(cut.clip);
+
+  // A value too long even to shrink is refused with its row.
+  options.dataFile = Write("staff.csv", "name,role\nAnn Example,Engineer\n" + std::string(120, 'W') + ",Manager\n");
+  JobPlan refused;
+  EXPECT_FALSE(BuildJob(options, FixedMeasurer(), &record_, &refused, &error));
+  EXPECT_NE(error.find("front[0] (text): \"WWWW"), std::string::npos) << error;
+  EXPECT_NE(error.find("(" + (dir_ / "staff.csv").string() + ":3)"), std::string::npos) << error;
 }
 
 }  // namespace

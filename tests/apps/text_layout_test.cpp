@@ -17,7 +17,7 @@ struct LayoutCase {
   int size;                           // the size drawn at; 0: refused
   std::vector<TextLine> lines;        // or, when refused, none
   std::optional<TextBox> clip;
-  const char* refusal = "";           // part of the message when refused
+  std::string refusal = "";           // part of the message when refused
 };
 
 Element TextElement(const std::string& fields) {
@@ -86,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"refused below the card", R"("x": 100, "y": 620, "text": "Ann")", 0, {}, {}, "would leave the card"},
         LayoutCase{"too long to shrink that far", R"("x": 400, "y": 100, "fit": "shrink", "text": ")" + std::string(110, '9') + R"(")",
                    0, {}, {}, "even at size 10, the smallest it shrinks to from 40"},
+        LayoutCase{"a long text is quoted short and whole", R"("x": 400, "y": 100, "text": ")" + std::string(59, 'A') + "\u5C71" + std::string(40, 'A') + R"(")",
+                   0, {}, {}, "\"" + std::string(59, 'A') + "...\" is "},
         LayoutCase{"no room left of the card", R"("x": -5, "y": 100, "text": "A", "fit": "shrink")", 0, {}, {},
                    "room of 0 by 540"}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) {

@@ -53,12 +53,16 @@ TEST(Random15, HasTheRuntimeContractFromSeedOne) {
 // and its ends (whole vectors, tails, nothing at all), and both continue the generator itself.
 TEST(Random15, VectorAndPortableBatchArithmeticAgree) {
   std::mt19937 rng(5);
-  for (const auto& [from, to] : std::vector<std::pair<int, int>>{{8, 8}, {8, 9}, {8, 12}, {9, 200}, {13, 8192}, {8, 27}}) {
+  for (const auto& [from, to] : std::vector<std::pair<int, int>>{{8, 8}, {8, 9}, {8, 12}, {9, 200}, {13, 8192}, {8, 27}, {8, 40}, {11, 75}}) {
     std::vector<std::uint32_t> portable(to + 1), vector(to + 1);
     for (int i = 0; i < to; ++i) portable[i] = vector[i] = static_cast<std::uint32_t>(rng());
+    std::vector<std::uint32_t> wide = portable;
     render::AdvanceEightBack(portable.data(), from, to, false);
     render::AdvanceEightBack(vector.data(), from, to, true);
     ASSERT_EQ(portable, vector) << from << ".." << to;
+    if (render::AdvanceEightBackWide(wide.data(), from, to)) {
+      ASSERT_EQ(portable, wide) << from << ".." << to;
+    }
     std::uint32_t x = portable[from - 8];
     for (int k = 0; k < 8; ++k) x = x * 214013u + 2531011u;
     if (from < to) {
@@ -68,6 +72,10 @@ TEST(Random15, VectorAndPortableBatchArithmeticAgree) {
     render::ValuesMod17(portable.data(), portableMod.data(), from, to, false);
     render::ValuesMod17(portable.data(), vectorMod.data(), from, to, true);
     ASSERT_EQ(portableMod, vectorMod) << from << ".." << to;
+    std::vector<std::uint8_t> wideMod(to + 1, 99);
+    if (render::ValuesMod17Wide(portable.data(), wideMod.data(), from, to)) {
+      ASSERT_EQ(portableMod, wideMod) << from << ".." << to;
+    }
     for (int i = from; i < to; ++i) ASSERT_EQ(portableMod[i], ((portable[i] >> 16) & 0x7FFF) % 17) << i;
     EXPECT_EQ(portableMod[to], 99);  // nothing written past the range
   }
@@ -77,6 +85,9 @@ TEST(Random15, VectorAndPortableBatchArithmeticAgree) {
   std::vector<std::uint8_t> mod(32768);
   render::ValuesMod17(states.data(), mod.data(), 0, 32768, true);
   for (std::uint32_t v = 0; v < 32768; ++v) ASSERT_EQ(mod[v], v % 17) << v;
+  if (render::ValuesMod17Wide(states.data(), mod.data(), 0, 32768)) {
+    for (std::uint32_t v = 0; v < 32768; ++v) ASSERT_EQ(mod[v], v % 17) << v;
+  }
 }
 
 TEST(Quantize16, DrawsOneValuePerByte) {
@@ -179,7 +190,7 @@ void ReferencePrepare(Side& s, const card::ColorCorrection& cc) {
       for (int c = 0; c < 3; ++c) s.Dot(x, y)[c] = static_cast<BYTE>(render::Quantize16(s.Dot(x, y)[c]));
 }
 
-// Both forms of the sharpening, vector (SSE2) and portable, against the dot by dot method.
+// Both forms of the sharpening and dither, vector (SSE2) and portable, against the dot by dot method.
 class PrepareBothForms : public ::testing::TestWithParam<bool> {};
 INSTANTIATE_TEST_SUITE_P(Forms, PrepareBothForms, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Vector" : "Portable"; });

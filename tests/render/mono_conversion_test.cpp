@@ -295,6 +295,30 @@ TEST(Luma, EqualsTheFormulaForEveryColour) {
       }
 }
 
+// The row form, vector and portable, gives every colour's luma, and a row that ends between vectors
+// too; nothing is written past the row.
+TEST(Luma, RowsGiveEveryColoursLumaBothWays) {
+  constexpr int kDots = 65536;
+  constexpr BYTE kGuard = 0xEE;
+  std::vector<BYTE> dots(kDots * 3);
+  for (int r = 0; r < 256; ++r) {
+    for (int i = 0; i < kDots; ++i) {
+      dots[i * 3] = static_cast<BYTE>(i);
+      dots[i * 3 + 1] = static_cast<BYTE>(i >> 8);
+      dots[i * 3 + 2] = static_cast<BYTE>(r);
+    }
+    for (const int count : {kDots, 45}) {
+      std::vector<BYTE> portable(kDots + 1, kGuard), vector(kDots + 1, kGuard);
+      const BYTE* from = dots.data() + (kDots - count) * 3;
+      LumaRow(from, count, portable.data(), false);
+      LumaRow(from, count, vector.data(), true);
+      ASSERT_EQ(portable, vector) << "red " << r << " count " << count;
+      for (int i = 0; i < count; ++i) ASSERT_EQ(portable[i], Luma(from + i * 3)) << "red " << r << " dot " << i;
+      ASSERT_EQ(vector[count], kGuard);
+    }
+  }
+}
+
 TEST(Diffusion, EdgeTowardMuchLighterNeighbourStaysBlack) {
   Surfaces s(32, 8, 255);
   for (int y = 0; y < 8; ++y)
