@@ -10,14 +10,22 @@ bool Contains(std::string_view text, std::string_view part) { return text.find(p
 }  // namespace
 
 CommandClass ClassifyCommand(std::string_view command) {
-  std::size_t i = command.find("\x1bI");
-  if (i != std::string_view::npos && command.find('\r', i + 2) != std::string_view::npos) return kClassICommand;
-  if (Contains(command, "\x1b&E*\r")) return kClassEncode;
-  if (Contains(command, "\x1b&R\r")) return kClassAmpersandR;
-  if (Contains(command, "\x1bM ") || Contains(command, "\x1bm ")) return kClassMCommand;
-  if (Contains(command, "\x1bMF\r") || Contains(command, "\x1bMO\r") || Contains(command, "\x1bMI\r")) {
-    return kClassCardMove;
+  // Every mark starts with an ESC, so each ESC of the command is looked at once for all of them.
+  std::size_t firstI = std::string_view::npos;
+  bool encode = false, ampersandR = false, mCommand = false, cardMove = false;
+  for (std::size_t k = command.find('\x1b'); k != std::string_view::npos; k = command.find('\x1b', k + 1)) {
+    const std::string_view at = command.substr(k);
+    if (firstI == std::string_view::npos && at.starts_with("\x1bI")) firstI = k;
+    encode = encode || at.starts_with("\x1b&E*\r");
+    ampersandR = ampersandR || at.starts_with("\x1b&R\r");
+    mCommand = mCommand || at.starts_with("\x1bM ") || at.starts_with("\x1bm ");
+    cardMove = cardMove || at.starts_with("\x1bMF\r") || at.starts_with("\x1bMO\r") || at.starts_with("\x1bMI\r");
   }
+  if (firstI != std::string_view::npos && command.find('\r', firstI + 2) != std::string_view::npos) return kClassICommand;
+  if (encode) return kClassEncode;
+  if (ampersandR) return kClassAmpersandR;
+  if (mCommand) return kClassMCommand;
+  if (cardMove) return kClassCardMove;
   return kClassGeneric;
 }
 
@@ -30,7 +38,7 @@ CardEffect CardEffectOf(std::string_view command) {
     if (command == closes) return CardEffect::Closes;
   }
   for (std::string_view opens : {"\x1bI", "\x1b&E*\r", "\x1bMF\r", "\x1bMI\r"}) {
-    if (command.rfind(opens, 0) == 0) return CardEffect::Opens;
+    if (command.starts_with(opens)) return CardEffect::Opens;
   }
   return CardEffect::None;
 }

@@ -47,5 +47,6 @@ bool PrintCard(const CardJob& job, DWORD* jobId, std::string* error) {
 }
 
 bool WaitUntilPrinted(unsigned timeoutMs) { return host::WaitForQueueEmpty(host::DefaultPrinterName(), timeoutMs); }
+bool WaitUntilJobPrinted(DWORD jobId, unsigned timeoutMs) { return host::WaitForJob(jobId, timeoutMs); }
 
 }  // namespace endtoend

@@ -15,5 +15,8 @@ bool PrintCard(const CardJob& job, DWORD* jobId, std::string* error);
 
 // Blocks (in real time, at most timeoutMs) until the default printer's queue is empty.
 bool WaitUntilPrinted(unsigned timeoutMs);
+// The same for one job, which looks at that job's record alone: the printed jobs that stay in the queue's
+// records are not read again at every look, on the core the card is printed on.
+bool WaitUntilJobPrinted(DWORD jobId, unsigned timeoutMs);
 
 }  // namespace endtoend

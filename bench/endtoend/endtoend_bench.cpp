@@ -25,7 +25,7 @@ using endtoend::PrintSetup;
 // Fixed counts keep a run bounded, in time and in disk: the printer keeps a picture of every card (about
 // 1 MB each, in the temporary root).
 constexpr int kCardsPerRepetition = 8;
-constexpr int kRepetitions = 5;
+constexpr int kRepetitions = 9;
 // Real time a card may take before the run is called stuck; a card needs well under a second.
 constexpr unsigned kCardTimeoutMs = 60000;
 
@@ -104,7 +104,7 @@ void PrintCards(benchmark::State& state, PrintSetup* setup, const Case* c) {
       Skip(state, error);
       break;
     }
-    if (!endtoend::WaitUntilPrinted(kCardTimeoutMs)) {
+    if (!endtoend::WaitUntilJobPrinted(id, kCardTimeoutMs)) {
       Skip(state, "job " + std::to_string(id) + " did not leave the printer");
       break;
     }

@@ -136,6 +136,20 @@ void BM_BlackConversion(benchmark::State& state) {
 }
 BENCHMARK(BM_BlackConversion)->ArgName("method")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
+// The diffusion in its two forms, portable and vector (SSE2), beside the memory pass above.
+void BM_DiffusionForms(benchmark::State& state) {
+  Card card;
+  const bool vector = state.range(0) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    card.Restore();
+    state.ResumeTiming();
+    ConvertToMono(PlaneOf(card.canvas), BlackOf(card.canvas), card::kMonoDiffusion, {}, vector);
+    benchmark::DoNotOptimize(card.black.data());
+  }
+}
+BENCHMARK(BM_DiffusionForms)->ArgName("vector")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
 // The whole DrvSendPage of a one-sided YMCKO side: colour set, black panel, overlay.
 void BM_SendPageYmcko(benchmark::State& state) {
   Card card;

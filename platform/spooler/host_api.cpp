@@ -8,6 +8,7 @@
 #include "platform/spooler/despooler.h"
 #include "platform/spooler/impersonation.h"
 #include "platform/spooler/job_store.h"
+#include "platform/spooler/live_jobs.h"
 #include "platform/spooler/printer_store.h"
 #include "win/spooler.h"
 
@@ -182,6 +183,7 @@ bool StartSpooler() { return spooler::StartDespooling(); }
 void StopSpooler() { spooler::StopDespooling(); }
 bool SpoolerRunning() { return spooler::DespoolingRunning(); }
 void SetDespoolChunk(std::size_t bytes) { spooler::SetDespoolChunk(bytes); }
+void SetJobStartWaitRealMs(unsigned ms) { spooler::SetJobStartWaitRealMs(ms); }
 
 void SetClientIdentity(ClientIdentity identity) {
   spooler::SwitchThreadIdentity(spooler::Identity{identity.uid, identity.gid});

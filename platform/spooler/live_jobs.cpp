@@ -18,6 +18,8 @@ namespace {
 // Checks that no notification can reach (a delete from another process) are made this often.
 constexpr double kRecheckRealMs = 20;
 
+std::atomic<unsigned> g_startWaitRealMs{kJobStartWaitRealMs};
+
 using Key = std::pair<std::string, DWORD>;  // root and job id: tests and hosts may change roots
 
 std::mutex g_mutex;
@@ -85,10 +87,13 @@ void EndSpooling(LiveJob& job) {
   if (found != Registry().end() && found->second.get() == &job) Registry().erase(found);
 }
 
+void SetJobStartWaitRealMs(unsigned ms) { g_startWaitRealMs = ms; }
+
 void WaitForJobStart(LiveJob& job, DWORD platformMs, const std::function<bool()>& giveUp,
                      const std::function<bool()>& behind) {
+  const auto realWait = std::chrono::milliseconds(g_startWaitRealMs.load());
   double deadline = host::PlatformTimeMs() + platformMs;
-  auto realDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kJobStartWaitRealMs);
+  auto realDeadline = std::chrono::steady_clock::now() + realWait;
   std::unique_lock<std::mutex> lock(job.mutex);
   for (;;) {
     if (job.startReturned) return;
@@ -106,7 +111,7 @@ void WaitForJobStart(LiveJob& job, DWORD platformMs, const std::function<bool()>
       // must have run out, so a sped-up platform clock does not let the page overtake the job start.
       if (!waitsBehind) {
         deadline = host::PlatformTimeMs() + platformMs;
-        realDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kJobStartWaitRealMs);
+        realDeadline = std::chrono::steady_clock::now() + realWait;
       }
       const double left = deadline - host::PlatformTimeMs();
       if (left <= 0 && std::chrono::steady_clock::now() >= realDeadline) return;

@@ -23,6 +23,7 @@ namespace spooler {
 // time-out: its despool thread takes it at once, however fast the platform clock runs.
 inline constexpr DWORD kJobStartWaitMs = 300000;
 inline constexpr unsigned kJobStartWaitRealMs = 3000;  // and at least this long in real time
+void SetJobStartWaitRealMs(unsigned ms);  // the real-time part; a test of the time-out itself sets 0
 
 struct LiveJob {
   DWORD id = 0;

@@ -322,7 +322,10 @@ void PrinterEngine::Print(Panel panel, const Plane& source, bool everywhere) {
   if (everywhere) {
     std::fill(plane.begin(), plane.end(), 1);
   } else if (source.size() == kCardDots) {
-    for (std::size_t i = 0; i < kCardDots; ++i) plane[i] = std::max(plane[i], source[i]);
+    // Through plain pointers, so that the loop runs over whole vectors of dots.
+    std::uint8_t* const to = plane.data();
+    const std::uint8_t* const from = source.data();
+    for (std::size_t i = 0; i < kCardDots; ++i) to[i] = std::max(to[i], from[i]);
   }
   ++state_.panelsPrinted;
   sleepMs_ += state_.panelTimeMs;

@@ -1,5 +1,5 @@
-// Text elements drawn with the engine's fonts: where the ink lands for each alignment and fit, and
-// characters the document's font lacks.
+// Elements drawn with the engine: where text ink lands for each alignment and fit, characters the
+// document's font lacks, and bar code modules in whole dots.
 #include "card_drawing.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +48,12 @@ class DrawnCard {
   bool prepared() const { return prepared_; }
   const std::string& error() const { return error_; }
   const PreparedCard& card() const { return card_; }
+
+  // The dot's colour as 0xRRGGBB.
+  unsigned Dot(int x, int y) const {
+    const unsigned char* p = static_cast<const unsigned char*>(bits_) + y * Stride() + x * 3;
+    return static_cast<unsigned>(p[2]) << 16 | static_cast<unsigned>(p[1]) << 8 | p[0];
+  }
 
   Ink InkOf() const {
     Ink ink;
@@ -142,6 +148,41 @@ TEST(TextFonts, FallbackCharactersAreDrawnAndOnlyCharactersWithoutAnyFontAreTold
   const Ink kanji = name.InkOf(), notdef = box.InkOf();
   ASSERT_GT(notdef.dots, 0);
   EXPECT_GT(kanji.dots, notdef.dots * 5 / 4);  // 山 carries more ink than the hollow box
+}
+
+// Every module is a block of whole dots, pure black or pure white as the symbol says, and the quiet zone
+// round the symbol is white: nothing is smoothed, nothing strays.
+TEST(BarcodeModules, FillWholeDotsAndLeaveTheQuietZoneWhite) {
+  for (const char* element : {
+           R"({"type": "barcode", "symbology": "qr", "x": 10, "y": 10, "width": 333, "height": 301,
+               "data": "QT-4217"})",
+           R"({"type": "barcode", "symbology": "pdf417", "x": 350, "y": 10, "width": 660, "height": 250,
+               "data": "4217"})",
+           R"({"type": "barcode", "symbology": "ean13", "x": 10, "y": 400, "width": 407, "height": 200,
+               "data": "590123412345"})",
+           R"({"type": "barcode", "symbology": "code39", "x": 420, "y": 400, "width": 590, "height": 200, "module": 2,
+               "data": "QT-4217"})"}) {
+    SCOPED_TRACE(element);
+    DrawnCard drawn(element);
+    ASSERT_TRUE(drawn.prepared()) << drawn.error();
+    const PreparedElement& p = drawn.card().sides[0].elements[0];
+    const SymbolModules& symbol = p.symbol;
+    const int m = p.moduleDots, right = p.barsLeft + symbol.columns * m, bottom = p.barsTop + symbol.rows * p.rowDots;
+    ASSERT_GT(m, 1);
+    int wrong = 0;
+    for (int row = 0; row < symbol.rows; ++row)
+      for (int column = 0; column < symbol.columns; ++column)
+        for (int y = p.barsTop + row * p.rowDots; y < p.barsTop + (row + 1) * p.rowDots; ++y)
+          for (int x = p.barsLeft + column * m; x < p.barsLeft + (column + 1) * m; ++x)
+            wrong += drawn.Dot(x, y) != (symbol.Dark(row, column) ? 0x000000u : 0xFFFFFFu);
+    EXPECT_EQ(wrong, 0);
+    // Only the symbol's own dots carry ink; each of these symbols has dark modules along all four sides.
+    const Ink ink = drawn.InkOf();
+    EXPECT_EQ(ink.left, p.barsLeft);
+    EXPECT_EQ(ink.top, p.barsTop);
+    EXPECT_EQ(ink.right, right - 1);
+    EXPECT_EQ(ink.bottom, bottom - 1);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/clock.h"
+#include "monitor/command_class.h"
 #include "monitor/error_table.h"
 #include "monitor/messages.h"
 #include "monitor/module_state.h"
@@ -30,6 +31,35 @@ class StatusCheckTest : public MonitorTest {
     return r;
   }
 };
+
+// The class a command gets: by the marks it holds anywhere, the first of them in this order winning; an I
+// command only with a CR after its mark.
+TEST(CommandClasses, MarksAnywhereInTheCommandInTheirOrder) {
+  using cardmonitor::CommandClass;
+  const struct {
+    std::string_view command;
+    CommandClass expected;
+  } cases[] = {
+      {"\x1bIS\r", cardmonitor::kClassICommand},
+      {"\x1bI", cardmonitor::kClassGeneric},  // no CR after the mark
+      {"\x1bX 1\x1bIH\r", cardmonitor::kClassICommand},
+      {"\x1b&E*\r", cardmonitor::kClassEncode},
+      {"\x1bMF\r\x1b&E*\r", cardmonitor::kClassEncode},
+      {"\x1b&R\r", cardmonitor::kClassAmpersandR},
+      {"\x1bM 1\r", cardmonitor::kClassMCommand},
+      {"\x1bm 2\r", cardmonitor::kClassMCommand},
+      {"\x1bMF\r", cardmonitor::kClassCardMove},
+      {"\x1bMO\r", cardmonitor::kClassCardMove},
+      {"\x1bMI\r\x1bM 1\r", cardmonitor::kClassMCommand},
+      {"\x1bMC\r", cardmonitor::kClassGeneric},
+      {"\x1b\x1bMI\r", cardmonitor::kClassCardMove},
+      {"MF\r", cardmonitor::kClassGeneric},  // a mark needs its ESC
+      {"", cardmonitor::kClassGeneric},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cardmonitor::ClassifyCommand(c.command), c.expected) << testing::PrintToString(std::string(c.command));
+  }
+}
 
 struct ClassCase {
   cardmonitor::CommandClass commandClass;

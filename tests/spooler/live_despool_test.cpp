@@ -8,6 +8,7 @@
 
 #include "platform/spooler/live_jobs.h"
 #include "tests/spooler/spooler_fixture.h"
+#include "tests/support/fast_clock.h"
 
 namespace {
 
@@ -36,6 +37,11 @@ class LiveSpoolTest : public SpoolerTest {
     SpoolerTest::SetUp();
     out_ = AddFilePrinter("Live");
     ASSERT_TRUE(host::StartSpooler());
+  }
+
+  void TearDown() override {
+    host::SetJobStartWaitRealMs(spooler::kJobStartWaitRealMs);
+    SpoolerTest::TearDown();
   }
 
   static DWORD Start(HANDLE h, const char16_t* document) {
@@ -224,6 +230,9 @@ TEST_F(LiveSpoolTest, ARefusedStartLetsTheClientGoOnAndIsAskedAgain) {
 }
 
 TEST_F(LiveSpoolTest, AJobBehindABusyPortStopsWaitingAfterTheTimeOutAndPrintsLater) {
+  // The platform clock alone decides, run fast enough that the five minutes pass in a few milliseconds.
+  host::SetJobStartWaitRealMs(0);
+  testsupport::FastClock fast(100000);
   HANDLE first = Open("Live");
   HANDLE second = Open("Live");
   const DWORD id1 = Start(first, u"long");
@@ -252,6 +261,32 @@ TEST_F(LiveSpoolTest, AJobBehindABusyPortStopsWaitingAfterTheTimeOutAndPrintsLat
   ClosePrinter(second);
   EXPECT_EQ(Snapshot().startJobIds, (std::vector<DWORD>{id1, id2}));
   EXPECT_EQ(FileBytes(out_), two);
+}
+
+// However fast the platform clock runs, the job behind waits its real time too: a slow job ahead in a
+// test on a sped-up clock is not overtaken (the real part is cut short here to keep the test quick).
+TEST_F(LiveSpoolTest, AJobBehindABusyPortWaitsItsRealTimeHoweverFastTheClock) {
+  constexpr unsigned kRealMs = 100;
+  host::SetJobStartWaitRealMs(kRealMs);
+  testsupport::FastClock fast(100000);
+  HANDLE first = Open("Live");
+  HANDLE second = Open("Live");
+  const DWORD id1 = Start(first, u"long");
+  std::chrono::steady_clock::duration waited{};
+  DWORD id2 = 0;
+  std::thread other([&] {
+    const auto before = std::chrono::steady_clock::now();
+    id2 = Start(second, u"behind");
+    waited = std::chrono::steady_clock::now() - before;
+    EXPECT_TRUE(EndDocPrinter(second));
+  });
+  other.join();
+  EXPECT_GE(waited, std::chrono::milliseconds(kRealMs));
+  ASSERT_TRUE(EndDocPrinter(first));
+  ASSERT_TRUE(host::WaitForJob(id1, kWait));
+  ASSERT_TRUE(host::WaitForJob(id2, kWait));
+  ClosePrinter(first);
+  ClosePrinter(second);
 }
 
 TEST_F(LiveSpoolTest, AThreadDoesNotWaitForItsOwnOpenJobAhead) {

@@ -80,6 +80,10 @@ PLATFORM_API void StopSpooler();
 PLATFORM_API bool SpoolerRunning();
 // Bytes offered per WritePort call (0 = the default of 16384).
 PLATFORM_API void SetDespoolChunk(std::size_t bytes);
+// The least real time a job behind a busy port also waits before it spools on without its job start
+// (3000 ms unless set), so a sped-up clock does not let its first page overtake the job ahead; a test of
+// that time-out itself sets 0.
+PLATFORM_API void SetJobStartWaitRealMs(unsigned ms);
 
 // The client on whose behalf the calling thread makes its requests and jobs. In a process running
 // as root the thread's file-system identity switches to it; otherwise it is recorded only.
