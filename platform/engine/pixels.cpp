@@ -1,6 +1,7 @@
 #include "platform/engine/pixels.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/engine/draw_objects.h"
@@ -151,8 +152,7 @@ void CopySolid(const Target& t, const RECTL& area, const Coverage* coverage, ULO
     const BYTE* on = coverage == nullptr ? nullptr
                                          : coverage->on.data() + static_cast<size_t>(y - coverage->box.top) * coverageWidth -
                                                static_cast<size_t>(coverage->box.left);
-    for (LONG x = area.left; x < area.right; ++x) {
-      if (on != nullptr && on[x] == 0) continue;
+    const auto put = [&](LONG x) {
       if (t.format == BMF_24BPP) {
         BYTE* p = row + static_cast<size_t>(x) * 3;
         p[0] = blue;
@@ -162,6 +162,24 @@ void CopySolid(const Target& t, const RECTL& area, const Coverage* coverage, ULO
         row[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
       } else {
         row[x >> 3] &= static_cast<BYTE>(~(0x80 >> (x & 7)));
+      }
+    };
+    for (LONG x = area.left; x < area.right;) {
+      // Eight dots of coverage at once where they are all off or all on (a shape's outside and inside).
+      if (on != nullptr && area.right - x >= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, on + x, 8);
+        if (eight == 0 || eight == 0x0101010101010101ull) {
+          if (eight != 0) {
+            for (LONG k = x; k < x + 8; ++k) put(k);
+          }
+          x += 8;
+          continue;
+        }
+      }
+      const LONG end = on != nullptr ? std::min<LONG>(area.right, x + 8) : area.right;
+      for (; x < end; ++x) {
+        if (on == nullptr || on[x] != 0) put(x);
       }
     }
   }

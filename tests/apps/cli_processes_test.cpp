@@ -65,6 +65,16 @@ void PrintAtOnce(const CliFixture& cli, const std::vector<std::string>& extra, i
   }
 }
 
+// A print of two cards held at the printer's out-of-cards error after its first card, waiting for the
+// button; "first" names its output files. Null (with a failure) when it did not get there.
+std::unique_ptr<BackgroundRun> HeldAtAnError(const CliFixture& cli) {
+  EXPECT_EQ(cli.Run({"printer", "fault", "4", "--after", "1"}).status, 0);
+  auto held = cli.Start({"print", "--copies", "2", "--on-error", "wait", "60000", Doc(cli, "first")}, "first");
+  if (held->Said("waiting up to 60000 s")) return held;
+  ADD_FAILURE() << ReadFile(cli.dir() / "first.err");
+  return nullptr;
+}
+
 TEST(CliProcesses, ThreeProcessesOnTheInProcessPrinterEachPrintTheirOwnCardInTurn) {
   CliFixture cli;
   ASSERT_EQ(cli.Run({"printers"}).status, 0);
@@ -88,9 +98,8 @@ TEST(CliProcesses, TwoProcessesOnAServedPrinterPrintOneAfterTheOther) {
 // press of the button reaches the printer that job prints on.
 TEST(CliProcesses, AnotherProgramsRequestIsBusyAndItsButtonClearsTheJobsError) {
   CliFixture cli;
-  ASSERT_EQ(cli.Run({"printer", "fault", "4", "--after", "1"}).status, 0);
-  auto print = cli.Start({"print", "--copies", "2", "--on-error", "wait", "60000", Doc(cli, "held")}, "print");
-  ASSERT_TRUE(print->Said("waiting up to 60000 s")) << ReadFile(cli.dir() / "print.err");
+  auto print = HeldAtAnError(cli);
+  ASSERT_NE(print, nullptr);
   const RunResult request = cli.Run({"request", "\\eV\\r"});
   EXPECT_NE(request.status, 0) << request.out;
   EXPECT_NE(request.err.find("busy"), std::string::npos) << request.err;
@@ -106,9 +115,8 @@ TEST(CliProcesses, AnotherProgramsRequestIsBusyAndItsButtonClearsTheJobsError) {
 // jobs whose cards came out meanwhile.
 TEST(CliProcesses, QueuedProgramsSayOnceWhichJobTheyWaitFor) {
   CliFixture cli;
-  ASSERT_EQ(cli.Run({"printer", "fault", "4", "--after", "1"}).status, 0);
-  auto first = cli.Start({"print", "--copies", "2", "--on-error", "wait", "60000", Doc(cli, "first")}, "first");
-  ASSERT_TRUE(first->Said("waiting up to 60000 s")) << ReadFile(cli.dir() / "first.err");
+  auto first = HeldAtAnError(cli);
+  ASSERT_NE(first, nullptr);
   auto second = cli.Start({"print", Doc(cli, "second")}, "second");
   ASSERT_TRUE(second->Said("waiting for port USB001 and for job 1 (another process)\n"))
       << ReadFile(cli.dir() / "second.err");
@@ -177,9 +185,8 @@ TEST(CliProcesses, AProgramKilledInTheMiddleOfACardLeavesThePortFreeAndTheCardRe
 // half spooled job is not left in the queue, and the next program prints its own.
 TEST(CliProcesses, AProgramKilledWhileItsJobWaitsLeavesNoJobBehind) {
   CliFixture cli;
-  ASSERT_EQ(cli.Run({"printer", "fault", "4", "--after", "1"}).status, 0);
-  auto first = cli.Start({"print", "--copies", "2", "--on-error", "wait", "60000", Doc(cli, "first")}, "first");
-  ASSERT_TRUE(first->Said("waiting up to 60000 s")) << ReadFile(cli.dir() / "first.err");
+  auto first = HeldAtAnError(cli);
+  ASSERT_NE(first, nullptr);
   auto killed = cli.Start({"print", Doc(cli, "killed")}, "killed");
   ASSERT_TRUE(killed->Said("waiting for port USB001 and for job 1")) << ReadFile(cli.dir() / "killed.err");
   killed->Kill();

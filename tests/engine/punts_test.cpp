@@ -42,6 +42,30 @@ TEST_P(PuntsOnFormat, PaintSpansChangeExactlyTheirDotsAtEveryByteEdge) {
   }
 }
 
+// A solid copy takes its own quick way over a shape's coverage; a raster operation with the same outcome
+// (black AND the target, white OR the target) takes the general one. Both lay exactly the same dots, for
+// shapes whose edges cut every eight dots of a row in every way.
+TEST_P(PuntsOnFormat, SolidCopyLaysTheSameDotsAsTheGeneralWalk) {
+  constexpr MIX kMask = R2_MASKPEN | (R2_MASKPEN << 8), kMerge = R2_MERGEPEN | (R2_MERGEPEN << 8);
+  for (const bool white : {false, true}) {
+    for (LONG shift = 0; shift < 9; ++shift) {
+      SCOPED_TRACE(testing::Message() << (white ? "white" : "black") << " shapes moved by " << shift);
+      Bitmap general(GetParam(), 64, 32);
+      bitmap.Fill(white ? 0x00 : 0xFF);
+      general.Fill(white ? 0x00 : 0xFF);
+      BRUSHOBJ brush = Solid(white ? kWhite : kBlack);
+      Path triangle({{3 + shift, 2}, {60, 9 + shift}, {17, 30}}, true);
+      Path thin({{20 + shift, 1}, {23 + shift, 1}, {45, 31}, {44, 31}}, true);
+      for (Path* shape : {&triangle, &thin}) {
+        ASSERT_TRUE(EngFillPath(so(), shape->ppo, nullptr, &brush, nullptr, kCopy, FP_WINDINGMODE));
+        ASSERT_TRUE(EngFillPath(general.so(), shape->ppo, nullptr, &brush, nullptr, white ? kMerge : kMask, FP_WINDINGMODE));
+      }
+      for (LONG y = 0; y < 32; ++y)
+        for (LONG x = 0; x < 64; ++x) ASSERT_EQ(bitmap.At(x, y), general.At(x, y)) << x << "," << y;
+    }
+  }
+}
+
 TEST_P(PuntsOnFormat, WhiteSetsWhatBlackCleared) {
   bitmap.Fill(0x00);
   Clip clip({kBox});
