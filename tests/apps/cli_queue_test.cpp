@@ -21,6 +21,17 @@ unsigned FirstJob(const CliFixture& cli) {
   return 0;
 }
 
+// Whether the job is listed with its document ended and its one page in (polled in real time, bounded).
+bool SpooledWhole(const CliFixture& cli, unsigned id) {
+  for (int i = 0; i < 500; ++i) {
+    const auto listed = nlohmann::json::parse(cli.Run({"jobs", "--json"}).out);
+    for (const auto& job : listed["jobs"])
+      if (job["id"] == id && job["state"] != "spooling" && job["pages"] == 1) return true;
+    usleep(20 * 1000);
+  }
+  return false;
+}
+
 TEST(CliQueue, JobDeletedWhilePrintingEndsThePrintWithItsMessage) {
   CliFixture cli;
   const auto doc = cli.Write("one.json", R"({"front": [{"type": "text", "x": 50, "y": 50, "text": "Hello"}]})");
@@ -31,9 +42,8 @@ TEST(CliQueue, JobDeletedWhilePrintingEndsThePrintWithItsMessage) {
   auto print = cli.Start({"print", "--printer", "Far", doc.string()}, "print");
   const unsigned id = FirstJob(cli);
   ASSERT_NE(id, 0u);
-  // Its page is drawn once it is listed; the printer's refusals go on for seconds, so this leaves the
-  // program time to end the document and wait for the job.
-  usleep(300 * 1000);
+  // The program ends the document and waits for the job while the printer's refusals go on for seconds.
+  ASSERT_TRUE(SpooledWhole(cli, id));
   const RunResult listed = cli.Run({"jobs", "--printer", "Far"});
   EXPECT_NE(listed.out.find("one.json"), std::string::npos) << listed.out;
   const RunResult deleted = cli.Run({"jobs", "delete", std::to_string(id)});

@@ -50,10 +50,11 @@ class IppJobs : public ::testing::Test {
     ASSERT_TRUE(server.AddPrinter("card", "sim:", &output)) << output;
   }
   // Prints and waits for the end; the ipptool run.
-  Ran Print(const std::filesystem::path& file, const std::string& type, std::vector<std::string> defines = {}) {
+  Ran Print(const std::filesystem::path& file, const std::string& type, std::vector<std::string> defines = {},
+            int silentSeconds = kIppToolSilentSeconds) {
     defines.push_back("filetype=" + type);
     return IppTool(server.PrinterUri(printer), (IppTestsDir() / "print-and-end.test").string(), defines,
-                   file.string(), dir.path());
+                   file.string(), dir.path(), silentSeconds);
   }
   std::filesystem::path Cards() const { return server.OwnCardsDir(); }
 
@@ -128,6 +129,7 @@ struct BadInput {
   std::function<bool(const std::filesystem::path&)> write;
   const char* type;
   const char* reason;
+  bool cutShort = false;  // the server waits for the rest of the document as long as the client stays
 };
 
 class IppBadInput : public IppJobs, public ::testing::WithParamInterface<BadInput> {};
@@ -135,9 +137,9 @@ class IppBadInput : public IppJobs, public ::testing::WithParamInterface<BadInpu
 TEST_P(IppBadInput, AbortsThatJobAndTheNextOnePrints) {
   const auto file = dir.path() / "bad";
   ASSERT_TRUE(GetParam().write(file));
-  // A raster cut short leaves the server waiting for the rest until its time-out, and the client may see no
-  // answer: the job is followed by its number, the first of the server.
-  Print(file, GetParam().type);
+  // A raster cut short leaves the server waiting for the rest until the client gives up on an answer, which
+  // it then may not see: the job is followed by its number, the first of the server.
+  Print(file, GetParam().type, {}, GetParam().cutShort ? 3 : kIppToolSilentSeconds);
   const Ran bad = IppTool(server.PrinterUri(printer), (IppTestsDir() / "job-ended.test").string(),
                           {"job=1", "endstate=8", std::string("endreason=") + GetParam().reason}, "", dir.path());
   EXPECT_EQ(bad.status, 0) << bad.output;
@@ -182,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                    std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2);
                    return true;
                  },
-                 "image/pwg-raster", "document-format-error"},
+                 "image/pwg-raster", "document-format-error", true},
         BadInput{"PictureTooLarge", WriteHugePng, "image/png", "document-format-error"},
         BadInput{"DamagedPng", WriteDamagedPng, "image/png", "document-format-error"},
         // PAPPL 1.3 takes any document format in and gives up at processing what no filter reads.

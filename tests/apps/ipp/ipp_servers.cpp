@@ -222,9 +222,8 @@ bool WaitForCards(const std::filesystem::path& cardsDir, std::size_t count, int 
 }
 
 Ran IppTool(const std::string& uri, const std::string& testFile, const std::vector<std::string>& defines,
-            const std::string& file, const std::filesystem::path& dir) {
-  // A raster cut short is read until the server's own 30 s time-out: the client waits longer.
-  std::vector<std::string> args = {"ipptool", "-I", "-t", "-T", "40"};
+            const std::string& file, const std::filesystem::path& dir, int silentSeconds) {
+  std::vector<std::string> args = {"ipptool", "-I", "-t", "-T", std::to_string(silentSeconds)};
   // -f guesses the type from the name: definitions after it win.
   if (!file.empty()) args.insert(args.end(), {"-f", file});
   for (const std::string& d : defines) args.insert(args.end(), {"-d", d});

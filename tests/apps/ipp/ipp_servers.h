@@ -93,9 +93,11 @@ std::vector<std::filesystem::path> PrintedCards(const std::filesystem::path& car
 // Waits (real time, bounded) until at least `count` cards are there.
 bool WaitForCards(const std::filesystem::path& cardsDir, std::size_t count, int timeoutSeconds = 60);
 
-// ipptool TEST-FILE against URI with -d NAME=VALUE definitions (and -f FILE when given), -I -t.
+// ipptool TEST-FILE against URI with -d NAME=VALUE definitions (and -f FILE when given), -I -t; it gives up
+// on a connection that stays silent for `silentSeconds`.
+inline constexpr int kIppToolSilentSeconds = 40;
 Ran IppTool(const std::string& uri, const std::string& testFile, const std::vector<std::string>& defines,
-            const std::string& file, const std::filesystem::path& dir);
+            const std::string& file, const std::filesystem::path& dir, int silentSeconds = kIppToolSilentSeconds);
 // Names of the tests ipptool marked [FAIL], in order.
 std::vector<std::string> FailedTests(const std::string& ipptoolOutput);
 
