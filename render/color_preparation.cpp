@@ -12,6 +12,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Where the compiler can build a function for SSSE3 on its own, the dither may use its byte shuffle when
+// the processor has it.
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CARD_SHUFFLE_DITHER 1
+#include <tmmintrin.h>
+#endif
 
 namespace render {
 
@@ -177,11 +183,60 @@ inline void ChooseEight(BYTE* __restrict row, const BYTE* __restrict level, cons
   for (int t = 0; t < 8; ++t) row[t] = static_cast<BYTE>(level[t] + ((values[t] < remainder[t]) << 4));
 }
 
+#if defined(CARD_SHUFFLE_DITHER)
+// For each pattern of eight draw bits: where each byte's value lies among the next eight values (the
+// number of bytes before it that draw), and how many it takes.
+struct DrawShuffles {
+  BYTE index[256][8];
+  BYTE count[256];
+};
+constexpr DrawShuffles MakeDrawShuffles() {
+  DrawShuffles t{};
+  for (int bits = 0; bits < 256; ++bits) {
+    int before = 0;
+    for (int b = 0; b < 8; ++b) {
+      t.index[bits][b] = static_cast<BYTE>(before);
+      before += (bits >> b) & 1;
+    }
+    t.count[bits] = static_cast<BYTE>(before);
+  }
+  return t;
+}
+inline constexpr DrawShuffles kDrawShuffles = MakeDrawShuffles();
+
+// Sixteen bytes a step, whatever mix of bytes that draw they hold: each half's draw bits pick the
+// shuffle that spreads the next values over the bytes that take them (a byte that does not draw gets
+// one too, which its remainder 0 ignores). Walks [k, end) in whole steps; returns where it stopped and
+// moves taken on by the draws.
+__attribute__((target("ssse3"))) int DitherShuffled(BYTE* __restrict row, const DitherRowParts& parts,
+                                                   const std::uint8_t* __restrict mod17, int k, int end, int* taken) {
+  const auto load8 = [](const BYTE* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+  const __m128i zero = _mm_setzero_si128(), sixteen = _mm_set1_epi8(16);
+  int t = *taken;
+  for (; k + 16 <= end; k += 16) {
+    const __m128i draws = _mm_loadu_si128(reinterpret_cast<const __m128i*>(parts.draws + k));
+    const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_sub_epi8(zero, draws)));
+    const unsigned low = bits & 0xFFu, high = bits >> 8;
+    const __m128i first = _mm_shuffle_epi8(load8(mod17 + t), load8(kDrawShuffles.index[low]));
+    t += kDrawShuffles.count[low];
+    const __m128i second = _mm_shuffle_epi8(load8(mod17 + t), load8(kDrawShuffles.index[high]));
+    t += kDrawShuffles.count[high];
+    const __m128i values = _mm_unpacklo_epi64(first, second);
+    const __m128i remainder = _mm_loadu_si128(reinterpret_cast<const __m128i*>(parts.remainder + k));
+    const __m128i up = _mm_and_si128(_mm_cmpgt_epi8(remainder, values), sixteen);
+    const __m128i level = _mm_loadu_si128(reinterpret_cast<const __m128i*>(parts.level + k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k), _mm_add_epi8(level, up));
+  }
+  *taken = t;
+  return k;
+}
+#endif
+
 // The draws are taken strictly in order, one for every byte that draws: each byte is held against the
 // next value, which is taken only if the byte draws (a byte that does not has remainder 0, so it keeps
 // its level whatever the value). Where eight bytes in a row all draw (most of a picture) they are held
 // against the next eight values as they stand, a loop the compiler vectorises; elsewhere byte by byte.
-void DitherRow(BYTE* __restrict row, const DitherRowParts& parts, int from, int to, bool vector) {
+void DitherRow(BYTE* __restrict row, const DitherRowParts& parts, int from, int to, bool vector, bool shuffles) {
   constexpr std::uint64_t kAllDraw = 0x0101010101010101ull;
   const BYTE* __restrict level = parts.level;
   const BYTE* __restrict remainder = parts.remainder;
@@ -199,6 +254,12 @@ void DitherRow(BYTE* __restrict row, const DitherRowParts& parts, int from, int 
     };
     int taken = 0;
     int k = begin;
+#if defined(CARD_SHUFFLE_DITHER)
+    // Every value read lies before end - begin, within what was reserved.
+    if (shuffles) k = DitherShuffled(row, parts, mod17, k, end, &taken);
+#else
+    (void)shuffles;
+#endif
     for (; k + 8 <= end; k += 8) {
       if (Load8(draws + k) == kAllDraw) {
         ChooseEight(row + k, level + k, remainder + k, mod17 + taken, vector);
@@ -218,7 +279,8 @@ void DitherRow(BYTE* __restrict row, const DitherRowParts& parts, int from, int 
   }
 }
 
-void Sharpen(const ColorSide& side, BYTE* above, BYTE* current, const DitherRowParts& parts, bool vector) {
+void Sharpen(const ColorSide& side, BYTE* above, BYTE* current, const DitherRowParts& parts, bool vector,
+             bool shuffles) {
   const int rowBytes = side.width * 3;
   if (side.height < 3 || side.width < 3) return;
   std::memcpy(above, side.bits, static_cast<std::size_t>(rowBytes));
@@ -226,7 +288,7 @@ void Sharpen(const ColorSide& side, BYTE* above, BYTE* current, const DitherRowP
     BYTE* row = side.bits + static_cast<std::ptrdiff_t>(y) * side.delta;
     std::memcpy(current, row, static_cast<std::size_t>(rowBytes));
     SharpenRow(above, current, row + side.delta, parts, rowBytes, vector);
-    DitherRow(row, parts, 3, rowBytes - 3, vector);
+    DitherRow(row, parts, 3, rowBytes - 3, vector, shuffles);
     std::swap(above, current);
   }
 }
@@ -257,7 +319,15 @@ void DitherBorder(const ColorSide& side) {
 
 }  // namespace
 
-bool PrepareColorSide(const ColorSide& side, const card::ColorCorrection& settings, bool vector) {
+bool ShufflesAvailable() {
+#if defined(CARD_SHUFFLE_DITHER)
+  return __builtin_cpu_supports("ssse3");
+#else
+  return false;
+#endif
+}
+
+bool PrepareColorSide(const ColorSide& side, const card::ColorCorrection& settings, bool vector, bool shuffles) {
   CorrectColors(side, settings);
   // Two row copies and the working parts of one row.
   const std::size_t rowBytes = static_cast<std::size_t>(side.width) * 3;
@@ -266,7 +336,8 @@ bool PrepareColorSide(const ColorSide& side, const card::ColorCorrection& settin
   if (!rows || !vertical) return false;
   BYTE* const at = rows.get();
   Sharpen(side, at, at + rowBytes,
-          {at + 2 * rowBytes, at + 3 * rowBytes, at + 4 * rowBytes, vertical.get()}, vector);
+          {at + 2 * rowBytes, at + 3 * rowBytes, at + 4 * rowBytes, vertical.get()}, vector,
+          vector && shuffles && ShufflesAvailable());
   DitherBorder(side);
   return true;
 }

@@ -190,10 +190,22 @@ void ReferencePrepare(Side& s, const card::ColorCorrection& cc) {
       for (int c = 0; c < 3; ++c) s.Dot(x, y)[c] = static_cast<BYTE>(render::Quantize16(s.Dot(x, y)[c]));
 }
 
-// Both forms of the sharpening and dither, vector (SSE2) and portable, against the dot by dot method.
-class PrepareBothForms : public ::testing::TestWithParam<bool> {};
-INSTANTIATE_TEST_SUITE_P(Forms, PrepareBothForms, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Vector" : "Portable"; });
+// Every form of the sharpening and dither, vector with and without the byte shuffle (SSE2, SSSE3) and
+// portable, against the dot by dot method.
+struct PrepareForm {
+  bool vector, shuffles;
+  const char* name;
+};
+class PrepareBothForms : public ::testing::TestWithParam<PrepareForm> {
+ protected:
+  bool Prepare(const render::ColorSide& side, const card::ColorCorrection& cc) {
+    return render::PrepareColorSide(side, cc, GetParam().vector, GetParam().shuffles);
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Forms, PrepareBothForms,
+                         ::testing::Values(PrepareForm{true, true, "Shuffled"}, PrepareForm{true, false, "Vector"},
+                                           PrepareForm{false, false, "Portable"}),
+                         [](const ::testing::TestParamInfo<PrepareForm>& info) { return info.param.name; });
 
 TEST_P(PrepareBothForms, EqualsTheDotByDotMethodWithTheSameDraws) {
   std::mt19937 rng(9);
@@ -203,7 +215,7 @@ TEST_P(PrepareBothForms, EqualsTheDotByDotMethodWithTheSameDraws) {
     card::ColorCorrection cc{};
     if (round == 1) cc = {0, 20, -30, 5, 0, 40, -60, 0};
     render::SetRandomState(777);
-    ASSERT_TRUE(render::PrepareColorSide(fast.side, cc, GetParam()));
+    ASSERT_TRUE(Prepare(fast.side, cc));
     const std::uint32_t after = render::RandomState();
     render::SetRandomState(777);
     ReferencePrepare(reference, cc);
@@ -242,7 +254,7 @@ TEST_P(PrepareBothForms, EqualsTheDotByDotMethodOnEveryShape) {
       const card::ColorCorrection cc{10, -20, 0, 30, -5, 0, 0, 0};
       render::SetRandomState(99);
       for (int i = 0; i < c.drawnBefore; ++i) render::NextRandom15();
-      ASSERT_TRUE(render::PrepareColorSide({fast.data(), delta, c.width, c.height}, cc, GetParam()));
+      ASSERT_TRUE(Prepare({fast.data(), delta, c.width, c.height}, cc));
       const std::uint32_t after = render::RandomState();
       render::SetRandomState(99);
       for (int i = 0; i < c.drawnBefore; ++i) render::NextRandom15();
