@@ -93,9 +93,9 @@ int SharpenRowSse2(const BYTE* __restrict current, const DitherRowParts& out, in
   const auto words = [](const std::int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
   const __m128i two = _mm_set1_epi16(2), three = _mm_set1_epi16(3), fifty = _mm_set1_epi16(50);
   const __m128i minusFifty = _mm_set1_epi16(-50), top = _mm_set1_epi16(255), inverse17 = _mm_set1_epi16(3856);
-  const __m128i one = _mm_set1_epi16(1);
   const std::int16_t* vertical = out.vertical;
-  const auto eight = [&](int k, __m128i* level, __m128i* remainder, __m128i* draws) {
+  // The sharpened byte v and v / 17 of eight bytes; the rest is worked out on sixteen bytes at once.
+  const auto eight = [&](int k, __m128i* value, __m128i* quotient) {
     const __m128i a = bytes(current + k);
     const __m128i n = _mm_add_epi16(words(vertical + k), _mm_add_epi16(bytes(current + k - 3), bytes(current + k + 3)));
     const __m128i d = _mm_add_epi16(words(vertical + k - 3), words(vertical + k + 3));
@@ -105,20 +105,22 @@ int SharpenRowSse2(const BYTE* __restrict current, const DitherRowParts& out, in
     const __m128i quarter = _mm_srai_epi16(_mm_add_epi16(x, _mm_and_si128(_mm_srai_epi16(x, 15), three)), 2);
     const __m128i sharp = _mm_max_epi16(_mm_min_epi16(quarter, fifty), minusFifty);
     const __m128i v = _mm_max_epi16(_mm_min_epi16(_mm_add_epi16(a, sharp), top), zero);
-    const __m128i q = _mm_mulhi_epu16(v, inverse17);  // v / 17
-    const __m128i q16 = _mm_slli_epi16(q, 4);
-    *level = q16;
-    *remainder = _mm_sub_epi16(_mm_sub_epi16(v, q16), q);
-    *draws = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi16(v, zero), _mm_cmpeq_epi16(v, top)), one);
+    *value = v;
+    *quotient = _mm_mulhi_epu16(v, inverse17);  // v / 17
   };
+  const __m128i ones = _mm_set1_epi8(1), full = _mm_set1_epi8(static_cast<char>(0xFF));
   int k = 3;
   for (; k + 16 <= rowBytes - 3; k += 16) {
-    __m128i level[2], remainder[2], draws[2];
-    eight(k, &level[0], &remainder[0], &draws[0]);
-    eight(k + 8, &level[1], &remainder[1], &draws[1]);
-    const auto store = [k](BYTE* to, const __m128i (&v)[2]) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), _mm_packus_epi16(v[0], v[1]));
-    };
+    __m128i value[2], quotient[2];
+    eight(k, &value[0], &quotient[0]);
+    eight(k + 8, &value[1], &quotient[1]);
+    const __m128i v = _mm_packus_epi16(value[0], value[1]);
+    const __m128i q = _mm_packus_epi16(quotient[0], quotient[1]);
+    // q is at most 15, so shifting the 16-bit lanes moves nothing from one byte into the next.
+    const __m128i level = _mm_slli_epi16(q, 4);
+    const __m128i remainder = _mm_sub_epi8(_mm_sub_epi8(v, level), q);
+    const __m128i draws = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, full)), ones);
+    const auto store = [k](BYTE* to, __m128i bytes16) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), bytes16); };
     store(out.level, level);
     store(out.remainder, remainder);
     store(out.draws, draws);
