@@ -126,15 +126,15 @@ class ProgressNote {
     const DWORD pages = PagesWithin(pageEnds, bytes);
     const bool due = host::PlatformTimeMs() - platformAt_ >= kProgressStoreMs ||
                      std::chrono::steady_clock::now() - realAt_ >= std::chrono::milliseconds(kProgressStoreRealMs);
-    if (pages != pages_ || due) Store(pages);
+    if (pages == pages_ && !due) return;
+    pages_ = pages;
+    Store();
   }
-  void Store(DWORD pages) {
+  void Store() {
     AsSpooler self;
     ChangeJob(id_, [](JobRecord&) { return JobChange::Keep; });  // stores what is held in memory
-    pages_ = pages;
     Stored();
   }
-  DWORD pages() const { return pages_; }
 
  private:
   void Stored() {
@@ -257,7 +257,7 @@ Ending Despool(const PrinterRecord& printer, const JobRecord& job, LiveJob* live
       failing = stalled;
       if (taken == 0) Pause(kNothingTakenRetryMs);
     }
-    progress.Store(progress.pages());
+    progress.Store();
     WholeWhileEnding said(job.id, whole);
     if (table.pfnEndDocPort) table.pfnEndDocPort(port);
   });
