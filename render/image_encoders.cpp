@@ -91,19 +91,19 @@ std::size_t ListChanges(const BYTE* chunk, std::size_t n, BYTE beforeFirst, std:
 
 namespace {
 
-// Sends a stretch of n copies of v that has ended. Both bytes of the remainder's group are stored and
-// the position moves on by the bytes really sent, which keeps the common case free of branches.
+// Sends a stretch of n >= 1 copies of v that has ended. A remainder of exactly 127 goes out as the
+// remainder group 0x80 + 127, which is the full pair's bytes. The group's count is stored first and the
+// value after it, at o[0] for a single value (over the count) and at o[1] otherwise, so the common case
+// has neither a branch nor a select on the data.
 inline BYTE* SendStretch(BYTE* o, BYTE v, std::size_t n) {
-  for (; n >= kMaxRun; n -= kMaxRun) {
+  for (; n > kMaxRun; n -= kMaxRun) {
     *o++ = 0x80 + kMaxRun;
     *o++ = v;
   }
-  // Chosen without a branch: as one it would follow the data, short stretches at random.
-  const unsigned sent = static_cast<unsigned>(std::min<std::size_t>(n, 2));  // bytes of the group
-  const unsigned group = 0u - (sent >> 1);
-  o[0] = static_cast<BYTE>(((0x80 + n) & group) | (v & ~group));
-  o[1] = v;
-  return o + sent;
+  const std::size_t pair = n > 1;
+  o[0] = static_cast<BYTE>(0x80 + n);
+  o[pair] = v;
+  return o + 1 + pair;
 }
 
 }  // namespace
@@ -125,6 +125,9 @@ void ColorRleAppend(RleState& rle, OutputSink& out, const BYTE* values, std::siz
     // places where a value differs from the one before it are listed first, a chunk at a time, so that
     // sending the stretches is a loop without branches on the data.
     std::ptrdiff_t start = -static_cast<std::ptrdiff_t>(r);
+    // With nothing open the value left behind means nothing; taking the first one as it keeps every
+    // stretch sent at least one long.
+    if (r == 0) last = values[0];
     std::uint16_t changes[kChangeChunk + 8];
     for (std::size_t from = 0; from < count; from += kChangeChunk) {
       const std::size_t n = std::min(count - from, kChangeChunk);

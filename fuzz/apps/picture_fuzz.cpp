@@ -12,18 +12,18 @@
 namespace {
 
 // One file of this process in TMPDIR (the test's own folder in the test run), rewritten for each input and
-// removed at the end.
+// removed at the end. The path is never destroyed, so the removal at exit can still read it.
 const std::string& PicturePath() {
-  static const std::string path = [] {
+  static const std::string* const path = [] {
     const char* folder = std::getenv("TMPDIR");
     std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/card-picture-fuzz-XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) std::abort();
     ::close(fd);
     std::atexit([] { std::remove(PicturePath().c_str()); });
-    return pattern;
+    return new std::string(pattern);
   }();
-  return path;
+  return *path;
 }
 
 }  // namespace
