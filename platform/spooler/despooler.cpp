@@ -105,23 +105,47 @@ void MarkError(DWORD id, bool error) {
   });
 }
 
-// Whether the spooler must stop offering this job's data.
-bool MustStopOffering(DWORD id) {
+// Whether the spooler must stop offering this job's data; *now is the job as stored.
+bool MustStopOffering(DWORD id, JobRecord* now) {
   AsSpooler self;
-  JobRecord now;
-  if (!LoadJob(id, &now)) return true;
-  return (now.status & (JOB_STATUS_DELETING | JOB_STATUS_RESTART)) != 0;
+  if (!LoadJob(id, now)) return true;
+  return (now->status & (JOB_STATUS_DELETING | JOB_STATUS_RESTART)) != 0;
 }
 
-// The port has taken the first `bytes` bytes: the job's progress, as GetJob tells it.
-void NotePrinted(DWORD id, std::uint64_t bytes) {
-  AsSpooler self;
-  ChangeJob(id, [bytes](JobRecord& r) {
-    r.bytesPrinted = bytes;
-    r.pagesPrinted = PagesWithin(r.pageEnds, bytes);
-    return JobChange::Keep;
-  });
-}
+// The port has taken the first bytes of the job: the job's progress, as GetJob tells it. This process
+// sees it at once; the record gets it when a page is done, now and then, and at the end.
+class ProgressNote {
+ public:
+  explicit ProgressNote(DWORD id) : id_(id) { Stored(); }
+  ~ProgressNote() { ForgetProgress(id_); }
+  ProgressNote(const ProgressNote&) = delete;
+  ProgressNote& operator=(const ProgressNote&) = delete;
+
+  void Taken(std::uint64_t bytes, const std::vector<std::uint64_t>& pageEnds) {
+    NoteProgress(id_, bytes);
+    const DWORD pages = PagesWithin(pageEnds, bytes);
+    const bool due = host::PlatformTimeMs() - platformAt_ >= kProgressStoreMs ||
+                     std::chrono::steady_clock::now() - realAt_ >= std::chrono::milliseconds(kProgressStoreRealMs);
+    if (pages == pages_ && !due) return;
+    pages_ = pages;
+    Store();
+  }
+  void Store() {
+    AsSpooler self;
+    ChangeJob(id_, [](JobRecord&) { return JobChange::Keep; });  // stores what is held in memory
+    Stored();
+  }
+
+ private:
+  void Stored() {
+    platformAt_ = host::PlatformTimeMs();
+    realAt_ = std::chrono::steady_clock::now();
+  }
+  DWORD id_;
+  DWORD pages_ = 0;
+  double platformAt_ = 0;
+  std::chrono::steady_clock::time_point realAt_;
+};
 
 enum class Ending { Done, Requeue };
 
@@ -170,7 +194,8 @@ Ending Despool(const PrinterRecord& printer, const JobRecord& job, LiveJob* live
   StartReport report{live};
   for (;;) {
     if (Stopping()) return Ending::Requeue;
-    if (MustStopOffering(job.id)) return Ending::Done;
+    JobRecord now;
+    if (MustStopOffering(job.id, &now)) return Ending::Done;
     BOOL started = FALSE;
     DWORD openError = WithPort(printer, [&](const MONITOR& table, HANDLE port) {
       started = table.pfnStartDocPort &&
@@ -196,12 +221,14 @@ Ending Despool(const PrinterRecord& printer, const JobRecord& job, LiveJob* live
     bool failing = false;
     bool whole = false;
     int nothingTaken = 0;
+    ProgressNote progress(job.id);
+    JobRecord now;
     while (fd >= 0) {
       if (Stopping()) {
         ending = Ending::Requeue;
         break;
       }
-      if (MustStopOffering(job.id)) break;
+      if (MustStopOffering(job.id, &now)) break;
       // Looked at before reading: data written before the end was noted is then surely in the file.
       const bool ended = !live || live->ended;
       const std::uint64_t seen = live ? Version(*live) : 0;
@@ -222,7 +249,7 @@ Ending Despool(const PrinterRecord& printer, const JobRecord& job, LiveJob* live
       }
       taken = std::min<DWORD>(taken, static_cast<DWORD>(got));
       offset += taken;
-      if (taken) NotePrinted(job.id, offset);
+      if (taken) progress.Taken(offset, now.pageEnds);
       // A port that keeps taking nothing shows as an error on the job, which a delete can end.
       nothingTaken = taken ? 0 : nothingTaken + 1;
       const bool stalled = nothingTaken >= kStalledOffers;
@@ -230,6 +257,7 @@ Ending Despool(const PrinterRecord& printer, const JobRecord& job, LiveJob* live
       failing = stalled;
       if (taken == 0) Pause(kNothingTakenRetryMs);
     }
+    progress.Store();
     WholeWhileEnding said(job.id, whole);
     if (table.pfnEndDocPort) table.pfnEndDocPort(port);
   });

@@ -18,6 +18,11 @@ inline constexpr DWORD kWriteRetryMs = 1000;     // after a failed WritePort
 inline constexpr DWORD kNothingTakenRetryMs = 100;
 inline constexpr int kStalledOffers = 50;  // offers in a row that took nothing before the job shows an error
 inline constexpr std::size_t kDespoolChunk = 16384;
+// The port's progress is stored in the job's record when a page is done and otherwise at most once per
+// this much platform or real time, whichever comes first: other processes show it and judge a stall by
+// it, and a record rewritten at every chunk costs more than the chunk.
+inline constexpr DWORD kProgressStoreMs = 1000;
+inline constexpr unsigned kProgressStoreRealMs = 500;
 // Real time between looks at a job that waits for its client's next data, for what no notification
 // tells (a delete from another process); the client's writes wake it at once.
 inline constexpr unsigned kTailRecheckMs = 50;

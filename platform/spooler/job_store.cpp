@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <mutex>
 
 #include "host/system_root.h"
 #include "platform/port/port_config.h"
@@ -104,6 +106,22 @@ bool WriteJob(const JobRecord& r) {
   return recfile::WriteAtomic(RecordPath(r.id), f);
 }
 
+std::mutex g_progressMutex;
+std::map<DWORD, std::uint64_t>& ProgressInMemory() {
+  static auto* progress = new std::map<DWORD, std::uint64_t>();
+  return *progress;
+}
+
+// What the port has taken of a job this process prints, when it is ahead of the stored record.
+void WithProgress(JobRecord* r) {
+  if (r->state != JobState::Printing || r->ownerPid != ::getpid()) return;
+  std::lock_guard<std::mutex> lock(g_progressMutex);
+  const auto it = ProgressInMemory().find(r->id);
+  if (it == ProgressInMemory().end()) return;
+  r->bytesPrinted = it->second;
+  r->pagesPrinted = PagesWithin(r->pageEnds, it->second);
+}
+
 void RemoveFiles(DWORD id) {
   ::unlink(RecordPath(id).c_str());
   ::unlink(SpoolFilePath(id).c_str());
@@ -160,24 +178,41 @@ bool CreateJob(JobRecord* record) {
   return true;
 }
 
-bool LoadJob(DWORD id, JobRecord* out) { return id != 0 && ReadJob(id, out); }
+bool LoadJob(DWORD id, JobRecord* out) {
+  if (id == 0 || !ReadJob(id, out)) return false;
+  WithProgress(out);
+  return true;
+}
 
 bool ChangeJob(DWORD id, const std::function<JobChange(JobRecord&)>& change) {
   recfile::Lock lock(SpoolLockPath());
-  JobRecord record;
-  if (!LoadJob(id, &record)) return false;
+  JobRecord stored;
+  if (id == 0 || !ReadJob(id, &stored)) return false;
+  JobRecord record = stored;
+  WithProgress(&record);
   if (change(record) == JobChange::Remove) {
     RemoveFiles(id);
     return true;
   }
-  return WriteJob(record);
+  // Every write is a rename in the shared root: an unchanged record is left as it is.
+  return record == stored || WriteJob(record);
+}
+
+void NoteProgress(DWORD id, std::uint64_t bytesPrinted) {
+  std::lock_guard<std::mutex> lock(g_progressMutex);
+  ProgressInMemory()[id] = bytesPrinted;
+}
+
+void ForgetProgress(DWORD id) {
+  std::lock_guard<std::mutex> lock(g_progressMutex);
+  ProgressInMemory().erase(id);
 }
 
 std::vector<JobRecord> ListJobs(const std::string& printer) {
   std::vector<JobRecord> jobs;
   for (DWORD id : JobIds()) {
     JobRecord record;
-    if (ReadJob(id, &record) && (printer.empty() || record.printer == printer)) jobs.push_back(record);
+    if (LoadJob(id, &record) && (printer.empty() || record.printer == printer)) jobs.push_back(record);
   }
   return jobs;
 }

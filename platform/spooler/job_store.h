@@ -35,15 +35,22 @@ struct JobRecord {
   // ends and offer the data as it arrives.
   bool live = false;
   std::string statusText;  // what the job waits for, shown as its status text; empty: nothing
+
+  bool operator==(const JobRecord&) const = default;
 };
 
 std::string SpoolFilePath(DWORD id);
 bool CreateJob(JobRecord* record);  // assigns the id, writes the record and an empty spool file
 bool LoadJob(DWORD id, JobRecord* out);
-// Runs `change` on the stored record under the lock and stores it again; the change may ask for the
-// job to be removed instead (record and spool file). false when the job does not exist.
+// Runs `change` on the stored record under the lock and stores it again when it changed (with the
+// progress this process holds in memory); the change may ask for the job to be removed instead (record
+// and spool file). false when the job does not exist.
 enum class JobChange { Keep, Remove };
 bool ChangeJob(DWORD id, const std::function<JobChange(JobRecord&)>& change);
+// Progress of a job this process prints, held in memory between writes of its record: readers in this
+// process see every chunk the port takes, other processes see it as often as the record is stored.
+void NoteProgress(DWORD id, std::uint64_t bytesPrinted);
+void ForgetProgress(DWORD id);
 std::vector<JobRecord> ListJobs(const std::string& printer);  // all printers when empty; by id
 // Takes the oldest queued job of one of the printers for this process (or a live job this process is
 // still spooling) and marks it printing; none while an older job is being spooled and printed by

@@ -1,11 +1,15 @@
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
 #include <numeric>
 
+#include "host/system_root.h"
+#include "win/clock.h"
 #include "tests/spooler/spooler_fixture.h"
+#include "tests/support/fast_clock.h"
 
 namespace {
 
@@ -349,6 +353,71 @@ TEST_F(SpoolerTest, PagesAndBytesPrintedMoveAsThePortTakesTheJob) {
     EXPECT_EQ(seen[n].bytes, 500u * n) << "offer " << n;
     EXPECT_EQ(seen[n].pages, n / 2) << "offer " << n;
     EXPECT_EQ(seen[n].infoPages, n / 2) << "offer " << n;
+  }
+}
+
+// Files written in the folder `watch` looks at whose names start with `prefix`, as the kernel reports them
+// (each record is written to a file of its own name beside it, then renamed into place).
+std::size_t FilesWritten(int watch, const std::string& prefix) {
+  std::size_t count = 0;
+  alignas(inotify_event) char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(watch, buffer, sizeof buffer);
+    if (got <= 0) return count;
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->len && std::string(event->name).rfind(prefix, 0) == 0) ++count;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+}
+
+// A long job on a slow printer: another process follows it from the record, which is stored now and then
+// rather than at each of its thousand chunks.
+TEST_F(SpoolerTest, AJobOfManyChunksIsStoredNowAndThenAndAnotherProcessSeesItMove) {
+  testsupport::FastClock clock;  // instant: the printer's slowness below is platform time only
+  AddFilePrinter("Slow");
+  constexpr std::size_t kChunk = 100, kChunks = 1000;
+  host::SetDespoolChunk(kChunk);
+  HANDLE h = Open("Slow");
+  const DWORD id = Spool(h, "many chunks", Pattern(kChunk * kChunks));
+  ClosePrinter(h);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  const std::string jobs = host::RootFolderPath(host::RootFolder::Spool) + "/jobs";
+  ASSERT_GE(inotify_add_watch(watch, jobs.c_str(), IN_CLOSE_WRITE), 0);
+  const std::string tool = std::string(JOB_TOOL_PATH) + " " + host::SystemRoot() + " progress " + std::to_string(id);
+  struct Seen {
+    DWORD call;
+    std::uint64_t bytes;
+  };
+  std::vector<Seen> afar;
+  passmon::State().onWrite = [&](DWORD call) {
+    Sleep(100);  // each chunk takes the printer a tenth of a second
+    if (call % 250 != 0) return;
+    FILE* progress = popen(tool.c_str(), "r");
+    ASSERT_NE(progress, nullptr);
+    unsigned long long bytes = 0;
+    EXPECT_EQ(std::fscanf(progress, "%llu", &bytes), 1);
+    pclose(progress);
+    afar.push_back({call, bytes});
+  };
+  ASSERT_TRUE(host::StartSpooler());
+  ASSERT_TRUE(host::WaitForJob(id, kWait));
+  host::StopSpooler();
+  const std::size_t stores = FilesWritten(watch, std::to_string(id) + ".job.");
+  ::close(watch);
+
+  EXPECT_EQ(Recorded().offered.size(), kChunks);
+  // About one store per second of the printer's time (a hundred), against one per chunk.
+  EXPECT_GE(stores, 50u);
+  EXPECT_LE(stores, 150u);
+  // The other process is never more than a second of the printer's time (ten chunks) and one chunk behind.
+  ASSERT_EQ(afar.size(), kChunks / 250);
+  for (const Seen& seen : afar) {
+    const std::uint64_t taken = (seen.call - 1) * kChunk;
+    EXPECT_LE(seen.bytes, taken) << "at chunk " << seen.call;
+    EXPECT_GE(seen.bytes + 11 * kChunk, taken) << "at chunk " << seen.call;
   }
 }
 

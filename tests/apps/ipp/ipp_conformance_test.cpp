@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "ipp_servers.h"
@@ -53,8 +56,27 @@ TEST_F(IppConformance, IppEverywhereTestsPassButTheKnownFailures) {
   EXPECT_NE(ran.output.find("[PASS]"), std::string::npos) << ran.output;
 }
 
+// ipptool's own test file, each request repeated every 0.2 s instead of its default 5 s, in `dir`.
+std::filesystem::path PollingQuickly(const std::string& name, const std::filesystem::path& dir) {
+  const char* data = std::getenv("CUPS_DATADIR");
+  const std::string stock = Slurp(std::filesystem::path(data && *data ? data : "/usr/share/cups") / "ipptool" / name);
+  std::string quick;
+  std::istringstream lines(stock);
+  for (std::string line; std::getline(lines, line);) {
+    quick += line + "\n";
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start != std::string::npos && line.compare(start, 10, "OPERATION ") == 0) quick += "\tDELAY \"0,0.2\"\n";
+  }
+  const std::filesystem::path copy = dir / name;
+  std::ofstream(copy) << quick;
+  return copy;
+}
+
 TEST_F(IppConformance, PrintJobAndWaitEndsWithACardPicture) {
-  const Ran ran = IppTool(server.PrinterUri("card"), "print-job-and-wait.test", {"filetype=image/png"},
+  const std::filesystem::path test = PollingQuickly("print-job-and-wait.test", dir.path());
+  ASSERT_NE(Slurp(test).find("REPEAT-NO-MATCH"), std::string::npos) << Slurp(test);
+  ASSERT_NE(Slurp(test).find("DELAY"), std::string::npos) << Slurp(test);
+  const Ran ran = IppTool(server.PrinterUri("card"), test.string(), {"filetype=image/png"},
                           (ExamplesDir() / "photo.png").string(), dir.path());
   EXPECT_EQ(ran.status, 0) << ran.output;
   EXPECT_TRUE(FailedTests(ran.output).empty()) << ran.output;

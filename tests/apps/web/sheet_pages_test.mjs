@@ -95,7 +95,9 @@ async function main() {
   // The header of a job printed before anything was changed.
   const firstHeader = printHeader(port);
 
-  const args = ['--headless=new', '--disable-gpu', '--no-first-run'];
+  // Loopback only: every other host name fails at once (the server's style sheet asks for a web font).
+  const args = ['--headless=new', '--disable-gpu', '--no-first-run',
+    '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost, EXCLUDE 127.0.0.1'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', args,
     userDataDir: path.join(temp, 'browser') });
