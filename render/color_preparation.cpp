@@ -281,18 +281,18 @@ void DitherRow(BYTE* __restrict row, const DitherRowParts& parts, int from, int 
   }
 }
 
-void Sharpen(const ColorSide& side, BYTE* above, BYTE* current, const DitherRowParts& parts, bool vector,
-             bool shuffles) {
+// A row is dithered only once the row below it has been sharpened, so every sharpening reads the rows
+// above, at and below it as they were, straight from the side; the parts of two rows are kept for that.
+void Sharpen(const ColorSide& side, const DitherRowParts (&parts)[2], bool vector, bool shuffles) {
   const int rowBytes = side.width * 3;
   if (side.height < 3 || side.width < 3) return;
-  std::memcpy(above, side.bits, static_cast<std::size_t>(rowBytes));
+  const auto row = [&side](int y) { return side.bits + static_cast<std::ptrdiff_t>(y) * side.delta; };
+  const auto dither = [&](int y) { DitherRow(row(y), parts[y % 2], 3, rowBytes - 3, vector, shuffles); };
   for (int y = 1; y < side.height - 1; ++y) {
-    BYTE* row = side.bits + static_cast<std::ptrdiff_t>(y) * side.delta;
-    std::memcpy(current, row, static_cast<std::size_t>(rowBytes));
-    SharpenRow(above, current, row + side.delta, parts, rowBytes, vector);
-    DitherRow(row, parts, 3, rowBytes - 3, vector, shuffles);
-    std::swap(above, current);
+    SharpenRow(row(y - 1), row(y), row(y + 1), parts[y % 2], rowBytes, vector);
+    if (y > 1) dither(y - 1);
   }
+  dither(side.height - 2);
 }
 
 inline void QuantizeDot(BYTE* p) {
@@ -331,15 +331,15 @@ bool ShufflesAvailable() {
 
 bool PrepareColorSide(const ColorSide& side, const card::ColorCorrection& settings, bool vector, bool shuffles) {
   CorrectColors(side, settings);
-  // Two row copies and the working parts of one row.
+  // The working parts of two rows; the sums of one.
   const std::size_t rowBytes = static_cast<std::size_t>(side.width) * 3;
-  std::unique_ptr<BYTE[]> rows(new (std::nothrow) BYTE[5 * rowBytes]);
+  std::unique_ptr<BYTE[]> rows(new (std::nothrow) BYTE[6 * rowBytes]);
   std::unique_ptr<std::int16_t[]> vertical(new (std::nothrow) std::int16_t[rowBytes]);
   if (!rows || !vertical) return false;
   BYTE* const at = rows.get();
-  Sharpen(side, at, at + rowBytes,
-          {at + 2 * rowBytes, at + 3 * rowBytes, at + 4 * rowBytes, vertical.get()}, vector,
-          vector && shuffles && ShufflesAvailable());
+  const DitherRowParts parts[2] = {{at, at + rowBytes, at + 2 * rowBytes, vertical.get()},
+                                   {at + 3 * rowBytes, at + 4 * rowBytes, at + 5 * rowBytes, vertical.get()}};
+  Sharpen(side, parts, vector, vector && shuffles && ShufflesAvailable());
   DitherBorder(side);
   return true;
 }
