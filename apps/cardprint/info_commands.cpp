@@ -235,6 +235,13 @@ int RunPrinters(const CommonOptions& common, const PrintersOptions& options) {
       if (host::SamePortName(PortOf(name), options.port))
         return Fail("cannot add printer \"" + options.name + "\": port " + options.port + " is taken by printer \"" +
                     name + "\"; choose another port, or remove that printer first");
+    // One device behind two ports would take two jobs at once: each port's lock keeps out only its own.
+    for (const std::string& name : host::ListPrinters()) {
+      const std::string port = PortOf(name);
+      if (!port.empty() && host::PortDevice(port) == options.device)
+        return Fail("cannot add printer \"" + options.name + "\": device " + options.device + " is on port " + port +
+                    " of printer \"" + name + "\" already; print to that printer, or remove it first");
+    }
     if (!host::AddPrinter(options.name, options.port, options.device, &error))
       return Fail("cannot add printer \"" + options.name + "\": " + error);
     std::printf("printer \"%s\" added on %s (%s)\n", options.name.c_str(), options.port.c_str(),

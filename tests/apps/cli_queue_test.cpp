@@ -97,8 +97,17 @@ TEST(CliQueue, APortThatIsTakenIsRefusedAndAnAddedPrinterCanBeRemoved) {
       << taken.err;
   EXPECT_EQ(cli.Run({"printers"}).out.find("file:"), std::string::npos);  // the default printer kept its device
 
-  ASSERT_EQ(cli.Run({"printers", "add", "Second", "--port", "USB005", "--device", "sim:"}).status, 0);
-  EXPECT_NE(cli.Run({"printers"}).out.find("Second  port USB005"), std::string::npos);
+  // The root's one virtual printer behind a second port would print two jobs at once.
+  const RunResult sameDevice = cli.Run({"printers", "add", "Second", "--port", "USB005", "--device", "sim:"});
+  EXPECT_EQ(sameDevice.status, 1);
+  EXPECT_NE(sameDevice.err.find("device sim: is on port USB001 of printer \"Quilo Tessel Card Printer\" already"),
+            std::string::npos)
+      << sameDevice.err;
+
+  const std::string file = "file:" + (cli.dir() / "second.prn").string();
+  ASSERT_EQ(cli.Run({"printers", "add", "Second", "--port", "FILE5", "--device", file}).status, 0);
+  EXPECT_NE(cli.Run({"printers"}).out.find("Second  port FILE5"), std::string::npos);
+  EXPECT_EQ(cli.Run({"printers", "add", "Third", "--port", "FILE6", "--device", file}).status, 1);
   const RunResult removed = cli.Run({"printers", "remove", "Second"});
   ASSERT_EQ(removed.status, 0) << removed.err;
   EXPECT_EQ(cli.Run({"printers"}).out.find("Second"), std::string::npos);
