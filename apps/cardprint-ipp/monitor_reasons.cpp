@@ -5,6 +5,7 @@
 #include "common/text_encoding.h"
 #include "host/resources.h"
 #include "host/spooler.h"
+#include "message_text.h"
 #include "win/module.h"
 
 namespace cardipp {
@@ -67,17 +68,6 @@ UINT MessageIdOfText(const std::u16string& text) {
   return prefixId;
 }
 
-std::string OneLine(const std::u16string& text) {
-  std::string line;
-  for (const char c : card::Utf16ToUtf8(text)) {
-    if (c == '\n' || c == '\r') {
-      if (!line.empty() && line.back() != ' ') line += ' ';
-    } else {
-      line += c;
-    }
-  }
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
-}
+std::string OneLine(const std::u16string& text) { return cardprint::OneLine(card::Utf16ToUtf8(text)); }
 
 }  // namespace cardipp

@@ -26,6 +26,7 @@
 #include "interruption.h"
 #include "job_building.h"
 #include "job_submission.h"
+#include "message_text.h"
 #include "printer_connection.h"
 #include "printer_requests.h"
 #include "ribbon_information.h"
@@ -44,8 +45,6 @@ int Fail(const std::string& message, int status = kExitFailure) {
   std::fprintf(stderr, "cardprint: %s\n", message.c_str());
   return status;
 }
-
-std::string OneLine(const std::string& text);
 
 // Why a job refused for want of a magnetic encoder is the printer's doing: the printer, in an error or
 // silent, did not say whether it has one, and the job would build with one. "" when that is not so: the
@@ -105,20 +104,6 @@ std::string NoJobStartText(const PrinterDevice& device) {
     return "a printer on a file port cannot tell its ribbon: choose one with --set manualRibbon=N (" + choices + ")";
   }
   return "the printer cannot be reached: " + PortText(device) + " does not start the job";
-}
-
-// A message box's text on one line, for the final message.
-std::string OneLine(const std::string& text) {
-  std::string line;
-  for (const char c : text) {
-    if (c == '\n' || c == '\r') {
-      if (!line.empty() && line.back() != ' ') line += ' ';
-    } else {
-      line += c;
-    }
-  }
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
 }
 
 // The monitor took the error's box away and cancelled the job: the printer stopped answering.
