@@ -7,6 +7,7 @@
 
 #include "common/card_settings.h"
 #include "render/color_preparation.h"
+#include "render/column_gather.h"
 #include "render/document_sequence.h"
 #include "render/image_encoders.h"
 #include "render/mono_conversion.h"
@@ -116,6 +117,24 @@ void BM_PrepareColorSideCorrected(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PrepareColorSideCorrected)->Unit(benchmark::kMillisecond);
+
+// The landscape lines of the three dye panels of a prepared side, gathered a group of columns at a time,
+// portable (0) and in vector registers (1).
+void BM_GatherDyePanels(benchmark::State& state) {
+  Card card;
+  PrepareColorSide(ColorOf(card.canvas), {});
+  const bool vector = state.range(0) != 0;
+  std::vector<BYTE> lines(static_cast<std::size_t>(kColumnGroup) * kLineDots);
+  BYTE(*group)[kLineDots] = reinterpret_cast<BYTE(*)[kLineDots]>(lines.data());
+  for (auto _ : state) {
+    for (int channel = 0; channel < 3; ++channel)
+      for (int x = 0; x < kW; x += kColumnGroup) {
+        GatherDyeColumns(card.color.data() + x * 3, kW * 3, 3, channel, group, vector);
+        benchmark::DoNotOptimize(lines.data());
+      }
+  }
+}
+BENCHMARK(BM_GatherDyePanels)->ArgName("vector")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 void BM_MemoryPass_BlackSide(benchmark::State& state) { MemoryPass(state, static_cast<std::size_t>(kW) * 3 * kH); }
 BENCHMARK(BM_MemoryPass_BlackSide)->Unit(benchmark::kMillisecond);
