@@ -104,6 +104,25 @@ void BM_PrepareColorSide(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareColorSide)->Unit(benchmark::kMillisecond);
 
+// The preparation in each form of the sharpening: portable (0), vector (1), vector with the byte shuffle
+// (2) and 32 bytes a step (3), where the processor runs them.
+void BM_PrepareColorSideForms(benchmark::State& state) {
+  const auto form = static_cast<SharpenForm>(state.range(0));
+  if (!SharpenFormAvailable(form)) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
+  Card card;
+  for (auto _ : state) {
+    state.PauseTiming();
+    card.Restore();
+    state.ResumeTiming();
+    PrepareColorSide(ColorOf(card.canvas), {}, form);
+    benchmark::DoNotOptimize(card.color.data());
+  }
+}
+BENCHMARK(BM_PrepareColorSideForms)->ArgName("form")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 // The same with a colour correction on every channel, which adds the curve pass.
 void BM_PrepareColorSideCorrected(benchmark::State& state) {
   Card card;
