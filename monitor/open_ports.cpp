@@ -15,10 +15,6 @@ PortRecord* gOpenPorts = nullptr;
 
 }  // namespace
 
-bool PortNameBeginsWith(const PortRecord* record, const char* prefix) {
-  return record != nullptr && WideBeginsWith(record->portName, prefix, false);
-}
-
 namespace {
 
 // Under the monitor lock.

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "monitor/wide_text.h"
 #include "win/monitor.h"
 #include "win/types.h"
 
@@ -114,7 +115,9 @@ static_assert(offsetof(PortRecord, rest) == 216 + sizeof(MONITOR));
 static_assert(sizeof(PortRecord) == 216 + sizeof(MONITOR) + kMaxBytesPerWrite);
 
 // Port name tests used across the monitor (capital letters, as the port monitor names them).
-bool PortNameBeginsWith(const PortRecord* record, const char* prefix);
+inline bool PortNameBeginsWith(const PortRecord* record, const char* prefix) {
+  return record != nullptr && WideBeginsWith(record->portName, prefix, false);
+}
 inline bool IsUsbPort(const PortRecord* record) { return PortNameBeginsWith(record, "USB"); }
 inline bool IsFilePort(const PortRecord* record) { return PortNameBeginsWith(record, "FILE"); }
 
