@@ -194,7 +194,8 @@ bool CommandStep(PortRecord* record, const StreamState& snapshot, const BYTE* by
                  DWORD* taken) {
   const BYTE* start = bytes + *position;
   DWORD remaining = length - *position;
-  const void* esc = std::memchr(start, kEsc, remaining);
+  // Between commands the next byte is nearly always the next ESC.
+  const void* esc = start[0] == kEsc ? start : std::memchr(start, kEsc, remaining);
   if (esc == nullptr) {
     *taken += remaining;  // stray bytes between commands are not sent
     *position = length;

@@ -72,118 +72,126 @@ void CorrectColors(const ColorSide& side, const card::ColorCorrection& s) {
   }
 }
 
-// What the dither needs of one sharpened byte v: the lower level 16 x (v / 17), the remainder that
-// decides between it and the next level, and whether a random value is drawn at all (not when v is 0
-// or below, 255 or above: those give 0 and 240 outright).
-struct DitherRowParts {
-  BYTE* level;
-  BYTE* remainder;
-  BYTE* draws;
-  std::int16_t* vertical;  // sums used by the sharpening
-};
+using I16 = std::int16_t;
 
+// The sharpening 12a - 2n - d, over a byte a, its edge neighbours n and its corner neighbours d, is 16a
+// less the [1 2 1] by [1 2 1] sum of its neighbourhood. So each row keeps one [1 2 1] sum per column
+// (above + 2 x current + below) and a byte needs only itself and three of those sums: it can be dithered
+// in place the moment it is sharpened. The row above is needed as it was, so its original is kept in
+// `previous`, which this pass moves on to the current row.
+void ColumnSums(BYTE* __restrict previous, const BYTE* __restrict current, const BYTE* __restrict below,
+                I16* __restrict sums, int rowBytes, bool vector) {
+  int k = 0;
 #if defined(__SSE2__)
-// SharpenRow's steps, eight bytes to a vector of 16-bit lanes, two vectors a step; the division by 4 truncates toward
-// zero as the portable one does (a negative sum gets 3 added first). Returns where the portable walk goes on.
-int SharpenRowSse2(const BYTE* __restrict current, const DitherRowParts& out, int rowBytes) {
-  const __m128i zero = _mm_setzero_si128();
-  const auto bytes = [&zero](const BYTE* p) {
-    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
-  };
-  const auto words = [](const std::int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-  const __m128i two = _mm_set1_epi16(2), three = _mm_set1_epi16(3), fifty = _mm_set1_epi16(50);
-  const __m128i minusFifty = _mm_set1_epi16(-50), top = _mm_set1_epi16(255), inverse17 = _mm_set1_epi16(3856);
-  const std::int16_t* vertical = out.vertical;
-  // The sharpened byte v and v / 17 of eight bytes; the rest is worked out on sixteen bytes at once.
-  const auto eight = [&](int k, __m128i* value, __m128i* quotient) {
-    const __m128i a = bytes(current + k);
-    const __m128i n = _mm_add_epi16(words(vertical + k), _mm_add_epi16(bytes(current + k - 3), bytes(current + k + 3)));
-    const __m128i d = _mm_add_epi16(words(vertical + k - 3), words(vertical + k + 3));
-    // 12a - 2n - d + 2 lies within -3058 .. 3062.
-    const __m128i a12 = _mm_add_epi16(_mm_slli_epi16(a, 3), _mm_slli_epi16(a, 2));
-    const __m128i x = _mm_add_epi16(_mm_sub_epi16(_mm_sub_epi16(a12, _mm_slli_epi16(n, 1)), d), two);
-    const __m128i quarter = _mm_srai_epi16(_mm_add_epi16(x, _mm_and_si128(_mm_srai_epi16(x, 15), three)), 2);
-    const __m128i sharp = _mm_max_epi16(_mm_min_epi16(quarter, fifty), minusFifty);
-    const __m128i v = _mm_max_epi16(_mm_min_epi16(_mm_add_epi16(a, sharp), top), zero);
-    *value = v;
-    *quotient = _mm_mulhi_epu16(v, inverse17);  // v / 17
-  };
-  const __m128i ones = _mm_set1_epi8(1), full = _mm_set1_epi8(static_cast<char>(0xFF));
-  int k = 3;
-  for (; k + 16 <= rowBytes - 3; k += 16) {
-    __m128i value[2], quotient[2];
-    eight(k, &value[0], &quotient[0]);
-    eight(k + 8, &value[1], &quotient[1]);
-    const __m128i v = _mm_packus_epi16(value[0], value[1]);
-    const __m128i q = _mm_packus_epi16(quotient[0], quotient[1]);
-    // q is at most 15, so shifting the 16-bit lanes moves nothing from one byte into the next.
-    const __m128i level = _mm_slli_epi16(q, 4);
-    const __m128i remainder = _mm_sub_epi8(_mm_sub_epi8(v, level), q);
-    const __m128i draws = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, full)), ones);
-    const auto store = [k](BYTE* to, __m128i bytes16) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), bytes16); };
-    store(out.level, level);
-    store(out.remainder, remainder);
-    store(out.draws, draws);
+  if (vector) {
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 16 <= rowBytes; k += 16) {
+      const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(previous + k));
+      const __m128i middle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(current + k));
+      const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + k));
+      const auto sum = [&](__m128i (*unpack)(__m128i, __m128i)) {
+        const __m128i m = unpack(middle, zero);
+        return _mm_add_epi16(_mm_add_epi16(unpack(above, zero), unpack(under, zero)), _mm_add_epi16(m, m));
+      };
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k), sum(_mm_unpacklo_epi8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k + 8), sum(_mm_unpackhi_epi8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(previous + k), middle);
+    }
   }
-  return k;
-}
-#endif
-
-// Every dot is computed from the corrected values, so the row above and the current row are kept
-// as they were; the row below has not been changed yet. This part draws nothing, so it is written for
-// the compiler to vectorise: 16-bit arithmetic (every step fits), no tables, no branches.
-void SharpenRow(const BYTE* __restrict above, const BYTE* __restrict current, const BYTE* __restrict below,
-                const DitherRowParts& out, int rowBytes, bool vector) {
-  using I16 = std::int16_t;
-  BYTE* __restrict level = out.level;
-  BYTE* __restrict remainder = out.remainder;
-  BYTE* __restrict draws = out.draws;
-  // Above plus below, once per byte: it is the edge pair of this byte and half the corners of both
-  // neighbours.
-  I16* __restrict vertical = out.vertical;
-  for (int k = 0; k < rowBytes; ++k) vertical[k] = static_cast<I16>(above[k] + below[k]);
-  int from = 3;
-#if defined(__SSE2__)
-  if (vector) from = SharpenRowSse2(current, out, rowBytes);
 #else
   (void)vector;
 #endif
-  for (int k = from; k < rowBytes - 3; ++k) {
-    const I16 a = current[k];
-    const I16 n = static_cast<I16>(vertical[k] + current[k - 3] + current[k + 3]);
-    const I16 d = static_cast<I16>(vertical[k - 3] + vertical[k + 3]);
-    const I16 s = std::clamp<I16>(static_cast<I16>(static_cast<I16>(12 * a - 2 * n - d + 2) / 4), -50, 50);
-    // Clamped to 0..255 the level and remainder of 0 and 255 come out right as well (0 and 240,
-    // remainder 0); only the draw has to be left out for them.
-    const std::uint16_t v = static_cast<std::uint16_t>(std::clamp<I16>(static_cast<I16>(a + s), 0, 255));
-    const std::uint16_t q = static_cast<std::uint16_t>((static_cast<std::uint32_t>(v) * 3856u) >> 16);  // v / 17
-    level[k] = static_cast<BYTE>(16 * q);
-    remainder[k] = static_cast<BYTE>(v - 17 * q);
-    draws[k] = static_cast<BYTE>((v != 0) & (v != 255));
+  for (; k < rowBytes; ++k) {
+    sums[k] = static_cast<I16>(previous[k] + 2 * current[k] + below[k]);
+    previous[k] = current[k];
   }
 }
 
-
-inline std::uint64_t Load8(const BYTE* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
+// Bytes k from `from` up to `end` of one row, sharpened and dithered byte by byte: the values are taken
+// strictly in order, one for every byte that draws. A byte is held against the next value, which is
+// taken only if it draws: one that does not (0 or below, 255 or above: those give 0 and 240 outright)
+// has remainder 0, so it keeps its level whatever the value. Returns the values taken, from `taken` on.
+int SharpenDitherPortable(BYTE* row, const I16* sums, int from, int end, const std::uint8_t* mod17, int taken) {
+  for (int k = from; k < end; ++k) {
+    const int a = row[k];
+    const int sharp = std::clamp((16 * a - sums[k - 3] - 2 * sums[k] - sums[k + 3] + 2) / 4, -50, 50);
+    const int v = std::clamp(a + sharp, 0, 255);
+    const int q = v / 17;
+    row[k] = static_cast<BYTE>(16 * q + ((mod17[taken] < v - 17 * q) << 4));
+    taken += (v != 0) & (v != 255);
+  }
+  return taken;
 }
 
-// Eight bytes that all draw, against the next eight values: the next level up where the value is below
-// the remainder. Both are at most 16, so the vector form's signed byte comparison holds.
-inline void ChooseEight(BYTE* __restrict row, const BYTE* __restrict level, const BYTE* __restrict remainder,
-                        const std::uint8_t* __restrict values, bool vector) {
 #if defined(__SSE2__)
-  if (vector) {
-    const auto load = [](const BYTE* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
-    const __m128i up = _mm_and_si128(_mm_cmpgt_epi8(load(remainder), load(values)), _mm_set1_epi8(16));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(row), _mm_add_epi8(load(level), up));
-    return;
-  }
-#endif
-  for (int t = 0; t < 8; ++t) row[t] = static_cast<BYTE>(level[t] + ((values[t] < remainder[t]) << 4));
+// The sharpened values of eight bytes, in 16-bit lanes, from the bytes and the sums at them. The division
+// by 4 truncates toward zero as the portable one does (a negative sum gets 3 added first).
+inline __m128i SharpenEight(__m128i a, const I16* sums) {
+  const auto load = [](const I16* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  const __m128i middle = load(sums);
+  const __m128i neighbourhood = _mm_add_epi16(_mm_add_epi16(load(sums - 3), load(sums + 3)), _mm_add_epi16(middle, middle));
+  // 16a less the sum, plus 2, lies within -4078 .. 4082.
+  const __m128i x = _mm_add_epi16(_mm_sub_epi16(_mm_slli_epi16(a, 4), neighbourhood), _mm_set1_epi16(2));
+  const __m128i quarter = _mm_srai_epi16(_mm_add_epi16(x, _mm_and_si128(_mm_srai_epi16(x, 15), _mm_set1_epi16(3))), 2);
+  const __m128i sharp = _mm_max_epi16(_mm_min_epi16(quarter, _mm_set1_epi16(50)), _mm_set1_epi16(-50));
+  return _mm_max_epi16(_mm_min_epi16(_mm_add_epi16(a, sharp), _mm_set1_epi16(255)), _mm_setzero_si128());
 }
+
+// What the dither needs of sixteen sharpened bytes v: the lower level 16 x (v / 17), the remainder that
+// decides between it and the next level, and which of them draw (a bit each).
+struct DitherParts {
+  __m128i level;
+  __m128i remainder;
+  unsigned draws;
+};
+
+inline DitherParts SharpenSixteen(const BYTE* row, const I16* sums, int k) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k));
+  const __m128i low = SharpenEight(_mm_unpacklo_epi8(bytes, zero), sums + k);
+  const __m128i high = SharpenEight(_mm_unpackhi_epi8(bytes, zero), sums + k + 8);
+  const __m128i inverse17 = _mm_set1_epi16(3856);
+  const __m128i v = _mm_packus_epi16(low, high);
+  const __m128i q = _mm_packus_epi16(_mm_mulhi_epu16(low, inverse17), _mm_mulhi_epu16(high, inverse17));  // v / 17
+  // q is at most 15, so shifting the 16-bit lanes moves nothing from one byte into the next.
+  const __m128i level = _mm_slli_epi16(q, 4);
+  const __m128i still = _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xFF))));
+  return {level, _mm_sub_epi8(_mm_sub_epi8(v, level), q), ~static_cast<unsigned>(_mm_movemask_epi8(still)) & 0xFFFFu};
+}
+
+// The chosen levels against sixteen values, one a byte: the next level up where the value is below the
+// remainder. Both are at most 16, so the signed byte comparison holds.
+inline void StoreChosen(BYTE* to, const DitherParts& p, __m128i values) {
+  const __m128i up = _mm_and_si128(_mm_cmpgt_epi8(p.remainder, values), _mm_set1_epi8(16));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_add_epi8(p.level, up));
+}
+
+// Sixteen bytes a step over [k, end): where all of them draw (most of a picture) they take the next
+// sixteen values as they stand, where none does their levels, elsewhere byte by byte. Returns where it
+// stopped and moves taken on by the draws.
+int SharpenDitherSse2(BYTE* row, const I16* sums, int k, int end, const std::uint8_t* mod17, int* taken) {
+  int t = *taken;
+  for (; k + 16 <= end; k += 16) {
+    const DitherParts p = SharpenSixteen(row, sums, k);
+    if (p.draws == 0xFFFFu) {
+      StoreChosen(row + k, p, _mm_loadu_si128(reinterpret_cast<const __m128i*>(mod17 + t)));
+      t += 16;
+    } else if (p.draws == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k), p.level);
+    } else {
+      alignas(16) BYTE level[16], remainder[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(level), p.level);
+      _mm_store_si128(reinterpret_cast<__m128i*>(remainder), p.remainder);
+      for (int b = 0; b < 16; ++b) {
+        row[k + b] = static_cast<BYTE>(level[b] + ((mod17[t] < remainder[b]) << 4));
+        t += (p.draws >> b) & 1;
+      }
+    }
+  }
+  *taken = t;
+  return k;
+}
+#endif
 
 #if defined(CARD_SHUFFLE_DITHER)
 // For each pattern of eight draw bits: where each byte's value lies among the next eight values (the
@@ -206,93 +214,63 @@ constexpr DrawShuffles MakeDrawShuffles() {
 }
 inline constexpr DrawShuffles kDrawShuffles = MakeDrawShuffles();
 
-// Sixteen bytes a step, whatever mix of bytes that draw they hold: each half's draw bits pick the
+// SharpenDitherSse2 with any mix of bytes that draw taken at once: each half's draw bits pick the
 // shuffle that spreads the next values over the bytes that take them (a byte that does not draw gets
-// one too, which its remainder 0 ignores). Walks [k, end) in whole steps; returns where it stopped and
-// moves taken on by the draws.
-__attribute__((target("ssse3"))) int DitherShuffled(BYTE* __restrict row, const DitherRowParts& parts,
-                                                   const std::uint8_t* __restrict mod17, int k, int end, int* taken) {
-  const auto load8 = [](const BYTE* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
-  const __m128i zero = _mm_setzero_si128(), sixteen = _mm_set1_epi8(16);
+// one too, which its remainder 0 ignores).
+__attribute__((target("ssse3"))) int SharpenDitherShuffled(BYTE* row, const I16* sums, int k, int end,
+                                                          const std::uint8_t* mod17, int* taken) {
   int t = *taken;
   for (; k + 16 <= end; k += 16) {
-    const __m128i draws = _mm_loadu_si128(reinterpret_cast<const __m128i*>(parts.draws + k));
-    const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_sub_epi8(zero, draws)));
-    const unsigned low = bits & 0xFFu, high = bits >> 8;
-    const __m128i first = _mm_shuffle_epi8(load8(mod17 + t), load8(kDrawShuffles.index[low]));
+    const DitherParts p = SharpenSixteen(row, sums, k);
+    const unsigned low = p.draws & 0xFFu, high = p.draws >> 8;
+    const __m128i first = _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mod17 + t)),
+                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kDrawShuffles.index[low])));
     t += kDrawShuffles.count[low];
-    const __m128i second = _mm_shuffle_epi8(load8(mod17 + t), load8(kDrawShuffles.index[high]));
+    const __m128i second = _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mod17 + t)),
+                                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kDrawShuffles.index[high])));
     t += kDrawShuffles.count[high];
-    const __m128i values = _mm_unpacklo_epi64(first, second);
-    const __m128i remainder = _mm_loadu_si128(reinterpret_cast<const __m128i*>(parts.remainder + k));
-    const __m128i up = _mm_and_si128(_mm_cmpgt_epi8(remainder, values), sixteen);
-    const __m128i level = _mm_loadu_si128(reinterpret_cast<const __m128i*>(parts.level + k));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k), _mm_add_epi8(level, up));
+    StoreChosen(row + k, p, _mm_unpacklo_epi64(first, second));
   }
   *taken = t;
   return k;
 }
 #endif
 
-// The draws are taken strictly in order, one for every byte that draws: each byte is held against the
-// next value, which is taken only if the byte draws (a byte that does not has remainder 0, so it keeps
-// its level whatever the value). Where eight bytes in a row all draw (most of a picture) they are held
-// against the next eight values as they stand, a loop the compiler vectorises; elsewhere byte by byte.
-void DitherRow(BYTE* __restrict row, const DitherRowParts& parts, int from, int to, bool vector, bool shuffles) {
-  constexpr std::uint64_t kAllDraw = 0x0101010101010101ull;
-  const BYTE* __restrict level = parts.level;
-  const BYTE* __restrict remainder = parts.remainder;
-  const BYTE* __restrict draws = parts.draws;
-  // The random values are worked out a batch ahead; a row is taken in pieces that fit one, with the
-  // value after the last draw within it too.
+enum class SharpenForm { kPortable, kVector, kShuffled };
+
+// One row between the first and the last dot, from its column sums. The random values are worked out a
+// batch ahead; the row is taken in pieces that fit one.
+void SharpenDitherRow(BYTE* row, const I16* sums, int rowBytes, SharpenForm form) {
   constexpr int kPiece = RandomStream::kBatch / 2;
-  for (int begin = from; begin < to; begin += kPiece) {
-    const int end = std::min(to, begin + kPiece);
+  for (int begin = 3; begin < rowBytes - 3; begin += kPiece) {
+    const int end = std::min(rowBytes - 3, begin + kPiece);
     RandomCursor random;
-    random.Reserve(end - begin + 1);
-    const std::uint8_t* __restrict mod17 = random.Mod17();
-    const auto choose = [&](int k, std::uint8_t value) {
-      row[k] = static_cast<BYTE>(level[k] + ((value < remainder[k]) << 4));
-    };
+    // Every value read lies before end - begin, within what is reserved.
+    random.Reserve(end - begin);
+    const std::uint8_t* mod17 = random.Mod17();
     int taken = 0;
     int k = begin;
 #if defined(CARD_SHUFFLE_DITHER)
-    // Every value read lies before end - begin, within what was reserved.
-    if (shuffles) k = DitherShuffled(row, parts, mod17, k, end, &taken);
-#else
-    (void)shuffles;
+    if (form == SharpenForm::kShuffled) k = SharpenDitherShuffled(row, sums, k, end, mod17, &taken);
 #endif
-    for (; k + 8 <= end; k += 8) {
-      if (Load8(draws + k) == kAllDraw) {
-        ChooseEight(row + k, level + k, remainder + k, mod17 + taken, vector);
-        taken += 8;
-        continue;
-      }
-      for (int t = k; t < k + 8; ++t) {
-        choose(t, mod17[taken]);
-        taken += draws[t];
-      }
-    }
-    for (; k < end; ++k) {
-      choose(k, mod17[taken]);
-      taken += draws[k];
-    }
-    random.Advance(taken);
+#if defined(__SSE2__)
+    if (form != SharpenForm::kPortable) k = SharpenDitherSse2(row, sums, k, end, mod17, &taken);
+#else
+    (void)form;
+#endif
+    random.Advance(SharpenDitherPortable(row, sums, k, end, mod17, taken));
   }
 }
 
-// A row is dithered only once the row below it has been sharpened, so every sharpening reads the rows
-// above, at and below it as they were, straight from the side; the parts of two rows are kept for that.
-void Sharpen(const ColorSide& side, const DitherRowParts (&parts)[2], bool vector, bool shuffles) {
+void Sharpen(const ColorSide& side, BYTE* previous, I16* sums, SharpenForm form) {
   const int rowBytes = side.width * 3;
   if (side.height < 3 || side.width < 3) return;
   const auto row = [&side](int y) { return side.bits + static_cast<std::ptrdiff_t>(y) * side.delta; };
-  const auto dither = [&](int y) { DitherRow(row(y), parts[y % 2], 3, rowBytes - 3, vector, shuffles); };
+  std::memcpy(previous, row(0), static_cast<std::size_t>(rowBytes));
   for (int y = 1; y < side.height - 1; ++y) {
-    SharpenRow(row(y - 1), row(y), row(y + 1), parts[y % 2], rowBytes, vector);
-    if (y > 1) dither(y - 1);
+    ColumnSums(previous, row(y), row(y + 1), sums, rowBytes, form != SharpenForm::kPortable);
+    SharpenDitherRow(row(y), sums, rowBytes, form);
   }
-  dither(side.height - 2);
 }
 
 inline void QuantizeDot(BYTE* p) {
@@ -331,15 +309,15 @@ bool ShufflesAvailable() {
 
 bool PrepareColorSide(const ColorSide& side, const card::ColorCorrection& settings, bool vector, bool shuffles) {
   CorrectColors(side, settings);
-  // The working parts of two rows; the sums of one.
+  // The original of the row above and the column sums of the current row.
   const std::size_t rowBytes = static_cast<std::size_t>(side.width) * 3;
-  std::unique_ptr<BYTE[]> rows(new (std::nothrow) BYTE[6 * rowBytes]);
-  std::unique_ptr<std::int16_t[]> vertical(new (std::nothrow) std::int16_t[rowBytes]);
-  if (!rows || !vertical) return false;
-  BYTE* const at = rows.get();
-  const DitherRowParts parts[2] = {{at, at + rowBytes, at + 2 * rowBytes, vertical.get()},
-                                   {at + 3 * rowBytes, at + 4 * rowBytes, at + 5 * rowBytes, vertical.get()}};
-  Sharpen(side, parts, vector, vector && shuffles && ShufflesAvailable());
+  std::unique_ptr<BYTE[]> previous(new (std::nothrow) BYTE[rowBytes]);
+  std::unique_ptr<I16[]> sums(new (std::nothrow) I16[rowBytes]);
+  if (!previous || !sums) return false;
+  const SharpenForm form = !vector                                 ? SharpenForm::kPortable
+                           : shuffles && ShufflesAvailable() ? SharpenForm::kShuffled
+                                                             : SharpenForm::kVector;
+  Sharpen(side, previous.get(), sums.get(), form);
   DitherBorder(side);
   return true;
 }

@@ -40,10 +40,11 @@ inline constexpr bool kVectorSharpen = true;
 inline constexpr bool kVectorSharpen = false;
 #endif
 
-// Runs correction, sharpening and border dither in place. Returns false when the row copies could
-// not be had; the side is then corrected but not quantised. The sharpening runs in vector registers
-// (SSE2) or portably; in the vector form the dither also takes the byte shuffle (SSSE3) where shuffles
-// is set and the processor has it. All forms give the same bytes, and the tests compare them.
+// Runs correction, sharpening and border dither in place; each byte is dithered as soon as it is
+// sharpened. Returns false when the working rows could not be had; the side is then corrected but not
+// quantised. The sharpening runs in vector registers (SSE2) or portably; in the vector form the dither
+// also takes the byte shuffle (SSSE3) where shuffles is set and the processor has it. All forms give the
+// same bytes, and the tests compare them.
 bool PrepareColorSide(const ColorSide& side, const card::ColorCorrection& settings, bool vector = kVectorSharpen,
                       bool shuffles = true);
 // Whether this processor runs the shuffled dither.

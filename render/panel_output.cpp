@@ -45,12 +45,6 @@ void EncodeLines(SideContext& side, long format, int channel, Value value, RleSt
   const Canvas& c = *side.canvas;
   const bool landscape = Landscape(side.pdev);
   BYTE lines[kColumnGroup][kLineDots];
-  auto emit = [&](const BYTE* line) {
-    if (format == kFormatColorPacked)
-      ColorPackedLine(out, line);
-    else
-      ColorRleAppend(rle, out, line, kLineDots);
-  };
   for (int group = 0; group < kImageLines; group += kColumnGroup) {
     const LineWalk first = ColorLineWalk(c.colorDelta, landscape, side.rotated, format, group);
     if (landscape) {
@@ -71,7 +65,11 @@ void EncodeLines(SideContext& side, long format, int channel, Value value, RleSt
         for (int d = 0; d < kLineDots; ++d, dot += walk.step) lines[j][d] = value(dot);
       }
     }
-    for (int j = 0; j < kColumnGroup; ++j) emit(lines[j]);
+    // Format 30 runs on across lines, so the group's lines, one after the other, go in one call.
+    if (format == kFormatColorPacked)
+      for (int j = 0; j < kColumnGroup; ++j) ColorPackedLine(out, lines[j]);
+    else
+      ColorRleAppend(rle, out, lines[0], sizeof lines);
   }
 }
 

@@ -34,10 +34,25 @@ bool CheckPrintedRun(const std::u16string& run, const std::string& text, const c
 
 }  // namespace
 
-const RgbPicture* PictureCache::Find(const std::string& path) const {
-  for (const auto& [name, picture] : pictures)
-    if (name == path) return &picture;
+std::shared_ptr<const RgbPicture> PictureCache::Find(const std::string& key) {
+  for (auto it = pictures_.begin(); it != pictures_.end(); ++it) {
+    if (it->first != key) continue;
+    pictures_.splice(pictures_.begin(), pictures_, it);
+    return it->second;
+  }
   return nullptr;
+}
+
+std::shared_ptr<const RgbPicture> PictureCache::Add(const std::string& key, RgbPicture picture) {
+  auto shared = std::make_shared<const RgbPicture>(std::move(picture));
+  bytes_ += shared->rgb.size();
+  pictures_.emplace_front(key, shared);
+  // The picture just added stays whatever its size: the card that asked for it is drawn with it.
+  while (bytes_ > mostBytes_ && pictures_.size() > 1) {
+    bytes_ -= pictures_.back().second->rgb.size();
+    pictures_.pop_back();
+  }
+  return shared;
 }
 
 std::u16string MagneticRun(int track, const std::string& data) {
@@ -104,8 +119,7 @@ bool PreparePicture(const Element& e, const CardDocument& document, Extent card,
     *error = e.wholePage ? reason : where + ": " + reason;
     return false;
   }
-  cache->pictures.emplace_back(key, std::move(picture));
-  p.picture = &cache->pictures.back().second;
+  p.picture = cache->Add(key, std::move(picture));
   return true;
 }
 

@@ -3,7 +3,9 @@
 // fails here, before a job is started, so a bad document never leaves a partial job in the queue.
 #pragma once
 
+#include <cstddef>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,7 @@ struct PreparedElement {
   int barsLeft = 0;              // barcode: x of the first module
   int barsTop = 0;               // barcode: y of the first row
   int rowDots = 0;               // barcode: height of a row (of the bars of a linear symbol)
-  const RgbPicture* picture = nullptr;
+  std::shared_ptr<const RgbPicture> picture;  // shared with the cache, which may let it go first
 };
 
 struct PreparedSide {
@@ -36,10 +38,24 @@ struct PreparedCard {
   std::vector<std::string> warnings;  // what prints, but not as the document asks (characters without a font)
 };
 
-// Decoded pictures shared by every card of a job (a batch reuses the same photo path many times).
-struct PictureCache {
-  std::list<std::pair<std::string, RgbPicture>> pictures;  // a list: prepared cards keep pointers
-  const RgbPicture* Find(const std::string& path) const;
+// Decoded pictures shared by the cards of a job (a batch reuses the same photo path many times). Only the
+// pictures used last are kept, up to a number of bytes: a batch whose rows each name their own photo reads
+// each again when it is needed, rather than holding them all.
+class PictureCache {
+ public:
+  static constexpr std::size_t kDefaultBytes = std::size_t{32} << 20;
+  explicit PictureCache(std::size_t mostBytes = kDefaultBytes) : mostBytes_(mostBytes) {}
+
+  // The picture kept under key, now the one used last; null when it is not kept.
+  std::shared_ptr<const RgbPicture> Find(const std::string& key);
+  // Keeps the picture under key, letting the ones used longest ago go while the rest is over the bytes.
+  std::shared_ptr<const RgbPicture> Add(const std::string& key, RgbPicture picture);
+  std::size_t Count() const { return pictures_.size(); }
+
+ private:
+  std::list<std::pair<std::string, std::shared_ptr<const RgbPicture>>> pictures_;  // used last first
+  std::size_t bytes_ = 0;
+  std::size_t mostBytes_;
 };
 
 // The text run that carries track data: "~1%DATA?", "~2;DATA?", "~3;DATA?" (the sentinels keep the

@@ -1,8 +1,8 @@
 #include "job_building.h"
 
 #include <algorithm>
+#include <set>
 
-#include "csv_table.h"
 #include "document_json.h"
 #include "field_substitution.h"
 #include "settings_editing.h"
@@ -16,37 +16,35 @@ bool NamesField(const std::vector<std::pair<std::string, std::string>>& settings
   return false;
 }
 
-bool LoadDocuments(const JobOptions& options, std::vector<CardDocument>* out, std::string* error) {
-  CsvTable table;
+// The documents once each, the data file's rows and a card for each document, or for each row of it.
+bool LoadDocuments(const JobOptions& options, JobPlan* plan, std::string* error) {
   const bool batch = !options.dataFile.empty();
-  if (batch && !LoadCsv(options.dataFile, &table, error)) return false;
-  if (batch && table.rows.empty()) {
+  if (batch && !LoadCsv(options.dataFile, &plan->data, error)) return false;
+  if (batch && plan->data.rows.empty()) {
     *error = options.dataFile + ": the data file has no rows, so there is no card to print";
     return false;
   }
-  const std::size_t rows =
-      options.rows ? std::min<std::size_t>(table.rows.size(), static_cast<std::size_t>(*options.rows)) : table.rows.size();
+  if (options.rows && plan->data.rows.size() > static_cast<std::size_t>(*options.rows)) {
+    plan->data.rows.resize(static_cast<std::size_t>(*options.rows));
+    plan->data.rowLines.resize(plan->data.rows.size());
+  }
+  plan->dataFile = options.dataFile;
   for (const std::string& path : options.documents) {
+    const auto document = static_cast<std::uint32_t>(plan->documents.size());
     if (IsPictureFile(path)) {
-      out->push_back(PictureDocument(path, options.pictureFit));
+      plan->documents.push_back(PictureDocument(path, options.pictureFit));
+      plan->cards.push_back({document, PlannedCard::kNoRow});
       continue;
     }
     CardDocument doc;
     if (!LoadCardDocument(path, &doc, error)) return false;
+    plan->documents.push_back(std::move(doc));
     if (!batch) {
-      out->push_back(std::move(doc));
+      plan->cards.push_back({document, PlannedCard::kNoRow});
       continue;
     }
-    for (std::size_t row = 0; row < rows; ++row) {
-      CardDocument filled;
-      const std::string where = options.dataFile + ":" + std::to_string(table.rowLines[row]);
-      if (!DocumentForRow(doc, table, row, &filled, error)) {
-        *error += " (" + where + ")";
-        return false;
-      }
-      filled.dataRow = where;
-      out->push_back(std::move(filled));
-    }
+    for (std::size_t row = 0; row < plan->data.rows.size(); ++row)
+      plan->cards.push_back({document, static_cast<std::uint32_t>(row)});
   }
   return true;
 }
@@ -55,11 +53,26 @@ bool IsPicture(const CardDocument& doc) {
   return doc.sides.size() == 1 && doc.sides[0].elements.size() == 1 && doc.sides[0].elements[0].wholePage;
 }
 
+// A card document gives its front and (two-sided) its back, blank when it has none; pictures are one page
+// each, paired front and back in turn. A card has a prepared side for each side of its document.
+void LayOutPages(JobPlan* plan) {
+  for (std::size_t i = 0; i < plan->cards.size(); ++i) {
+    const CardDocument& doc = plan->documents[plan->cards[i].document];
+    for (std::size_t side = 0; side < doc.sides.size(); ++side)
+      plan->pages.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(side)});
+    const bool picture = IsPicture(doc);
+    if (plan->twoSided && !picture && doc.sides.size() == 1) plan->pages.emplace_back();
+    if (picture && plan->twoSided && plan->pages.size() % 2 == 1 && i + 1 < plan->cards.size() &&
+        !IsPicture(plan->documents[plan->cards[i + 1].document]))
+      plan->pages.emplace_back();  // a picture front followed by a card document gets a blank back
+  }
+}
+
 }  // namespace
 
 bool BuildJob(const JobOptions& options, const TextMeasurer& measurer, card::CardDevmode* record, JobPlan* plan,
               std::string* error) {
-  if (!LoadDocuments(options, &plan->documents, error)) return false;
+  if (!LoadDocuments(options, plan, error)) return false;
 
   // Settings: the documents' own, then the command line's, each checked against its value set.
   card::CardDevmode edited = *record;
@@ -97,30 +110,19 @@ bool BuildJob(const JobOptions& options, const TextMeasurer& measurer, card::Car
     *error = "the documents have a back side but printBothSides is 0: set printBothSides=1 or print the fronts only";
     return false;
   }
+  plan->record = edited;
 
-  // Prepare every card, then lay out the pages: a card document gives its front and (two-sided) its
-  // back, blank when it has none; pictures are one page each, paired front and back in turn.
-  plan->cards.reserve(plan->documents.size());
-  for (const CardDocument& doc : plan->documents) {
+  // Every card prepared, so whatever would refuse one refuses the job now; only its warnings are kept.
+  PictureCache pictures;
+  std::set<std::string> told;
+  for (std::size_t n = 0; n < plan->cards.size(); ++n) {
+    CardDocument document;
     PreparedCard card;
-    if (!PrepareCard(doc, edited, measurer, &plan->pictures, &card, error)) {
-      if (!doc.dataRow.empty()) *error += " (" + doc.dataRow + ")";
-      return false;
-    }
-    for (const std::string& warning : card.warnings)
-      if (std::find(plan->warnings.begin(), plan->warnings.end(), warning) == plan->warnings.end())
-        plan->warnings.push_back(warning);
-    plan->cards.push_back(std::move(card));
+    if (!PreparePlannedCard(*plan, n, measurer, &pictures, &document, &card, error)) return false;
+    for (std::string& warning : card.warnings)
+      if (told.insert(warning).second) plan->warnings.push_back(std::move(warning));
   }
-  for (std::size_t i = 0; i < plan->documents.size(); ++i) {
-    const PreparedCard& card = plan->cards[i];
-    for (const PreparedSide& side : card.sides) plan->pages.push_back(side);
-    const bool picture = IsPicture(plan->documents[i]);
-    if (plan->twoSided && !picture && card.sides.size() == 1) plan->pages.emplace_back();
-    if (picture && plan->twoSided && plan->pages.size() % 2 == 1 && i + 1 < plan->documents.size() &&
-        !IsPicture(plan->documents[i + 1]))
-      plan->pages.emplace_back();  // a picture front followed by a card document gets a blank back
-  }
+  LayOutPages(plan);
   if (plan->pages.empty()) {
     *error = "nothing to print";
     return false;
@@ -130,6 +132,37 @@ bool BuildJob(const JobOptions& options, const TextMeasurer& measurer, card::Car
     plan->documentName += " (" + std::filesystem::path(options.dataFile).filename().string() + ")";
   *record = edited;
   return true;
+}
+
+bool PreparePlannedCard(const JobPlan& plan, std::size_t n, const TextMeasurer& measurer, PictureCache* pictures,
+                        CardDocument* document, PreparedCard* out, std::string* error) {
+  const PlannedCard& card = plan.cards[n];
+  const CardDocument& source = plan.documents[card.document];
+  if (card.row == PlannedCard::kNoRow) {
+    *document = source;
+  } else {
+    const std::string where = plan.dataFile + ":" + std::to_string(plan.data.rowLines[card.row]);
+    if (!DocumentForRow(source, plan.data, card.row, document, error)) {
+      *error += " (" + where + ")";
+      return false;
+    }
+    document->dataRow = where;
+  }
+  if (PrepareCard(*document, plan.record, measurer, pictures, out, error)) return true;
+  if (!document->dataRow.empty()) *error += " (" + document->dataRow + ")";
+  return false;
+}
+
+const PreparedSide* PreparedPages::Page(std::size_t n, std::string* error) {
+  const PlannedPage& page = plan_.pages[n];
+  if (page.card == PlannedPage::kBlank) return &blank_;
+  if (card_ != page.card) {
+    card_ = std::numeric_limits<std::size_t>::max();
+    prepared_ = PreparedCard();  // the elements point into the document about to be replaced
+    if (!PreparePlannedCard(plan_, page.card, measurer_, &pictures_, &document_, &prepared_, error)) return nullptr;
+    card_ = page.card;
+  }
+  return &prepared_.sides[page.side];
 }
 
 int CardCount(const JobPlan& plan) {

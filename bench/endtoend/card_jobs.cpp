@@ -78,7 +78,10 @@ std::unique_ptr<CardJob> MakeCardJob(CardKind kind, const std::string& directory
   if (!printer.Open("", error) || !cardprint::ReadStoredDefault(printer, &job->record, error)) return nullptr;
   cardprint::JobOptions options;
   options.documents.push_back(path);
-  if (!cardprint::BuildJob(options, cardprint::GdiTextMeasurer(), &job->record, &job->plan, error)) return nullptr;
+  if (!cardprint::BuildJob(options, job->measurer, &job->record, &job->plan, error)) return nullptr;
+  job->pages = std::make_unique<cardprint::PreparedPages>(job->plan, job->measurer);
+  for (std::size_t page = 0; page < job->plan.pages.size(); ++page)
+    if (job->pages->Page(page, error) == nullptr) return nullptr;
   return job;
 }
 

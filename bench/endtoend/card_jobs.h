@@ -7,6 +7,7 @@
 
 #include "common/card_settings.h"
 #include "job_building.h"
+#include "text_measuring.h"
 
 namespace endtoend {
 
@@ -20,7 +21,10 @@ const char* CardKindName(CardKind kind);
 struct CardJob {
   CardKind kind = CardKind::ColourCard;
   card::CardDevmode record{};
-  cardprint::JobPlan plan;  // its pages point into its documents: the job is never copied
+  cardprint::JobPlan plan;
+  cardprint::GdiTextMeasurer measurer;
+  // Prepared once: every print of the job draws the same prepared card. The job is never copied.
+  std::unique_ptr<cardprint::PreparedPages> pages;
 };
 
 // The job for one kind of card, its document written under `directory`. Null with the reason on failure.

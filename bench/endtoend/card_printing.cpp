@@ -35,10 +35,11 @@ bool PrintCard(const CardJob& job, DWORD* jobId, std::string* error) {
   const int id = StartDocW(dc, &info);
   if (id <= 0) return Abandon(dc, Failed("StartDocW"), error);
   *jobId = static_cast<DWORD>(id);
-  for (const cardprint::PreparedSide& side : job.plan.pages) {
+  for (std::size_t page = 0; page < job.plan.pages.size(); ++page) {
     if (StartPage(dc) <= 0) return Abandon(dc, Failed("StartPage"), error);
     std::string reason;
-    if (!cardprint::DrawSide(dc, side, &reason)) return Abandon(dc, reason, error);
+    const cardprint::PreparedSide* side = job.pages->Page(page, &reason);
+    if (side == nullptr || !cardprint::DrawSide(dc, *side, &reason)) return Abandon(dc, reason, error);
     if (EndPage(dc) <= 0) return Abandon(dc, Failed("EndPage"), error);
   }
   if (EndDoc(dc) <= 0) return Abandon(dc, Failed("EndDoc"), error);

@@ -178,19 +178,35 @@ std::vector<BYTE> PanelValues() {
 void BM_MemoryPass_Panel(benchmark::State& state) { MemoryPass(state, static_cast<std::size_t>(kW) * kH); }
 BENCHMARK(BM_MemoryPass_Panel)->Unit(benchmark::kMicrosecond);
 
-void BM_EncodeColorRle30(benchmark::State& state) {
+// A panel in one call, in the form given or the best one there is.
+void EncodeColorRle30(benchmark::State& state, const ColorRleForm* form) {
   const std::vector<BYTE> values = PanelValues();
   std::vector<BYTE> buffer(kOutputBufferSize);
   for (auto _ : state) {
     RleState rle{};
     OutputSink out{buffer.data(), buffer.size(), 0};
-    ColorRleAppend(rle, out, values.data(), values.size());
+    if (form)
+      ColorRleAppend(rle, out, values.data(), values.size(), *form);
+    else
+      ColorRleAppend(rle, out, values.data(), values.size());
     ColorRleEnd(rle, out);
     benchmark::DoNotOptimize(out.length);
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * values.size());
 }
+void BM_EncodeColorRle30(benchmark::State& state) { EncodeColorRle30(state, nullptr); }
 BENCHMARK(BM_EncodeColorRle30)->Unit(benchmark::kMicrosecond);
+
+// Format 30 in its two forms: listed (0) and compacted (1, where the processor has SSSE3).
+void BM_ColorRleForms(benchmark::State& state) {
+  const ColorRleForm form = state.range(0) != 0 ? ColorRleForm::kCompacted : ColorRleForm::kListed;
+  if (form == ColorRleForm::kCompacted && !CompactedRleAvailable()) {
+    state.SkipWithError("no SSSE3");
+    return;
+  }
+  EncodeColorRle30(state, &form);
+}
+BENCHMARK(BM_ColorRleForms)->ArgName("compacted")->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 
 void BM_EncodeColorPacked32(benchmark::State& state) {
   const std::vector<BYTE> values = PanelValues();

@@ -215,5 +215,31 @@ TEST(CardPreparation, MissingPictureNamesThePath) {
   EXPECT_NE(error.find("/nowhere/p.png: picture not found"), std::string::npos) << error;
 }
 
+// Pictures of 10 x 10 dots: 300 bytes each.
+RgbPicture Picture(std::uint8_t shade) {
+  return RgbPicture{10, 10, std::vector<std::uint8_t>(300, shade)};
+}
+
+// The cache keeps what was used last within its bytes; a picture a card holds outlives its leaving the cache.
+TEST(PictureCacheTest, KeepsThePicturesUsedLastWithinItsBytes) {
+  PictureCache cache(2 * 300);
+  const std::shared_ptr<const RgbPicture> a = cache.Add("a", Picture(1));
+  const std::shared_ptr<const RgbPicture> b = cache.Add("b", Picture(2));
+  EXPECT_EQ(cache.Find("a"), a);  // now used after b
+  cache.Add("c", Picture(3));
+  EXPECT_EQ(cache.Count(), 2u);
+  EXPECT_EQ(cache.Find("b"), nullptr);
+  EXPECT_EQ(cache.Find("a"), a);
+  ASSERT_NE(cache.Find("c"), nullptr);
+  EXPECT_EQ(cache.Find("c")->rgb[0], 3);
+  EXPECT_EQ(b->rgb[299], 2);  // still whole for whoever holds it
+
+  // A picture larger than the whole cache is kept alone: the card that asked for it is drawn with it.
+  const std::shared_ptr<const RgbPicture> large = cache.Add("large", RgbPicture{20, 20, std::vector<std::uint8_t>(1200, 4)});
+  EXPECT_EQ(cache.Count(), 1u);
+  EXPECT_EQ(cache.Find("large"), large);
+  EXPECT_EQ(cache.Find("a"), nullptr);
+}
+
 }  // namespace
 }  // namespace cardprint

@@ -125,6 +125,7 @@ TEST(CliBarcodes, DataFileFieldsFillTheSymbolsOfEachCard) {
   EXPECT_NE(refused.err.find("front[1] (barcode): the EAN-13 check digit of \"5901234123458\" is 8, it should be 7"),
             std::string::npos)
       << refused.err;
+  EXPECT_NE(refused.err.find("(" + bad + ":3)"), std::string::npos) << refused.err;  // the row, as other row errors
   EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
   EXPECT_FALSE(std::filesystem::exists(CardFront(cli, 3)));
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "fixed_measurer.h"
+#include "jpeg_file.h"
 
 namespace cardprint {
 namespace {
@@ -45,7 +46,10 @@ TEST_F(JobBuilding, DocumentWithABackMakesATwoSidedJobAndFrontsGetBlankBacks) {
   EXPECT_EQ(record_.settings.blackPanel, 3);
   EXPECT_EQ(record_.dm.dmCopies, 2);
   ASSERT_EQ(plan.pages.size(), 4u);
-  EXPECT_TRUE(plan.pages[3].elements.empty());
+  const FixedMeasurer measurer;
+  PreparedPages pages(plan, measurer);
+  ASSERT_NE(pages.Page(3, &error), nullptr) << error;
+  EXPECT_TRUE(pages.Page(3, &error)->elements.empty());
   EXPECT_EQ(CardCount(plan), 2);
   EXPECT_EQ(plan.documentName, "two.json");
 }
@@ -72,7 +76,11 @@ TEST_F(JobBuilding, DataFileGivesOneCardPerRow) {
   std::string error;
   ASSERT_TRUE(BuildJob(options, FixedMeasurer(), &record_, &plan, &error)) << error;
   ASSERT_EQ(plan.pages.size(), 3u);
-  EXPECT_EQ(plan.pages[2].elements[0].text, u"Cy");
+  const FixedMeasurer measurer;
+  PreparedPages pages(plan, measurer);
+  const PreparedSide* last = pages.Page(2, &error);
+  ASSERT_NE(last, nullptr) << error;
+  EXPECT_EQ(last->elements[0].text, u"Cy");
   EXPECT_EQ(plan.documentName, "one.json (rows.csv)");
 }
 
@@ -109,8 +117,12 @@ TEST_F(JobBuilding, ALongDataValueShrinksToTheCardEdge) {
   std::string error;
   ASSERT_TRUE(BuildJob(options, FixedMeasurer(), &record_, &plan, &error)) << error;
   ASSERT_EQ(plan.pages.size(), 2u);
-  EXPECT_EQ(plan.pages[0].elements[0].layout.size, 64);
-  const TextLayout& cut = plan.pages[1].elements[0].layout;
+  const FixedMeasurer measurer;
+  PreparedPages pages(plan, measurer);
+  ASSERT_NE(pages.Page(0, &error), nullptr) << error;
+  EXPECT_EQ(pages.Page(0, &error)->elements[0].layout.size, 64);
+  ASSERT_NE(pages.Page(1, &error), nullptr) << error;
+  const TextLayout cut = pages.Page(1, &error)->elements[0].layout;
   ASSERT_EQ(cut.lines.size(), 1u);
   EXPECT_EQ(cut.lines[0].text, u"Cy Placeholder, Jr.");
   EXPECT_LT(cut.size, 64);
@@ -123,6 +135,82 @@ TEST_F(JobBuilding, ALongDataValueShrinksToTheCardEdge) {
   EXPECT_FALSE(BuildJob(options, FixedMeasurer(), &record_, &refused, &error));
   EXPECT_NE(error.find("front[0] (text): \"WWWW"), std::string::npos) << error;
   EXPECT_NE(error.find("(" + (dir_ / "staff.csv").string() + ":3)"), std::string::npos) << error;
+}
+
+// Every row is prepared before the job is planned: a bad value in a late row refuses the whole batch, and
+// the message names the row by its line in the data file.
+TEST_F(JobBuilding, ABadValueInALateRowRefusesTheBatchNamingItsRow) {
+  ASSERT_TRUE(cardprint_test::WriteOneColourJpeg(dir_ / "a.jpg", 8, 8, 200, 0, 0));
+  struct Case {
+    const char* element;  // without its data (or path), which is {{v}}
+    const char* good;
+    const char* bad;
+    const char* message;
+  };
+  constexpr const char* kEan13 = R"("type": "barcode", "symbology": "ean13", "x": 100, "y": 100, "width": 600, "height": 200, "data")";
+  for (const Case& c : {
+           Case{kEan13, "400638133393", "4006381333932",
+                "front[0] (barcode): the EAN-13 check digit of \"4006381333932\" is 2, it should be 1"},
+           Case{kEan13, "400638133393", "40063813339A", "front[0] (barcode): EAN-13 data is 12 digits"},
+           Case{R"("type": "barcode", "x": 100, "y": 100, "width": 300, "height": 100, "data")", "QT-4217",
+                "QT-4217-0000-0000-0000-0000", "front[0] (barcode): \"QT-4217-0000-0000-0000-0000\" needs"},
+           Case{R"("type": "image", "x": 0, "y": 0, "width": 100, "height": 100, "path")", "a.jpg", "gone.jpg",
+                "front[0] (image): "},
+       }) {
+    std::string rows = "v\n";
+    for (int row = 1; row <= 9; ++row) rows += std::string(row == 7 ? c.bad : c.good) + "\n";
+    JobOptions options;
+    options.documents = {Write("card.json", std::string(R"({"front": [{)") + c.element + R"(: "{{v}}"}]})")};
+    options.dataFile = Write("rows.csv", rows);
+    JobPlan plan;
+    std::string error;
+    EXPECT_FALSE(BuildJob(options, FixedMeasurer(), &record_, &plan, &error)) << c.message;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_NE(error.find("(" + options.dataFile + ":8)"), std::string::npos) << error;
+    // The rows before it are good: the batch without row 7 plans.
+    options.rows = 6;
+    JobPlan good;
+    EXPECT_TRUE(BuildJob(options, FixedMeasurer(), &record_, &good, &error)) << error;
+    EXPECT_EQ(good.pages.size(), 6u);
+  }
+}
+
+// Each card is prepared again as it is drawn, and comes out as it was checked, whichever card was prepared
+// before it; a row's own picture is read for its card.
+TEST_F(JobBuilding, PagesArePreparedAgainCardByCardFromTheirRows) {
+  const unsigned char reds[] = {10, 90, 170, 250};
+  std::string rows = "name,photo\n";
+  for (int n = 0; n < 4; ++n) {
+    const std::string photo = "p" + std::to_string(n) + ".jpg";
+    ASSERT_TRUE(cardprint_test::WriteOneColourJpeg(dir_ / photo, 16, 16, reds[n], 0, 0));
+    rows += "Person " + std::to_string(n) + "," + photo + "\n";
+  }
+  JobOptions options;
+  options.documents = {Write("card.json", R"({"front": [{"type": "text", "x": 500, "y": 10, "text": "{{name}}"},
+      {"type": "image", "x": 0, "y": 0, "width": 16, "height": 16, "path": "{{photo}}"}],
+      "back": [{"type": "text", "x": 10, "y": 10, "text": "Back of {{name}}"}]})")};
+  options.dataFile = Write("rows.csv", rows);
+  JobPlan plan;
+  std::string error;
+  ASSERT_TRUE(BuildJob(options, FixedMeasurer(), &record_, &plan, &error)) << error;
+  ASSERT_EQ(plan.pages.size(), 8u);
+  EXPECT_EQ(CardCount(plan), 4);
+  const FixedMeasurer measurer;
+  PreparedPages pages(plan, measurer);
+  for (const std::size_t page : {0, 1, 6, 7, 2, 3, 6, 4, 5}) {  // in order, and out of it
+    const std::size_t card = page / 2;
+    const PreparedSide* side = pages.Page(page, &error);
+    ASSERT_NE(side, nullptr) << error;
+    const std::string name = "Person " + std::to_string(card);
+    const std::u16string text = page % 2 == 0 ? std::u16string(name.begin(), name.end())
+                                              : u"Back of " + std::u16string(name.begin(), name.end());
+    EXPECT_EQ(side->elements[0].text, text) << page;
+    ASSERT_EQ(side->elements[0].layout.lines.size(), 1u);
+    EXPECT_EQ(side->elements[0].layout.lines[0].text, text);
+    if (page % 2 == 1) continue;
+    ASSERT_NE(side->elements[1].picture, nullptr);
+    EXPECT_NEAR(side->elements[1].picture->rgb[0], reds[card], 3) << page;
+  }
 }
 
 }  // namespace

@@ -251,6 +251,7 @@ TEST_P(PrepareBothForms, EqualsTheDotByDotMethodOnEveryShape) {
       Side reference(c.width, c.height, 0);
       for (int y = 0; y < c.height; ++y)
         std::copy_n(fast.begin() + static_cast<std::ptrdiff_t>(y) * delta, c.width * 3, reference.Dot(0, y));
+      const std::vector<BYTE> given = fast;
       const card::ColorCorrection cc{10, -20, 0, 30, -5, 0, 0, 0};
       render::SetRandomState(99);
       for (int i = 0; i < c.drawnBefore; ++i) render::NextRandom15();
@@ -264,6 +265,12 @@ TEST_P(PrepareBothForms, EqualsTheDotByDotMethodOnEveryShape) {
         ASSERT_TRUE(std::equal(reference.Dot(0, y), reference.Dot(0, y) + c.width * 3,
                                fast.begin() + static_cast<std::ptrdiff_t>(y) * delta))
             << c.width << "x" << c.height << " padded " << padded << " row " << y;
+      // The padding after each row is no part of the side.
+      for (int y = 0; y < c.height; ++y)
+        for (int x = c.width * 3; x < delta; ++x) {
+          const std::size_t at = static_cast<std::size_t>(y) * delta + x;
+          ASSERT_EQ(fast[at], given[at]) << c.width << "x" << c.height << " row " << y << " padding " << x;
+        }
     }
   }
 }
