@@ -6,6 +6,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Where the compiler can build a function for BMI2 on its own, the one-bit group walk may use its bit deposit
+// when the processor has it.
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CARD_GROUP_BITMAP 1
+#include <immintrin.h>
+#endif
 
 namespace cardmonitor {
 namespace {
@@ -171,7 +177,133 @@ void TakeLiteral(StreamState& s, const BYTE* bytes, DWORD& position, DWORD lengt
   s.literalPending = due;
 }
 
+// One group of compressed one-bit data from its control byte at bytes[i]: a run (one data byte) or a literal
+// group of up to 31. Returns false when the write ended inside it; the pending state then says what is due.
+bool TakeGroup(StreamState& s, const BYTE* bytes, DWORD& i, DWORD length, DWORD& count) {
+  BYTE control = bytes[i++];
+  if (control & 0x80) {
+    count += control & 0x7F;
+    if (i >= length) {
+      s.splitPending = 1;
+      return false;
+    }
+    if (!TakeMonoDataByte(bytes, i, length)) {
+      s.splitPending = 2;
+      return false;
+    }
+    return true;
+  }
+  DWORD n = control & 0x1F;  // 0 is an empty group
+  count += n;
+  TakeLiteral(s, bytes, i, length, n);
+  return s.literalPending == 0;
+}
+
+// ---- Compressed one-bit data on a bitmap. Walking a literal group byte by byte puts every byte on the chain
+// from one group to the next; here one pass over a piece of the write marks the bytes that begin a data byte
+// or a group ("units": every byte but the second of a pair), and a literal group of n then ends where the
+// n-th marked bit after its control byte lies.
+//
+// The pairs are counted from the first '[' of each run of '[': from a group start that is not itself '[',
+// the walk meets every later run of '[' at its first byte as data and pairs it from there, so both agree on
+// every byte after that group start. A control byte that is '[' (0x5B is a literal group of 27) breaks
+// that, so such a group is walked; so are groups too long for the bit window and the write's last bytes.
+
+#if defined(CARD_GROUP_BITMAP)
+constexpr DWORD kBitmapPiece = kMaxBytesPerWrite;  // bytes marked at a time
+constexpr DWORD kBitmapMargin = 64;   // no group that starts this far before the piece's end leaves it
+constexpr DWORD kBitmapWords = kBitmapPiece / 64 + 1;  // and a word of zeros, so windows may read past the end
+
+// Bit k set where p[k] is '[', for the 64 bytes from p.
+std::uint64_t EscapeBits(const BYTE* p) {
+  const __m128i escape = _mm_set1_epi8(static_cast<char>(kEscapeByte));
+  const auto bits16 = [&](int k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, escape))));
+  };
+  return bits16(0) | bits16(1) << 16 | bits16(2) << 32 | bits16(3) << 48;
+}
+
+// The first bytes of pairs among the '[' bits e of a word, each run of '[' paired from its first byte.
+std::uint64_t PairFirsts(std::uint64_t e) {
+  constexpr std::uint64_t kEven = 0x5555555555555555u;
+  const std::uint64_t starts = e & ~(e << 1);
+  // Adding each even start carries through its run, so the runs that begin on even bits are those cleared.
+  const std::uint64_t evenRuns = e & ~(e + (starts & kEven));
+  return (evenRuns & kEven) | (e & ~evenRuns & ~kEven);
+}
+
+// The unit bits of bytes[0..size), size at most kBitmapPiece, as if a group started at bytes[0]; bits at and
+// past size are clear.
+void MarkUnits(const BYTE* bytes, DWORD size, std::uint64_t* units) {
+  std::uint64_t opened = 0;  // 1 when the last byte of the word before opened a pair
+  for (DWORD w = 0; w * 64 < size; ++w) {
+    std::uint64_t escapes;
+    if (size - w * 64 >= 64) {
+      escapes = EscapeBits(bytes + w * 64);
+    } else {
+      BYTE tail[64] = {};
+      std::memcpy(tail, bytes + w * 64, size - w * 64);
+      escapes = EscapeBits(tail);
+    }
+    // A pair opened at the word's end takes the word's first byte, and its run goes on pairing from the next.
+    // Both cases are worked out beside each other, so that only the choice waits for the word before.
+    const std::uint64_t firstsClosed = PairFirsts(escapes), firstsOpened = PairFirsts(escapes & ~std::uint64_t{1});
+    const std::uint64_t firsts = opened != 0 ? firstsOpened : firstsClosed;
+    std::uint64_t bits = ~((firsts << 1) | opened);
+    if (size - w * 64 < 64) bits &= (std::uint64_t{1} << (size - w * 64)) - 1;
+    units[w] = bits;
+    opened = firsts >> 63;
+  }
+  for (DWORD w = (size + 63) / 64; w < kBitmapWords; ++w) units[w] = 0;
+}
+
+// Walks groups from bytes[i] on the unit bits of bytes[base..end) while each lies wholly before end -
+// kBitmapMargin and the block is not complete; stops at a group it cannot place (a control byte '[', a literal
+// group longer than the window). Returns where it stopped. (No lambdas: they would not take the function's
+// instruction set.)
+__attribute__((target("bmi,bmi2"))) DWORD WalkGroupsOnUnits(const BYTE* bytes, DWORD base, DWORD i, DWORD end,
+                                                            const std::uint64_t* units, DWORD& counted) {
+  const BYTE* unitBytes = reinterpret_cast<const BYTE*>(units);
+  DWORD count = counted;
+  while (count < kMonoBytes && i + kBitmapMargin <= end) {
+    const BYTE control = bytes[i];
+    if (control & 0x80) {
+      count += control & 0x7F;
+      i += 2 + (bytes[i + 1] == kEscapeByte);
+      continue;
+    }
+    if (control == kEscapeByte) break;
+    // The 57 or more bits from the byte after the control byte; the n-th set one is the next group's start.
+    const DWORD from = i + 1 - base;
+    std::uint64_t window;
+    std::memcpy(&window, unitBytes + from / 8, sizeof window);
+    window >>= from % 8;
+    const std::uint64_t next = _pdep_u64(std::uint64_t{1} << (control & 0x1F), window);
+    if (next == 0) break;
+    count += control & 0x1F;
+    i += 1 + static_cast<DWORD>(_tzcnt_u64(next));
+  }
+  counted = count;
+  return i;
+}
+
+bool UnitBitmapUsable() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+}
+#endif
+
 }  // namespace
+
+bool GroupBitmapAvailable() {
+#if defined(CARD_GROUP_BITMAP)
+  static const bool usable = UnitBitmapUsable();
+  return usable;
+#else
+  return false;
+#endif
+}
 
 bool CountColourStretch(const BYTE* p, DWORD* dots, bool vector) {
 #if defined(__SSE2__)
@@ -242,6 +374,10 @@ DWORD ScanColourRaw(StreamState& s, const BYTE* bytes, DWORD length) {
 }
 
 DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length) {
+  return ScanMonoCompressed(s, bytes, length, GroupBitmapAvailable());
+}
+
+DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length, bool bitmap) {
   DWORD i = 0;
   // What the last write left open: a run value, the second byte of its pair, or a literal group.
   if (s.splitPending == 1 && i < length) {
@@ -262,27 +398,27 @@ DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length) {
     if (s.literalPending != 0) return i;
   }
   // Group by group: where a group ends depends on its control byte and on the pairs inside it, so no stretch
-  // can be counted without walking it.
+  // can be counted without walking it; the bitmap only finds the ends sooner.
   DWORD count = s.monoCount;
-  while (i < length && count < kMonoBytes) {
-    BYTE control = bytes[i++];
-    if (control & 0x80) {
-      count += control & 0x7F;
-      if (i >= length) {
-        s.splitPending = 1;
-        break;
+  bool whole = true;  // false once the write ends inside a group
+#if defined(CARD_GROUP_BITMAP)
+  if (bitmap && GroupBitmapAvailable()) {
+    std::uint64_t units[kBitmapWords];
+    while (whole && count < kMonoBytes && length - i >= 2 * kBitmapMargin) {
+      const DWORD base = i, end = length - i < kBitmapPiece ? length : i + kBitmapPiece;
+      MarkUnits(bytes + base, end - base, units);
+      for (;;) {
+        i = WalkGroupsOnUnits(bytes, base, i, end, units, count);
+        if (count >= kMonoBytes || i + kBitmapMargin > end) break;
+        whole = TakeGroup(s, bytes, i, length, count);  // never cut: end - i is longer than any group
+        if (!whole) break;
       }
-      if (!TakeMonoDataByte(bytes, i, length)) {
-        s.splitPending = 2;
-        break;
-      }
-    } else {
-      DWORD n = control & 0x1F;  // 0 is an empty group
-      count += n;
-      TakeLiteral(s, bytes, i, length, n);
-      if (s.literalPending != 0) break;
     }
   }
+#else
+  (void)bitmap;
+#endif
+  while (whole && i < length && count < kMonoBytes) whole = TakeGroup(s, bytes, i, length, count);
   s.monoCount = count;
   if (s.splitPending != 0 || s.literalPending != 0) return i;
   if (s.monoCount < kMonoBytes) return i;

@@ -62,6 +62,18 @@ std::shared_ptr<ThreadObject> ThreadOf(HANDLE handle) {
   return LookupAs<ThreadObject>(handle, ObjectKind::Thread);
 }
 
+bool TerminationRequested(ThreadObject* self) {
+  if (self == nullptr) return false;
+  std::lock_guard<std::mutex> lock(KernelMutex());
+  return self->terminateRequested;
+}
+
+DWORD SlotThreadId(ThreadSlot& slot) {
+  if (slot.self != nullptr) return slot.self->id;
+  if (slot.foreignId == 0) slot.foreignId = NewThreadId();
+  return slot.foreignId;
+}
+
 }  // namespace
 
 std::shared_ptr<ThreadObject> CurrentThreadObject() { return t_current; }
@@ -71,11 +83,12 @@ bool TerminationPendingLocked() {
   return self != nullptr && self->terminateRequested;
 }
 
-bool TerminationPending() {
-  ThreadObject* self = t_slot.self;
-  if (self == nullptr) return false;
-  std::lock_guard<std::mutex> lock(KernelMutex());
-  return self->terminateRequested;
+bool TerminationPending() { return TerminationRequested(t_slot.self); }
+
+DWORD ThreadIdUnlessEnding() {
+  ThreadSlot& slot = t_slot;
+  if (TerminationRequested(slot.self)) UnwindTerminatedThread();
+  return SlotThreadId(slot);
 }
 
 void UnwindTerminatedThread() { throw ThreadTerminated{}; }
@@ -166,10 +179,7 @@ extern "C" PLATFORM_API void WINAPI ExitThread(DWORD dwExitCode) {
 }
 
 extern "C" PLATFORM_API DWORD WINAPI GetCurrentThreadId(void) {
-  platform::ThreadSlot& slot = platform::t_slot;
-  if (slot.self != nullptr) return slot.self->id;
-  if (slot.foreignId == 0) slot.foreignId = platform::NewThreadId();
-  return slot.foreignId;
+  return platform::SlotThreadId(platform::t_slot);
 }
 
 extern "C" PLATFORM_API DWORD WINAPI GetThreadId(HANDLE Thread) {
