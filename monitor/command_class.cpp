@@ -1,6 +1,7 @@
 #include "monitor/command_class.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -18,14 +19,9 @@ bool MarkAt(std::string_view text, std::size_t at, std::string_view mark) {
   return true;
 }
 
-bool Contains(std::string_view text, std::string_view part) {
-  for (std::size_t at = 0; at + part.size() <= text.size(); ++at) {
-    if (MarkAt(text, at, part)) return true;
-  }
-  return false;
-}
 
-// The marks of the classes, found anywhere in a command; the first class in this order that has one wins.
+// The marks of the classes, found anywhere in a command. The classes rank in the order of their values: the
+// lowest class that has a mark wins.
 struct ClassMark {
   std::string_view mark;
   CommandClass commandClass;
@@ -36,8 +32,8 @@ constexpr ClassMark kClassMarks[] = {
     {"\x1bm ", kClassMCommand},    {"\x1bMF\r", kClassCardMove},   {"\x1bMO\r", kClassCardMove},
     {"\x1bMI\r", kClassCardMove},
 };
-constexpr CommandClass kClassOrder[] = {kClassICommand, kClassEncode, kClassAmpersandR, kClassMCommand,
-                                        kClassCardMove};
+static_assert(kClassICommand < kClassEncode && kClassEncode < kClassAmpersandR &&
+              kClassAmpersandR < kClassMCommand && kClassMCommand < kClassCardMove && kClassCardMove < 32);
 
 // Printing (IS, I, IH, IV), encoding and the moves that take a card put one in the printer; it leaves with
 // MO, a drop (MC) or a reset, which drops it too. Leaving marks are whole commands, taking ones beginnings.
@@ -53,18 +49,23 @@ constexpr EffectMark kEffectMarks[] = {
     {"\x1bMF\r", false, CardEffect::Opens},   {"\x1bMI\r", false, CardEffect::Opens},
 };
 
-// The bytes that follow the ESC of some mark of the table: at any other ESC no mark can start.
+// For each byte that follows an ESC, the rows of a mark table (a bit each, in table order) whose mark goes on
+// with that byte: at an ESC only those few are compared.
+using MarkRows = std::array<std::uint8_t, 256>;
 template <class Mark, std::size_t N>
-constexpr std::array<bool, 256> SecondBytes(const Mark (&marks)[N]) {
-  std::array<bool, 256> seconds{};
-  for (const Mark& m : marks) seconds[static_cast<unsigned char>(m.mark[1])] = true;
-  return seconds;
+constexpr MarkRows RowsBySecondByte(const Mark (&marks)[N]) {
+  static_assert(N <= 8);
+  MarkRows rows{};
+  for (std::size_t i = 0; i < N; ++i) rows[static_cast<unsigned char>(marks[i].mark[1])] |= 1u << i;
+  return rows;
 }
-constexpr std::array<bool, 256> kClassSeconds = SecondBytes(kClassMarks);
-constexpr std::array<bool, 256> kEffectSeconds = SecondBytes(kEffectMarks);
+constexpr MarkRows kClassRows = RowsBySecondByte(kClassMarks);
+constexpr MarkRows kEffectRows = RowsBySecondByte(kEffectMarks);
 
-bool MayStartMark(const std::array<bool, 256>& seconds, std::string_view text, std::size_t at) {
-  return text[at] == kEsc && at + 1 < text.size() && seconds[static_cast<unsigned char>(text[at + 1])];
+// The rows whose mark may start at text[at].
+unsigned RowsAt(const MarkRows& rows, std::string_view text, std::size_t at) {
+  if (text[at] != kEsc || at + 1 >= text.size()) return 0;
+  return rows[static_cast<unsigned char>(text[at + 1])];
 }
 
 }  // namespace
@@ -72,27 +73,27 @@ bool MayStartMark(const std::array<bool, 256>& seconds, std::string_view text, s
 CommandClass ClassifyCommand(std::string_view command) {
   // Every mark starts with an ESC, so each ESC of the command is looked at once for all of them.
   std::uint32_t found = 0;  // bit per class
-  std::size_t lastCr = command.rfind('\r');
-  for (std::size_t k = 0; k < command.size(); ++k) {
-    if (!MayStartMark(kClassSeconds, command, k)) continue;
-    for (const ClassMark& m : kClassMarks) {
+  if (command.empty()) return kClassGeneric;
+  // A command starts with its ESC and seldom holds another: the rest is searched in one go.
+  for (std::size_t k = command[0] == kEsc ? 0 : command.find(kEsc); k != std::string_view::npos;
+       k = command.find(kEsc, k + 1)) {
+    for (unsigned rows = RowsAt(kClassRows, command, k); rows != 0; rows &= rows - 1) {
+      const ClassMark& m = kClassMarks[std::countr_zero(rows)];
       if (!MarkAt(command, k, m.mark)) continue;
       // An I command needs a CR after its mark.
-      if (m.commandClass == kClassICommand && (lastCr == std::string_view::npos || lastCr < k + 2)) continue;
+      if (m.commandClass == kClassICommand && command.find('\r', k + 2) == std::string_view::npos) continue;
       found |= 1u << m.commandClass;
     }
   }
-  for (CommandClass c : kClassOrder) {
-    if ((found & (1u << c)) != 0) return c;
-  }
-  return kClassGeneric;
+  return found == 0 ? kClassGeneric : static_cast<CommandClass>(std::countr_zero(found));
 }
 
-bool CommandSetsRawData(std::string_view command) { return Contains(command, "G 0 0 10"); }
+bool CommandSetsRawData(std::string_view command) { return command.find("G 0 0 10") != std::string_view::npos; }
 
 CardEffect CardEffectOf(std::string_view command) {
-  if (command.empty() || !MayStartMark(kEffectSeconds, command, 0)) return CardEffect::None;
-  for (const EffectMark& m : kEffectMarks) {
+  if (command.empty()) return CardEffect::None;
+  for (unsigned rows = RowsAt(kEffectRows, command, 0); rows != 0; rows &= rows - 1) {
+    const EffectMark& m = kEffectMarks[std::countr_zero(rows)];
     if (m.wholeCommand && command.size() != m.mark.size()) continue;
     if (MarkAt(command, 0, m.mark)) return m.effect;
   }

@@ -4,6 +4,11 @@
 #include <cstring>
 
 namespace cardmonitor {
+namespace {
+
+WCHAR FoldAscii(WCHAR c) { return (c >= u'a' && c <= u'z') ? static_cast<WCHAR>(c - u'a' + u'A') : c; }
+
+}  // namespace
 
 std::size_t WideLength(const WCHAR* text) {
   std::size_t n = 0;
@@ -36,6 +41,17 @@ bool WideEqualsNoCase(const WCHAR* a, const WCHAR* b) {
   for (; a[i] != 0 && FoldAscii(a[i]) == FoldAscii(b[i]); ++i) {
   }
   return a[i] == 0 && b[i] == 0;
+}
+
+bool WideBeginsWith(const WCHAR* text, const char* prefix, bool ignoreCase) {
+  if (text == nullptr) return false;
+  for (std::size_t i = 0; prefix[i] != 0; ++i) {
+    WCHAR want = static_cast<unsigned char>(prefix[i]);
+    WCHAR have = text[i];
+    if (have == 0) return false;
+    if (ignoreCase ? FoldAscii(have) != FoldAscii(want) : have != want) return false;
+  }
+  return true;
 }
 
 }  // namespace cardmonitor

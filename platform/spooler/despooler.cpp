@@ -23,6 +23,7 @@
 #include "platform/spooler/info_packing.h"
 #include "platform/spooler/job_store.h"
 #include "platform/spooler/live_jobs.h"
+#include "platform/spooler/page_ends.h"
 #include "platform/spooler/port_links.h"
 #include "platform/spooler/port_ownership.h"
 #include "platform/spooler/printer_store.h"
@@ -116,14 +117,14 @@ bool MustStopOffering(DWORD id, JobRecord* now) {
 // sees it at once; the record gets it when a page is done, now and then, and at the end.
 class ProgressNote {
  public:
-  explicit ProgressNote(DWORD id) : id_(id) { Stored(); }
+  explicit ProgressNote(DWORD id) : id_(id), pageEnds_(PageEndsPath(id)) { Stored(); }
   ~ProgressNote() { ForgetProgress(id_); }
   ProgressNote(const ProgressNote&) = delete;
   ProgressNote& operator=(const ProgressNote&) = delete;
 
-  void Taken(std::uint64_t bytes, const std::vector<std::uint64_t>& pageEnds) {
-    NoteProgress(id_, bytes);
-    const DWORD pages = PagesWithin(pageEnds, bytes);
+  void Taken(std::uint64_t bytes) {
+    bytes_ = bytes;
+    const DWORD pages = Note();
     const bool due = host::PlatformTimeMs() - platformAt_ >= kProgressStoreMs ||
                      std::chrono::steady_clock::now() - realAt_ >= std::chrono::milliseconds(kProgressStoreRealMs);
     if (pages == pages_ && !due) return;
@@ -131,17 +132,29 @@ class ProgressNote {
     Store();
   }
   void Store() {
+    Note();  // a page may have been noted as done since the port took its last bytes
     AsSpooler self;
     ChangeJob(id_, [](JobRecord&) { return JobChange::Keep; });  // stores what is held in memory
     Stored();
   }
 
  private:
+  DWORD Note() {
+    DWORD pages;
+    {
+      AsSpooler self;
+      pages = pageEnds_.PagesWithin(bytes_);
+    }
+    NoteProgress(id_, bytes_, pages);
+    return pages;
+  }
   void Stored() {
     platformAt_ = host::PlatformTimeMs();
     realAt_ = std::chrono::steady_clock::now();
   }
   DWORD id_;
+  PageEndsReader pageEnds_;
+  std::uint64_t bytes_ = 0;
   DWORD pages_ = 0;
   double platformAt_ = 0;
   std::chrono::steady_clock::time_point realAt_;
@@ -249,7 +262,7 @@ Ending Despool(const PrinterRecord& printer, const JobRecord& job, LiveJob* live
       }
       taken = std::min<DWORD>(taken, static_cast<DWORD>(got));
       offset += taken;
-      if (taken) progress.Taken(offset, now.pageEnds);
+      if (taken) progress.Taken(offset);
       // A port that keeps taking nothing shows as an error on the job, which a delete can end.
       nothingTaken = taken ? 0 : nothingTaken + 1;
       const bool stalled = nothingTaken >= kStalledOffers;

@@ -175,8 +175,7 @@ void ClearSleepLog() {
 }  // namespace host
 
 extern "C" PLATFORM_API void WINAPI Sleep(DWORD dwMilliseconds) {
-  if (platform::TerminationPending()) platform::UnwindTerminatedThread();
-  const DWORD threadId = GetCurrentThreadId();
+  const DWORD threadId = platform::ThreadIdUnlessEnding();
   // An instant sleep takes no time, so the end check above is all the waiting it needs.
   if (dwMilliseconds != 0 && dwMilliseconds != INFINITE && platform::SleepIfInstant(threadId, dwMilliseconds)) return;
   platform::RecordSleep(threadId, dwMilliseconds);

@@ -21,14 +21,15 @@ std::atomic<DWORD> g_next_thread_id{1000};
 DWORD NewThreadId() { return g_next_thread_id.fetch_add(4); }
 
 thread_local std::shared_ptr<ThreadObject> t_current;
-// What the hot calls (thread id, the end check of every sleep) read of the calling thread: trivial, so one
-// look-up with no initialisation guard. `self` mirrors t_current, which keeps the object alive meanwhile;
-// threads the platform did not start get an id of their own on first use.
+// What the hot calls (thread id, the end check of every sleep) read of the calling thread: trivial, so no
+// initialisation guard, and in the static TLS block (this library is loaded with the program, never opened
+// later), so no look-up call. `self` mirrors t_current, which keeps the object alive meanwhile; threads the
+// platform did not start get an id of their own on first use.
 struct ThreadSlot {
   ThreadObject* self = nullptr;
   DWORD foreignId = 0;
 };
-thread_local ThreadSlot t_slot;
+thread_local ThreadSlot t_slot __attribute__((tls_model("initial-exec")));
 
 const HANDLE kCurrentThreadPseudo = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2));
 
@@ -62,6 +63,18 @@ std::shared_ptr<ThreadObject> ThreadOf(HANDLE handle) {
   return LookupAs<ThreadObject>(handle, ObjectKind::Thread);
 }
 
+bool TerminationRequested(ThreadObject* self) {
+  if (self == nullptr) return false;
+  std::lock_guard<std::mutex> lock(KernelMutex());
+  return self->terminateRequested;
+}
+
+DWORD SlotThreadId(ThreadSlot& slot) {
+  if (slot.self != nullptr) return slot.self->id;
+  if (slot.foreignId == 0) slot.foreignId = NewThreadId();
+  return slot.foreignId;
+}
+
 }  // namespace
 
 std::shared_ptr<ThreadObject> CurrentThreadObject() { return t_current; }
@@ -71,11 +84,12 @@ bool TerminationPendingLocked() {
   return self != nullptr && self->terminateRequested;
 }
 
-bool TerminationPending() {
-  ThreadObject* self = t_slot.self;
-  if (self == nullptr) return false;
-  std::lock_guard<std::mutex> lock(KernelMutex());
-  return self->terminateRequested;
+bool TerminationPending() { return TerminationRequested(t_slot.self); }
+
+DWORD ThreadIdUnlessEnding() {
+  ThreadSlot& slot = t_slot;
+  if (TerminationRequested(slot.self)) UnwindTerminatedThread();
+  return SlotThreadId(slot);
 }
 
 void UnwindTerminatedThread() { throw ThreadTerminated{}; }
@@ -166,10 +180,7 @@ extern "C" PLATFORM_API void WINAPI ExitThread(DWORD dwExitCode) {
 }
 
 extern "C" PLATFORM_API DWORD WINAPI GetCurrentThreadId(void) {
-  platform::ThreadSlot& slot = platform::t_slot;
-  if (slot.self != nullptr) return slot.self->id;
-  if (slot.foreignId == 0) slot.foreignId = platform::NewThreadId();
-  return slot.foreignId;
+  return platform::SlotThreadId(platform::t_slot);
 }
 
 extern "C" PLATFORM_API DWORD WINAPI GetThreadId(HANDLE Thread) {
