@@ -119,12 +119,15 @@ void ColumnSums(BYTE* __restrict previous, const BYTE* __restrict current, const
       const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(previous + k));
       const __m128i middle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(current + k));
       const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + k));
-      const auto sum = [&](__m128i (*unpack)(__m128i, __m128i)) {
-        const __m128i m = unpack(middle, zero);
-        return _mm_add_epi16(_mm_add_epi16(unpack(above, zero), unpack(under, zero)), _mm_add_epi16(m, m));
+      // The halves are chosen by a flag, not by passing the intrinsic: an intrinsic taken by address is
+      // not inlined in unoptimised builds and has no definition to link to.
+      const auto sum = [&](bool high) {
+        const auto widen = [&](__m128i v) { return high ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero); };
+        const __m128i m = widen(middle);
+        return _mm_add_epi16(_mm_add_epi16(widen(above), widen(under)), _mm_add_epi16(m, m));
       };
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k), sum(_mm_unpacklo_epi8));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k + 8), sum(_mm_unpackhi_epi8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k), sum(false));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k + 8), sum(true));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(previous + k), middle);
     }
   }
