@@ -7,6 +7,7 @@
 
 #include "common/card_settings.h"
 #include "render/color_preparation.h"
+#include "render/column_gather.h"
 #include "render/document_sequence.h"
 #include "render/image_encoders.h"
 #include "render/mono_conversion.h"
@@ -110,6 +111,25 @@ void BM_PrepareColorSide(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareColorSide)->Unit(benchmark::kMillisecond);
 
+// The preparation in each form of the sharpening: portable (0), vector (1), vector with the byte shuffle
+// (2) and 32 bytes a step (3), where the processor runs them.
+void BM_PrepareColorSideForms(benchmark::State& state) {
+  const auto form = static_cast<SharpenForm>(state.range(0));
+  if (!SharpenFormAvailable(form)) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
+  Card card;
+  for (auto _ : state) {
+    state.PauseTiming();
+    card.Restore();
+    state.ResumeTiming();
+    PrepareColorSide(ColorOf(card.canvas), {}, form);
+    benchmark::DoNotOptimize(card.color.data());
+  }
+}
+BENCHMARK(BM_PrepareColorSideForms)->ArgName("form")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 // The same with a colour correction on every channel, which adds the curve pass.
 void BM_PrepareColorSideCorrected(benchmark::State& state) {
   Card card;
@@ -123,6 +143,24 @@ void BM_PrepareColorSideCorrected(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PrepareColorSideCorrected)->Unit(benchmark::kMillisecond);
+
+// The landscape lines of the three dye panels of a prepared side, gathered a group of columns at a time,
+// portable (0) and in vector registers (1).
+void BM_GatherDyePanels(benchmark::State& state) {
+  Card card;
+  PrepareColorSide(ColorOf(card.canvas), {});
+  const bool vector = state.range(0) != 0;
+  std::vector<BYTE> lines(static_cast<std::size_t>(kColumnGroup) * kLineDots);
+  BYTE(*group)[kLineDots] = reinterpret_cast<BYTE(*)[kLineDots]>(lines.data());
+  for (auto _ : state) {
+    for (int channel = 0; channel < 3; ++channel)
+      for (int x = 0; x < kW; x += kColumnGroup) {
+        GatherDyeColumns(card.color.data() + x * 3, kW * 3, 3, channel, group, vector);
+        benchmark::DoNotOptimize(lines.data());
+      }
+  }
+}
+BENCHMARK(BM_GatherDyePanels)->ArgName("vector")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 void BM_MemoryPass_BlackSide(benchmark::State& state) { MemoryPass(state, static_cast<std::size_t>(kW) * 3 * kH); }
 BENCHMARK(BM_MemoryPass_BlackSide)->Unit(benchmark::kMillisecond);

@@ -190,21 +190,26 @@ void ReferencePrepare(Side& s, const card::ColorCorrection& cc) {
       for (int c = 0; c < 3; ++c) s.Dot(x, y)[c] = static_cast<BYTE>(render::Quantize16(s.Dot(x, y)[c]));
 }
 
-// Every form of the sharpening and dither, vector with and without the byte shuffle (SSE2, SSSE3) and
-// portable, against the dot by dot method.
+// Every form of the sharpening and dither (portable; vector without and with the byte shuffle; 32 bytes
+// a step) against the dot by dot method, each where the processor runs it.
 struct PrepareForm {
-  bool vector, shuffles;
+  render::SharpenForm form;
   const char* name;
 };
 class PrepareBothForms : public ::testing::TestWithParam<PrepareForm> {
  protected:
+  void SetUp() override {
+    if (!render::SharpenFormAvailable(GetParam().form)) GTEST_SKIP() << "not on this processor";
+  }
   bool Prepare(const render::ColorSide& side, const card::ColorCorrection& cc) {
-    return render::PrepareColorSide(side, cc, GetParam().vector, GetParam().shuffles);
+    return render::PrepareColorSide(side, cc, GetParam().form);
   }
 };
 INSTANTIATE_TEST_SUITE_P(Forms, PrepareBothForms,
-                         ::testing::Values(PrepareForm{true, true, "Shuffled"}, PrepareForm{true, false, "Vector"},
-                                           PrepareForm{false, false, "Portable"}),
+                         ::testing::Values(PrepareForm{render::SharpenForm::kWide, "Wide"},
+                                           PrepareForm{render::SharpenForm::kShuffled, "Shuffled"},
+                                           PrepareForm{render::SharpenForm::kVector, "Vector"},
+                                           PrepareForm{render::SharpenForm::kPortable, "Portable"}),
                          [](const ::testing::TestParamInfo<PrepareForm>& info) { return info.param.name; });
 
 TEST_P(PrepareBothForms, EqualsTheDotByDotMethodWithTheSameDraws) {
