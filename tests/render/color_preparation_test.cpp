@@ -196,7 +196,7 @@ void ReferencePrepare(Side& s, const card::ColorCorrection& cc) {
 }
 
 // Every form of the sharpening and dither (portable; vector without and with the byte shuffle; 32 bytes
-// a step) against the dot by dot method, each where the processor runs it.
+// a step; 64 with the expanding load) against the dot by dot method, each where the processor runs it.
 struct PrepareForm {
   render::SharpenForm form;
   const char* name;
@@ -211,7 +211,8 @@ class PrepareBothForms : public ::testing::TestWithParam<PrepareForm> {
   }
 };
 INSTANTIATE_TEST_SUITE_P(Forms, PrepareBothForms,
-                         ::testing::Values(PrepareForm{render::SharpenForm::kWide, "Wide"},
+                         ::testing::Values(PrepareForm{render::SharpenForm::kExpanded, "Expanded"},
+                                           PrepareForm{render::SharpenForm::kWide, "Wide"},
                                            PrepareForm{render::SharpenForm::kShuffled, "Shuffled"},
                                            PrepareForm{render::SharpenForm::kVector, "Vector"},
                                            PrepareForm{render::SharpenForm::kPortable, "Portable"}),
