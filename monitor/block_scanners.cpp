@@ -215,7 +215,7 @@ constexpr DWORD kBitmapMargin = 64;   // no group that starts this far before th
 constexpr DWORD kBitmapWords = kBitmapPiece / 64 + 1;  // and a word of zeros, so windows may read past the end
 
 // Bit k set where p[k] is '[', for the 64 bytes from p.
-std::uint64_t EscapeBits(const BYTE* p) {
+inline std::uint64_t EscapeBits(const BYTE* p) {
   const __m128i escape = _mm_set1_epi8(static_cast<char>(kEscapeByte));
   const auto bits16 = [&](int k) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
@@ -228,9 +228,10 @@ std::uint64_t EscapeBits(const BYTE* p) {
 std::uint64_t PairFirsts(std::uint64_t e) {
   constexpr std::uint64_t kEven = 0x5555555555555555u;
   const std::uint64_t starts = e & ~(e << 1);
-  // Adding each even start carries through its run, so the runs that begin on even bits are those cleared.
+  // Adding each even start carries through its run, so the runs that begin on even bits are those cleared;
+  // they pair on even bits, the others on odd ones.
   const std::uint64_t evenRuns = e & ~(e + (starts & kEven));
-  return (evenRuns & kEven) | (e & ~evenRuns & ~kEven);
+  return e & ~(evenRuns ^ kEven);
 }
 
 // The unit bits of bytes[0..size), size at most kBitmapPiece, as if a group started at bytes[0]; bits at and
@@ -246,10 +247,10 @@ void MarkUnits(const BYTE* bytes, DWORD size, std::uint64_t* units) {
       std::memcpy(tail, bytes + w * 64, size - w * 64);
       escapes = EscapeBits(tail);
     }
-    // A pair opened at the word's end takes the word's first byte, and its run goes on pairing from the next.
-    // Both cases are worked out beside each other, so that only the choice waits for the word before.
-    const std::uint64_t firstsClosed = PairFirsts(escapes), firstsOpened = PairFirsts(escapes & ~std::uint64_t{1});
-    const std::uint64_t firsts = opened != 0 ? firstsOpened : firstsClosed;
+    // A pair opened at the word's end takes the word's first byte, and the run of '[' there, if any, pairs
+    // from its second byte: its firsts and seconds swap. Only that choice waits for the word before.
+    const std::uint64_t leadingRun = escapes & ~(escapes + 1);
+    const std::uint64_t firsts = PairFirsts(escapes) ^ (leadingRun & (0 - opened));
     std::uint64_t bits = ~((firsts << 1) | opened);
     if (size - w * 64 < 64) bits &= (std::uint64_t{1} << (size - w * 64)) - 1;
     units[w] = bits;
@@ -258,34 +259,89 @@ void MarkUnits(const BYTE* bytes, DWORD size, std::uint64_t* units) {
   for (DWORD w = (size + 63) / 64; w < kBitmapWords; ++w) units[w] = 0;
 }
 
-// Walks groups from bytes[i] on the unit bits of bytes[base..end) while each lies wholly before end -
-// kBitmapMargin and the block is not complete; stops at a group it cannot place (a control byte '[', a literal
-// group longer than the window). Returns where it stopped. (No lambdas: they would not take the function's
-// instruction set.)
-__attribute__((target("bmi,bmi2"))) DWORD WalkGroupsOnUnits(const BYTE* bytes, DWORD base, DWORD i, DWORD end,
-                                                            const std::uint64_t* units, DWORD& counted) {
-  const BYTE* unitBytes = reinterpret_cast<const BYTE*>(units);
-  DWORD count = counted;
-  while (count < kMonoBytes && i + kBitmapMargin <= end) {
-    const BYTE control = bytes[i];
-    if (control & 0x80) {
-      count += control & 0x7F;
-      i += 2 + (bytes[i + 1] == kEscapeByte);
-      continue;
-    }
-    if (control == kEscapeByte) break;
+// One group from bytes[i], at least kBitmapMargin before the end of the unit bits of bytes[base..): placed on
+// the bits, or walked byte by byte where they cannot place it (a control byte '[', a literal group longer
+// than the window).
+__attribute__((target("bmi,bmi2"), always_inline)) inline void StepOnUnits(const BYTE* bytes, DWORD base,
+                                                                          const BYTE* unitBytes, DWORD& i,
+                                                                          DWORD& count) {
+  const BYTE control = bytes[i];
+  if (control & 0x80) {
+    count += control & 0x7F;
+    i += 2 + (bytes[i + 1] == kEscapeByte);
+    return;
+  }
+  const DWORD n = control & 0x1F;
+  if (control != kEscapeByte) {
     // The 57 or more bits from the byte after the control byte; the n-th set one is the next group's start.
     const DWORD from = i + 1 - base;
     std::uint64_t window;
     std::memcpy(&window, unitBytes + from / 8, sizeof window);
     window >>= from % 8;
-    const std::uint64_t next = _pdep_u64(std::uint64_t{1} << (control & 0x1F), window);
-    if (next == 0) break;
-    count += control & 0x1F;
-    i += 1 + static_cast<DWORD>(_tzcnt_u64(next));
+    const std::uint64_t next = _pdep_u64(std::uint64_t{1} << n, window);
+    if (next != 0) {
+      count += n;
+      i += 1 + static_cast<DWORD>(_tzcnt_u64(next));
+      return;
+    }
   }
-  counted = count;
-  return i;
+  count += n;
+  ++i;
+  for (DWORD k = 0; k < n; ++k) i += bytes[i] == kEscapeByte ? 2 : 1;  // whole: the margin is longer
+}
+
+// A second walk starts halfway when this much is left; what it notes fits in these.
+constexpr DWORD kSecondWalkFrom = 256;
+constexpr DWORD kSecondWalkSpan = kBitmapPiece / 2 + kBitmapMargin + 1;
+
+// Walks groups from bytes[i] on the unit bits of bytes[base..end) while each starts kBitmapMargin or more
+// before end and the block is not complete. Returns where it stopped.
+//
+// Each group waits for the one before, so two walks go side by side: the true one from i and another from
+// halfway, as if a group started there, noting where it went and what it had counted. Both are exact from
+// where they start, so once the true walk lands where the other has been, the rest is the other's. (It mostly
+// does within a few groups; where it does not, the true walk simply goes on.) No lambdas: they would not take
+// the function's instruction set.
+__attribute__((target("bmi,bmi2"))) DWORD WalkGroupsOnUnits(const BYTE* bytes, DWORD base, DWORD i, DWORD end,
+                                                            const std::uint64_t* units, DWORD& counted) {
+  const BYTE* unitBytes = reinterpret_cast<const BYTE*>(units);
+  const DWORD last = end - kBitmapMargin;  // the last group start taken here
+  DWORD a = i, countA = counted;
+  DWORD start = end;  // where the second walk began; end while there is none
+  DWORD b = 0, countB = 0;
+  bool second = false;  // the second walk is going
+  std::uint64_t seen[kSecondWalkSpan / 64 + 1];
+  DWORD countAt[kSecondWalkSpan];
+  if (a <= last && last - a >= kSecondWalkFrom) {
+    start = b = a + (last - a) / 2;
+    for (DWORD w = 0; w <= (end - start) / 64; ++w) seen[w] = 0;
+    seen[0] = 1;
+    countAt[0] = 0;
+    second = true;
+  }
+  while (countA < kMonoBytes && a <= last) {
+    if (a >= start && ((seen[(a - start) / 64] >> ((a - start) % 64)) & 1) != 0) {
+      while (second && b <= last) {
+        StepOnUnits(bytes, base, unitBytes, b, countB);
+        countAt[b - start] = countB;
+      }
+      const DWORD total = countA + countB - countAt[a - start];
+      if (total < kMonoBytes) {
+        counted = total;
+        return b;
+      }
+      start = end;  // the block ends on the way: the true walk finds where
+      second = false;
+    }
+    StepOnUnits(bytes, base, unitBytes, a, countA);
+    if (second && b <= last) {
+      StepOnUnits(bytes, base, unitBytes, b, countB);
+      seen[(b - start) / 64] |= std::uint64_t{1} << ((b - start) % 64);
+      countAt[b - start] = countB;
+    }
+  }
+  counted = countA;
+  return a;
 }
 
 bool UnitBitmapUsable() {
@@ -400,25 +456,21 @@ DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length, bool b
   // Group by group: where a group ends depends on its control byte and on the pairs inside it, so no stretch
   // can be counted without walking it; the bitmap only finds the ends sooner.
   DWORD count = s.monoCount;
-  bool whole = true;  // false once the write ends inside a group
 #if defined(CARD_GROUP_BITMAP)
   if (bitmap && GroupBitmapAvailable()) {
     std::uint64_t units[kBitmapWords];
-    while (whole && count < kMonoBytes && length - i >= 2 * kBitmapMargin) {
+    while (count < kMonoBytes && length - i >= 2 * kBitmapMargin) {
       const DWORD base = i, end = length - i < kBitmapPiece ? length : i + kBitmapPiece;
       MarkUnits(bytes + base, end - base, units);
-      for (;;) {
-        i = WalkGroupsOnUnits(bytes, base, i, end, units, count);
-        if (count >= kMonoBytes || i + kBitmapMargin > end) break;
-        whole = TakeGroup(s, bytes, i, length, count);  // never cut: end - i is longer than any group
-        if (!whole) break;
-      }
+      i = WalkGroupsOnUnits(bytes, base, i, end, units, count);
     }
   }
 #else
   (void)bitmap;
 #endif
-  while (whole && i < length && count < kMonoBytes) whole = TakeGroup(s, bytes, i, length, count);
+  while (i < length && count < kMonoBytes) {
+    if (!TakeGroup(s, bytes, i, length, count)) break;
+  }
   s.monoCount = count;
   if (s.splitPending != 0 || s.literalPending != 0) return i;
   if (s.monoCount < kMonoBytes) return i;
