@@ -6,8 +6,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// Where the compiler can build a function for BMI2 on its own, the one-bit group walk may use its bit deposit
-// when the processor has it.
+// Where the compiler can build functions for AVX2 and BMI2 on its own, the one-bit group walk may use their
+// byte compares and bit deposit when the processor has them.
 #if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define CARD_GROUP_BITMAP 1
 #include <immintrin.h>
@@ -215,13 +215,13 @@ constexpr DWORD kBitmapMargin = 64;   // no group that starts this far before th
 constexpr DWORD kBitmapWords = kBitmapPiece / 64 + 1;  // and a word of zeros, so windows may read past the end
 
 // Bit k set where p[k] is '[', for the 64 bytes from p.
-inline std::uint64_t EscapeBits(const BYTE* p) {
-  const __m128i escape = _mm_set1_epi8(static_cast<char>(kEscapeByte));
-  const auto bits16 = [&](int k) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, escape))));
-  };
-  return bits16(0) | bits16(1) << 16 | bits16(2) << 32 | bits16(3) << 48;
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t EscapeBits(const BYTE* p) {
+  const __m256i escape = _mm256_set1_epi8(static_cast<char>(kEscapeByte));
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, escape))) |
+         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, escape))))
+             << 32;
 }
 
 // The first bytes of pairs among the '[' bits e of a word, each run of '[' paired from its first byte.
@@ -236,7 +236,7 @@ std::uint64_t PairFirsts(std::uint64_t e) {
 
 // The unit bits of bytes[0..size), size at most kBitmapPiece, as if a group started at bytes[0]; bits at and
 // past size are clear.
-void MarkUnits(const BYTE* bytes, DWORD size, std::uint64_t* units) {
+__attribute__((target("avx2"))) void MarkUnits(const BYTE* bytes, DWORD size, std::uint64_t* units) {
   std::uint64_t opened = 0;  // 1 when the last byte of the word before opened a pair
   for (DWORD w = 0; w * 64 < size; ++w) {
     std::uint64_t escapes;
@@ -249,12 +249,12 @@ void MarkUnits(const BYTE* bytes, DWORD size, std::uint64_t* units) {
     }
     // A pair opened at the word's end takes the word's first byte, and the run of '[' there, if any, pairs
     // from its second byte: its firsts and seconds swap. Only that choice waits for the word before.
-    const std::uint64_t leadingRun = escapes & ~(escapes + 1);
-    const std::uint64_t firsts = PairFirsts(escapes) ^ (leadingRun & (0 - opened));
+    const std::uint64_t leadingRun = escapes & ~(escapes + 1), firstsClosed = PairFirsts(escapes);
+    const std::uint64_t firsts = firstsClosed ^ (leadingRun & (0 - opened));
     std::uint64_t bits = ~((firsts << 1) | opened);
     if (size - w * 64 < 64) bits &= (std::uint64_t{1} << (size - w * 64)) - 1;
     units[w] = bits;
-    opened = firsts >> 63;
+    opened = (firstsClosed >> 63) ^ (opened & (leadingRun >> 63));  // firsts >> 63, with less to wait for
   }
   for (DWORD w = (size + 63) / 64; w < kBitmapWords; ++w) units[w] = 0;
 }
@@ -346,7 +346,7 @@ __attribute__((target("bmi,bmi2"))) DWORD WalkGroupsOnUnits(const BYTE* bytes, D
 
 bool UnitBitmapUsable() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 }
 #endif
 

@@ -14,8 +14,8 @@ DWORD ScanBlock(PortRecord* record, const BYTE* bytes, DWORD length);
 DWORD ScanColourCompressed(StreamState& s, const BYTE* bytes, DWORD length);
 DWORD ScanColourRaw(StreamState& s, const BYTE* bytes, DWORD length);
 DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length);
-// The same, with literal groups placed on a bitmap of the write (where the processor has BMI2 and bitmap is
-// set) or walked byte by byte; the two agree, and the tests compare them.
+// The same, with literal groups placed on a bitmap of the write (where the processor has AVX2 and BMI2 and
+// bitmap is set) or walked byte by byte; the two agree, and the tests compare them.
 DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length, bool bitmap);
 bool GroupBitmapAvailable();
 DWORD ScanMonoRaw(StreamState& s, const BYTE* bytes, DWORD length);

@@ -297,7 +297,7 @@ Outcome ScanMonoForm(bool bitmap, const Bytes& data, DWORD startCount, DWORD fir
 // each place is a group start; the first write is cut at every offset around them. The block's end lies past
 // the data or halfway through it.
 TEST(MonoCompressedScannerForms, GroupsAnywhereNearAWriteEdgeCountTheSameOnTheBitmap) {
-  if (!cardmonitor::GroupBitmapAvailable()) GTEST_SKIP() << "this processor has no BMI2: only the walk runs";
+  if (!cardmonitor::GroupBitmapAvailable()) GTEST_SKIP() << "this processor lacks AVX2 or BMI2: only the walk runs";
   auto literal = [](std::initializer_list<BYTE> units) {
     Bytes group{static_cast<BYTE>(units.size())};
     group.insert(group.end(), units);
