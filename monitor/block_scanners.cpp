@@ -6,10 +6,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// Where the compiler can build functions for AVX2 and BMI2 on its own, the one-bit group walk may use their
-// byte compares and bit deposit when the processor has them.
+// Where the compiler can build functions for AVX2 and BMI2 on its own, the scanners may use them when the
+// processor has them: the colour stretches 32 bytes at a time, the one-bit group walk their byte compares and
+// bit deposit.
 #if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define CARD_GROUP_BITMAP 1
+#define CARD_WIDE_SCANS 1
 #include <immintrin.h>
 #endif
 
@@ -118,6 +119,41 @@ bool CountColourStretchSse2(const BYTE* p, DWORD* dots) {
   return true;
 }
 
+#if defined(CARD_WIDE_SCANS)
+// The same with 32 bytes to a block (AVX2). No lambdas: they would not take the function's instruction set.
+__attribute__((target("avx2"), always_inline)) inline __m256i Load32(const BYTE* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2"), always_inline)) inline void CountColourBlock32(__m256i& declined, __m256i& sums,
+                                                                             __m256i bytes, __m256i neighbours) {
+  const __m256i rare = _mm256_add_epi8(bytes, _mm256_set1_epi8(0x7E));
+  declined = _mm256_or_si256(declined, _mm256_and_si256(bytes, _mm256_or_si256(neighbours, rare)));
+  sums = _mm256_add_epi64(
+      sums, _mm256_sad_epu8(_mm256_subs_epu8(bytes, _mm256_set1_epi8(static_cast<char>(0x82))), _mm256_setzero_si256()));
+}
+
+__attribute__((target("avx2"))) bool CountColourStretchAvx2(const BYTE* p, DWORD* dots) {
+  static_assert(kColourStretch % 64 == 0, "two blocks a turn");
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i declinedA = _mm256_setr_epi32(p[kColourStretch - 1], 0, 0, 0, 0, 0, 0, 0), declinedB = zero;
+  __m256i sumsA = zero, sumsB = zero;
+  DWORD k = 0;
+  for (; k + 64 < kColourStretch; k += 64) {
+    CountColourBlock32(declinedA, sumsA, Load32(p + k), Load32(p + k + 1));
+    CountColourBlock32(declinedB, sumsB, Load32(p + k + 32), Load32(p + k + 33));
+  }
+  CountColourBlock32(declinedA, sumsA, Load32(p + k), Load32(p + k + 1));
+  const __m256i last = Load32(p + k + 32);
+  CountColourBlock32(declinedB, sumsB, last, zero);
+  declinedB = _mm256_or_si256(declinedB, _mm256_and_si256(Load32(p + k + 31), last));
+  if (_mm256_movemask_epi8(_mm256_or_si256(declinedA, declinedB)) != 0) return false;
+  const __m256i sums = _mm256_add_epi64(sumsA, sumsB);
+  *dots = kColourStretch + SumOfSums(_mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1)));
+  return true;
+}
+#endif
+
 // The same, sixteen bytes at a time, with the middle checked by loads one byte back and one on; the last
 // block overlaps the one before it so that nothing outside the stretch is read.
 bool CountMonoRawStretchSse2(const BYTE* p, DWORD* units) {
@@ -209,7 +245,7 @@ bool TakeGroup(StreamState& s, const BYTE* bytes, DWORD& i, DWORD length, DWORD&
 // every byte after that group start. A control byte that is '[' (0x5B is a literal group of 27) breaks
 // that, so such a group is walked; so are groups too long for the bit window and the write's last bytes.
 
-#if defined(CARD_GROUP_BITMAP)
+#if defined(CARD_WIDE_SCANS)
 constexpr DWORD kBitmapPiece = kMaxBytesPerWrite;  // bytes marked at a time
 constexpr DWORD kBitmapMargin = 64;   // no group that starts this far before the piece's end leaves it
 constexpr DWORD kBitmapWords = kBitmapPiece / 64 + 1;  // and a word of zeros, so windows may read past the end
@@ -353,12 +389,31 @@ bool UnitBitmapUsable() {
 }  // namespace
 
 bool GroupBitmapAvailable() {
-#if defined(CARD_GROUP_BITMAP)
+#if defined(CARD_WIDE_SCANS)
   static const bool usable = UnitBitmapUsable();
   return usable;
 #else
   return false;
 #endif
+}
+
+bool WideStretchesAvailable() {
+#if defined(CARD_WIDE_SCANS)
+  static const bool usable = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return usable;
+#else
+  return false;
+#endif
+}
+
+bool CountColourStretchWide(const BYTE* p, DWORD* dots) {
+#if defined(CARD_WIDE_SCANS)
+  if (WideStretchesAvailable()) return CountColourStretchAvx2(p, dots);
+#endif
+  return CountColourStretch(p, dots, kVectorStretches);
 }
 
 bool CountColourStretch(const BYTE* p, DWORD* dots, bool vector) {
@@ -390,7 +445,7 @@ DWORD ScanColourCompressed(StreamState& s, const BYTE* bytes, DWORD length) {
   while (i < length && count < kColourDots) {
     DWORD dots = 0;
     // A stretch is taken whole only while it cannot reach the block's end (a run of 0 dots may stand there).
-    if (length - i >= kColourStretch && CountColourStretch(bytes + i, &dots, kVectorStretches) &&
+    if (length - i >= kColourStretch && CountColourStretchWide(bytes + i, &dots) &&
         count + dots < kColourDots) {
       count += dots;
       i += kColourStretch;
@@ -456,7 +511,7 @@ DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length, bool b
   // Group by group: where a group ends depends on its control byte and on the pairs inside it, so no stretch
   // can be counted without walking it; the bitmap only finds the ends sooner.
   DWORD count = s.monoCount;
-#if defined(CARD_GROUP_BITMAP)
+#if defined(CARD_WIDE_SCANS)
   if (bitmap && GroupBitmapAvailable()) {
     std::uint64_t units[kBitmapWords];
     while (count < kMonoBytes && length - i >= 2 * kBitmapMargin) {

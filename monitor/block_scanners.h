@@ -27,6 +27,9 @@ inline constexpr DWORD kColourStretch = 512;   // the extras of at most 256 head
 inline constexpr DWORD kMonoRawStretch = 256;  // the '[' count fits in 16 bits
 bool CountColourStretch(const BYTE* stretch, DWORD* dots, bool vector);
 bool CountMonoRawStretch(const BYTE* stretch, DWORD* units, bool vector);
+// The colour count in the widest vector registers the processor has (AVX2 where it has them, else as above).
+bool CountColourStretchWide(const BYTE* stretch, DWORD* dots);
+bool WideStretchesAvailable();
 #if defined(__SSE2__)
 inline constexpr bool kVectorStretches = true;
 #else
