@@ -85,27 +85,54 @@ using I16 = std::int16_t;
 // (above + 2 x current + below) and a byte needs only itself and three of those sums: it can be dithered
 // in place the moment it is sharpened. The row above is needed as it was, so its original is kept in
 // `previous`, which this pass moves on to the current row.
-void ColumnSums(BYTE* __restrict previous, const BYTE* __restrict current, const BYTE* __restrict below,
-                I16* __restrict sums, int rowBytes, bool vector) {
+#if defined(CARD_WIDE_SHARPEN)
+// ColumnSums 32 bytes a step (AVX2); returns where the narrower walks go on.
+__attribute__((target("avx2"))) int ColumnSumsWide(BYTE* __restrict previous, const BYTE* __restrict current,
+                                                  const BYTE* __restrict below, I16* __restrict sums, int rowBytes) {
   int k = 0;
+  for (; k + 32 <= rowBytes; k += 32) {
+#pragma GCC unroll 2
+    for (int h = k; h < k + 32; h += 16) {
+      const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(previous + h));
+      const __m128i middle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(current + h));
+      const __m256i m = _mm256_cvtepu8_epi16(middle);
+      const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(_mm256_cvtepu8_epi16(above), m),
+                                           _mm256_add_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below + h))), m));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + h), sum);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(previous + h), middle);
+    }
+  }
+  return k;
+}
+#endif
+
+void ColumnSums(BYTE* __restrict previous, const BYTE* __restrict current, const BYTE* __restrict below,
+                I16* __restrict sums, int rowBytes, SharpenForm form) {
+  int k = 0;
+#if defined(CARD_WIDE_SHARPEN)
+  if (form == SharpenForm::kWide) k = ColumnSumsWide(previous, current, below, sums, rowBytes);
+#endif
 #if defined(__SSE2__)
-  if (vector) {
+  if (form != SharpenForm::kPortable) {
     const __m128i zero = _mm_setzero_si128();
     for (; k + 16 <= rowBytes; k += 16) {
       const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(previous + k));
       const __m128i middle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(current + k));
       const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + k));
-      const auto sum = [&](__m128i (*unpack)(__m128i, __m128i)) {
-        const __m128i m = unpack(middle, zero);
-        return _mm_add_epi16(_mm_add_epi16(unpack(above, zero), unpack(under, zero)), _mm_add_epi16(m, m));
+      // The halves are chosen by a flag, not by passing the intrinsic: an intrinsic taken by address is
+      // not inlined in unoptimised builds and has no definition to link to.
+      const auto sum = [&](bool high) {
+        const auto widen = [&](__m128i v) { return high ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero); };
+        const __m128i m = widen(middle);
+        return _mm_add_epi16(_mm_add_epi16(widen(above), widen(under)), _mm_add_epi16(m, m));
       };
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k), sum(_mm_unpacklo_epi8));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k + 8), sum(_mm_unpackhi_epi8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k), sum(false));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k + 8), sum(true));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(previous + k), middle);
     }
   }
 #else
-  (void)vector;
+  (void)form;
 #endif
   for (; k < rowBytes; ++k) {
     sums[k] = static_cast<I16>(previous[k] + 2 * current[k] + below[k]);
@@ -327,7 +354,7 @@ void Sharpen(const ColorSide& side, BYTE* previous, I16* sums, SharpenForm form)
   const auto row = [&side](int y) { return side.bits + static_cast<std::ptrdiff_t>(y) * side.delta; };
   std::memcpy(previous, row(0), static_cast<std::size_t>(rowBytes));
   for (int y = 1; y < side.height - 1; ++y) {
-    ColumnSums(previous, row(y), row(y + 1), sums, rowBytes, form != SharpenForm::kPortable);
+    ColumnSums(previous, row(y), row(y + 1), sums, rowBytes, form);
     SharpenDitherRow(row(y), sums, rowBytes, form);
   }
 }

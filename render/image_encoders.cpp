@@ -315,17 +315,35 @@ void ColorRleEnd(RleState& rle, OutputSink& out) {
   rle.state = kEmpty;
 }
 
-void ColorPackedLine(OutputSink& out, const BYTE* values) {
+namespace {
+
+// Three values to a big-endian word, five bits each from the top bit down; the 640th value alone in the
+// last word, then four zero bytes.
+template <class Emit>
+inline void PackLine(const BYTE* values, Emit emit) {
   int i = 0;
   for (; i + 3 <= kLineDots; i += 3) {
     const unsigned word = (values[i] & 31u) << 10 | (values[i + 1] & 31u) << 5 | (values[i + 2] & 31u);
-    Put(out, static_cast<BYTE>(word >> 8));
-    Put(out, static_cast<BYTE>(word));
+    emit(static_cast<BYTE>(word >> 8));
+    emit(static_cast<BYTE>(word));
   }
   const unsigned word = (values[i] & 31u) << 10;
-  Put(out, static_cast<BYTE>(word >> 8));
-  Put(out, static_cast<BYTE>(word));
-  for (int k = 0; k < 4; ++k) Put(out, 0);
+  emit(static_cast<BYTE>(word >> 8));
+  emit(static_cast<BYTE>(word));
+  for (int k = 0; k < 4; ++k) emit(0);
+}
+
+}  // namespace
+
+void ColorPackedLine(OutputSink& out, const BYTE* values) {
+  // With room for the whole line the bytes go straight in; near the end of the sink each is bounded.
+  if (out.capacity - out.length >= kPackedLineBytes) {
+    BYTE* o = out.data + out.length;
+    PackLine(values, [&o](BYTE b) { *o++ = b; });
+    out.length += kPackedLineBytes;
+  } else {
+    PackLine(values, [&out](BYTE b) { Put(out, b); });
+  }
 }
 
 }  // namespace render

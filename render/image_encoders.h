@@ -53,6 +53,7 @@ inline constexpr bool kVectorChanges = false;
 #endif
 
 // Format 32: one line of 640 values becomes 432 bytes.
+inline constexpr std::size_t kPackedLineBytes = 432;
 void ColorPackedLine(OutputSink& out, const BYTE* values);
 
 // Appends one byte as is (the closing CR).

@@ -114,6 +114,32 @@ TEST(ColorPacked, ValuesFillTheWordFromTheTop) {
   EXPECT_EQ(e.buffer[426], (5u << 10) >> 8);
 }
 
+// A line goes whole into a sink with room for it, and as far as it fits, byte for byte the same, into one
+// without; nothing past the sink is written either way.
+TEST(ColorPacked, ASinkWithoutRoomForTheLineTakesWhatFitsAndNoMore) {
+  std::mt19937 rng(9);
+  std::vector<BYTE> line(640);
+  for (BYTE& v : line) v = static_cast<BYTE>(rng() % 32);
+  Encoded whole;
+  ColorPackedLine(whole.out, line.data());
+  const std::vector<BYTE> expected = whole.Bytes();
+  ASSERT_EQ(expected.size(), kPackedLineBytes);
+  const std::size_t before = 5;  // bytes the sink holds already
+  for (const std::size_t room : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{200},
+                                 kPackedLineBytes - 1, kPackedLineBytes, kPackedLineBytes + 1}) {
+    std::vector<BYTE> buffer(before + room + 16, 0xEE);
+    OutputSink out{buffer.data(), before + room, before};
+    ColorPackedLine(out, line.data());
+    const std::size_t sent = std::min(room, kPackedLineBytes);
+    ASSERT_EQ(out.length, before + sent) << room;
+    EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(sent),
+                           buffer.begin() + static_cast<std::ptrdiff_t>(before)))
+        << room;
+    for (std::size_t i = 0; i < before; ++i) ASSERT_EQ(buffer[i], 0xEE) << room;
+    for (std::size_t i = before + sent; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0xEE) << room;
+  }
+}
+
 TEST(MonoRle, EveryByteDoubledCharacter) {
   const std::vector<BYTE> out = Mono(std::vector<BYTE>(81920, 0x5B), true);
   // 81920 = 645 x 127 + 5
