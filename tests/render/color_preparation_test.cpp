@@ -57,10 +57,12 @@ TEST(Random15, VectorAndPortableBatchArithmeticAgree) {
     std::vector<std::uint32_t> portable(to + 1), vector(to + 1);
     for (int i = 0; i < to; ++i) portable[i] = vector[i] = static_cast<std::uint32_t>(rng());
     std::vector<std::uint32_t> wide = portable;
+    std::vector<std::uint8_t> wideFilled(to + 1, 99);
+    const bool wideRuns = render::FillBatchWide(wide.data(), wideFilled.data(), from, to);
     render::AdvanceEightBack(portable.data(), from, to, false);
     render::AdvanceEightBack(vector.data(), from, to, true);
     ASSERT_EQ(portable, vector) << from << ".." << to;
-    if (render::AdvanceEightBackWide(wide.data(), from, to)) {
+    if (wideRuns) {
       ASSERT_EQ(portable, wide) << from << ".." << to;
     }
     std::uint32_t x = portable[from - 8];
@@ -75,6 +77,9 @@ TEST(Random15, VectorAndPortableBatchArithmeticAgree) {
     std::vector<std::uint8_t> wideMod(to + 1, 99);
     if (render::ValuesMod17Wide(portable.data(), wideMod.data(), from, to)) {
       ASSERT_EQ(portableMod, wideMod) << from << ".." << to;
+    }
+    if (wideRuns) {
+      ASSERT_TRUE(std::equal(portableMod.begin() + from, portableMod.end(), wideFilled.begin() + from)) << from << ".." << to;
     }
     for (int i = from; i < to; ++i) ASSERT_EQ(portableMod[i], ((portable[i] >> 16) & 0x7FFF) % 17) << i;
     EXPECT_EQ(portableMod[to], 99);  // nothing written past the range
