@@ -224,13 +224,18 @@ TEST(MonoRawScannerEdges, EscapesAnywhereNearAStretchEdgeCountAsOneByteWrites) {
 
 // The vector and the portable stretch counters take and decline the same stretches with the same counts:
 // random bytes of every mix, and a header or '[' placed at every position of an otherwise countable stretch
-// (first and last bytes, and the block edges of the vector form).
+// (first and last bytes, and the block edges of the vector forms).
 TEST(StretchCounters, VectorAndPortableFormsAgree) {
   std::mt19937 random(17);
   const auto agree = [](const Bytes& colour, const Bytes& mono) {
     DWORD portable = 0, vector = 0;
     const bool p = cardmonitor::CountColourStretch(colour.data(), &portable, false);
     EXPECT_EQ(cardmonitor::CountColourStretch(colour.data(), &vector, true), p);
+    if (p) {
+      EXPECT_EQ(vector, portable);
+    }
+    vector = 0;
+    EXPECT_EQ(cardmonitor::CountColourStretchWide(colour.data(), &vector), p);
     if (p) {
       EXPECT_EQ(vector, portable);
     }
@@ -297,7 +302,7 @@ Outcome ScanMonoForm(bool bitmap, const Bytes& data, DWORD startCount, DWORD fir
 // each place is a group start; the first write is cut at every offset around them. The block's end lies past
 // the data or halfway through it.
 TEST(MonoCompressedScannerForms, GroupsAnywhereNearAWriteEdgeCountTheSameOnTheBitmap) {
-  if (!cardmonitor::GroupBitmapAvailable()) GTEST_SKIP() << "this processor has no BMI2: only the walk runs";
+  if (!cardmonitor::GroupBitmapAvailable()) GTEST_SKIP() << "this processor lacks AVX2 or BMI2: only the walk runs";
   auto literal = [](std::initializer_list<BYTE> units) {
     Bytes group{static_cast<BYTE>(units.size())};
     group.insert(group.end(), units);
