@@ -19,12 +19,6 @@ bool MarkAt(std::string_view text, std::size_t at, std::string_view mark) {
   return true;
 }
 
-bool Contains(std::string_view text, std::string_view part) {
-  for (std::size_t at = 0; at + part.size() <= text.size(); ++at) {
-    if (MarkAt(text, at, part)) return true;
-  }
-  return false;
-}
 
 // The marks of the classes, found anywhere in a command. The classes rank in the order of their values: the
 // lowest class that has a mark wins.
@@ -79,7 +73,10 @@ unsigned RowsAt(const MarkRows& rows, std::string_view text, std::size_t at) {
 CommandClass ClassifyCommand(std::string_view command) {
   // Every mark starts with an ESC, so each ESC of the command is looked at once for all of them.
   std::uint32_t found = 0;  // bit per class
-  for (std::size_t k = 0; k < command.size(); ++k) {
+  if (command.empty()) return kClassGeneric;
+  // A command starts with its ESC and seldom holds another: the rest is searched in one go.
+  for (std::size_t k = command[0] == kEsc ? 0 : command.find(kEsc); k != std::string_view::npos;
+       k = command.find(kEsc, k + 1)) {
     for (unsigned rows = RowsAt(kClassRows, command, k); rows != 0; rows &= rows - 1) {
       const ClassMark& m = kClassMarks[std::countr_zero(rows)];
       if (!MarkAt(command, k, m.mark)) continue;
@@ -91,7 +88,7 @@ CommandClass ClassifyCommand(std::string_view command) {
   return found == 0 ? kClassGeneric : static_cast<CommandClass>(std::countr_zero(found));
 }
 
-bool CommandSetsRawData(std::string_view command) { return Contains(command, "G 0 0 10"); }
+bool CommandSetsRawData(std::string_view command) { return command.find("G 0 0 10") != std::string_view::npos; }
 
 CardEffect CardEffectOf(std::string_view command) {
   if (command.empty()) return CardEffect::None;

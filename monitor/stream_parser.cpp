@@ -20,6 +20,7 @@ std::string_view AsText(const BYTE* bytes, DWORD length) {
 
 // Whether the bytes present could still be the start of a colour header.
 bool MaybeColourPrefix(const BYTE* bytes, DWORD length) {
+  if (length >= 2 && bytes[1] != 'G') return false;  // most commands, at once
   for (DWORD i = 0; i < length && i < 4; ++i) {
     if (bytes[i] != static_cast<BYTE>(kColourPrefix[i])) return false;
   }

@@ -8,6 +8,7 @@
 #include "render/image_encoders.h"
 #include "render/panel_plan.h"
 #include "render/platform_seams.h"
+#include "render/row_gather.h"
 #include "render/scan_order.h"
 #include "render/stream_writer.h"
 
@@ -62,7 +63,10 @@ void EncodeLines(SideContext& side, long format, int channel, Value value, RleSt
       for (int j = 0; j < kColumnGroup; ++j) {
         const LineWalk walk = ColorLineWalk(c.colorDelta, landscape, side.rotated, format, group + j);
         const BYTE* dot = c.colorBits + walk.base;
-        for (int d = 0; d < kLineDots; ++d, dot += walk.step) lines[j][d] = value(dot);
+        if (channel >= 0)
+          GatherDyeRow(dot, static_cast<int>(walk.step), channel, lines[j]);
+        else
+          for (int d = 0; d < kLineDots; ++d, dot += walk.step) lines[j][d] = value(dot);
       }
     }
     // Format 30 runs on across lines, so the group's lines, one after the other, go in one call.

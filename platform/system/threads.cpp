@@ -21,14 +21,15 @@ std::atomic<DWORD> g_next_thread_id{1000};
 DWORD NewThreadId() { return g_next_thread_id.fetch_add(4); }
 
 thread_local std::shared_ptr<ThreadObject> t_current;
-// What the hot calls (thread id, the end check of every sleep) read of the calling thread: trivial, so one
-// look-up with no initialisation guard. `self` mirrors t_current, which keeps the object alive meanwhile;
-// threads the platform did not start get an id of their own on first use.
+// What the hot calls (thread id, the end check of every sleep) read of the calling thread: trivial, so no
+// initialisation guard, and in the static TLS block (this library is loaded with the program, never opened
+// later), so no look-up call. `self` mirrors t_current, which keeps the object alive meanwhile; threads the
+// platform did not start get an id of their own on first use.
 struct ThreadSlot {
   ThreadObject* self = nullptr;
   DWORD foreignId = 0;
 };
-thread_local ThreadSlot t_slot;
+thread_local ThreadSlot t_slot __attribute__((tls_model("initial-exec")));
 
 const HANDLE kCurrentThreadPseudo = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2));
 
