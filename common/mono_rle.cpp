@@ -1,5 +1,13 @@
 #include "common/mono_rle.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace card {
 namespace {
 
@@ -30,6 +38,30 @@ void MoveScratch(const RleState& rle, const BYTE* scratch, OutputSink& out) {
 }
 
 }  // namespace
+
+std::size_t LeadingSame(const BYTE* bytes, std::size_t count, BYTE value, bool vector) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if (vector) {
+    const __m128i v = _mm_set1_epi8(static_cast<char>(value));
+    for (; i + 16 <= count; i += 16) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, v))) & 0xFFFFu;
+      if (differ) return i + static_cast<std::size_t>(__builtin_ctz(differ));
+    }
+  }
+#else
+  (void)vector;
+#endif
+  const std::uint64_t eight = 0x0101010101010101ull * value;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
+    if (word != eight) break;
+  }
+  while (i < count && bytes[i] == value) ++i;
+  return i;
+}
 
 void EncodeMonoByte(RleState& rle, BYTE* scratch, OutputSink& out, bool rle12, BYTE v) {
   EncodeMonoBytes(rle, scratch, out, rle12, &v, 1);
@@ -86,7 +118,12 @@ void EncodeMonoBytes(RleState& rle, BYTE* scratch, OutputSink& out, bool rle12, 
         break;
       default:  // kRun
         if (v == r.last) {
-          if (++r.count == kMaxRun) {
+          // A run takes every equal byte that follows at once, up to its longest (most of a side is
+          // white).
+          const std::size_t same = LeadingSame(bytes + i, std::min<std::size_t>(kMaxRun - r.count, count - i), v);
+          r.count = static_cast<BYTE>(r.count + same);
+          i += same - 1;
+          if (r.count == kMaxRun) {
             scratch[r.pos++] = 0x80 + kMaxRun;
             scratch[r.pos++] = r.last;
             r.state = kEmpty;

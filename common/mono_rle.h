@@ -43,4 +43,15 @@ void EncodeMonoBytes(RleState& rle, BYTE* scratch, OutputSink& out, bool rle12, 
                      std::size_t count);
 void FlushMono(RleState& rle, BYTE* scratch, OutputSink& out, bool rle12);
 
+#if defined(__SSE2__)
+inline constexpr bool kVectorMonoRuns = true;
+#else
+inline constexpr bool kVectorMonoRuns = false;
+#endif
+
+// How many of the count bytes from `bytes` equal value before the first that does not; it reads none
+// past count. The vector form (SSE2) looks at sixteen bytes a step; both forms give the same count, and
+// the tests compare them.
+std::size_t LeadingSame(const BYTE* bytes, std::size_t count, BYTE value, bool vector = kVectorMonoRuns);
+
 }  // namespace card

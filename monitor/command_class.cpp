@@ -1,44 +1,101 @@
 #include "monitor/command_class.h"
 
-#include <initializer_list>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 
 namespace cardmonitor {
 namespace {
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+constexpr char kEsc = '\x1b';
+
+// Commands are a few bytes long: a byte loop beats a library call for each of these short marks.
+bool MarkAt(std::string_view text, std::size_t at, std::string_view mark) {
+  if (text.size() - at < mark.size()) return false;
+  for (std::size_t i = 0; i < mark.size(); ++i) {
+    if (text[at + i] != mark[i]) return false;
+  }
+  return true;
+}
+
+
+// The marks of the classes, found anywhere in a command. The classes rank in the order of their values: the
+// lowest class that has a mark wins.
+struct ClassMark {
+  std::string_view mark;
+  CommandClass commandClass;
+};
+constexpr ClassMark kClassMarks[] = {
+    {"\x1bI", kClassICommand},     // and a CR after it
+    {"\x1b&E*\r", kClassEncode},   {"\x1b&R\r", kClassAmpersandR}, {"\x1bM ", kClassMCommand},
+    {"\x1bm ", kClassMCommand},    {"\x1bMF\r", kClassCardMove},   {"\x1bMO\r", kClassCardMove},
+    {"\x1bMI\r", kClassCardMove},
+};
+static_assert(kClassICommand < kClassEncode && kClassEncode < kClassAmpersandR &&
+              kClassAmpersandR < kClassMCommand && kClassMCommand < kClassCardMove && kClassCardMove < 32);
+
+// Printing (IS, I, IH, IV), encoding and the moves that take a card put one in the printer; it leaves with
+// MO, a drop (MC) or a reset, which drops it too. Leaving marks are whole commands, taking ones beginnings.
+struct EffectMark {
+  std::string_view mark;
+  bool wholeCommand;
+  CardEffect effect;
+};
+constexpr EffectMark kEffectMarks[] = {
+    {"\x1bMO\r", true, CardEffect::Closes},   {"\x1bMC\r", true, CardEffect::Closes},
+    {"\x1bR\r", true, CardEffect::Closes},    {"\x1bRESET\r", true, CardEffect::Closes},
+    {"\x1bI", false, CardEffect::Opens},      {"\x1b&E*\r", false, CardEffect::Opens},
+    {"\x1bMF\r", false, CardEffect::Opens},   {"\x1bMI\r", false, CardEffect::Opens},
+};
+
+// For each byte that follows an ESC, the rows of a mark table (a bit each, in table order) whose mark goes on
+// with that byte: at an ESC only those few are compared.
+using MarkRows = std::array<std::uint8_t, 256>;
+template <class Mark, std::size_t N>
+constexpr MarkRows RowsBySecondByte(const Mark (&marks)[N]) {
+  static_assert(N <= 8);
+  MarkRows rows{};
+  for (std::size_t i = 0; i < N; ++i) rows[static_cast<unsigned char>(marks[i].mark[1])] |= 1u << i;
+  return rows;
+}
+constexpr MarkRows kClassRows = RowsBySecondByte(kClassMarks);
+constexpr MarkRows kEffectRows = RowsBySecondByte(kEffectMarks);
+
+// The rows whose mark may start at text[at].
+unsigned RowsAt(const MarkRows& rows, std::string_view text, std::size_t at) {
+  if (text[at] != kEsc || at + 1 >= text.size()) return 0;
+  return rows[static_cast<unsigned char>(text[at + 1])];
+}
 
 }  // namespace
 
 CommandClass ClassifyCommand(std::string_view command) {
   // Every mark starts with an ESC, so each ESC of the command is looked at once for all of them.
-  std::size_t firstI = std::string_view::npos;
-  bool encode = false, ampersandR = false, mCommand = false, cardMove = false;
-  for (std::size_t k = command.find('\x1b'); k != std::string_view::npos; k = command.find('\x1b', k + 1)) {
-    const std::string_view at = command.substr(k);
-    if (firstI == std::string_view::npos && at.starts_with("\x1bI")) firstI = k;
-    encode = encode || at.starts_with("\x1b&E*\r");
-    ampersandR = ampersandR || at.starts_with("\x1b&R\r");
-    mCommand = mCommand || at.starts_with("\x1bM ") || at.starts_with("\x1bm ");
-    cardMove = cardMove || at.starts_with("\x1bMF\r") || at.starts_with("\x1bMO\r") || at.starts_with("\x1bMI\r");
+  std::uint32_t found = 0;  // bit per class
+  if (command.empty()) return kClassGeneric;
+  // A command starts with its ESC and seldom holds another: the rest is searched in one go.
+  for (std::size_t k = command[0] == kEsc ? 0 : command.find(kEsc); k != std::string_view::npos;
+       k = command.find(kEsc, k + 1)) {
+    for (unsigned rows = RowsAt(kClassRows, command, k); rows != 0; rows &= rows - 1) {
+      const ClassMark& m = kClassMarks[std::countr_zero(rows)];
+      if (!MarkAt(command, k, m.mark)) continue;
+      // An I command needs a CR after its mark.
+      if (m.commandClass == kClassICommand && command.find('\r', k + 2) == std::string_view::npos) continue;
+      found |= 1u << m.commandClass;
+    }
   }
-  if (firstI != std::string_view::npos && command.find('\r', firstI + 2) != std::string_view::npos) return kClassICommand;
-  if (encode) return kClassEncode;
-  if (ampersandR) return kClassAmpersandR;
-  if (mCommand) return kClassMCommand;
-  if (cardMove) return kClassCardMove;
-  return kClassGeneric;
+  return found == 0 ? kClassGeneric : static_cast<CommandClass>(std::countr_zero(found));
 }
 
-bool CommandSetsRawData(std::string_view command) { return Contains(command, "G 0 0 10"); }
+bool CommandSetsRawData(std::string_view command) { return command.find("G 0 0 10") != std::string_view::npos; }
 
 CardEffect CardEffectOf(std::string_view command) {
-  // Printing (IS, I, IH, IV), encoding and the moves that take a card put one in the printer; it leaves with
-  // MO, a drop (MC) or a reset, which drops it too.
-  for (std::string_view closes : {"\x1bMO\r", "\x1bMC\r", "\x1bR\r", "\x1bRESET\r"}) {
-    if (command == closes) return CardEffect::Closes;
-  }
-  for (std::string_view opens : {"\x1bI", "\x1b&E*\r", "\x1bMF\r", "\x1bMI\r"}) {
-    if (command.starts_with(opens)) return CardEffect::Opens;
+  if (command.empty()) return CardEffect::None;
+  for (unsigned rows = RowsAt(kEffectRows, command, 0); rows != 0; rows &= rows - 1) {
+    const EffectMark& m = kEffectMarks[std::countr_zero(rows)];
+    if (m.wholeCommand && command.size() != m.mark.size()) continue;
+    if (MarkAt(command, 0, m.mark)) return m.effect;
   }
   return CardEffect::None;
 }

@@ -13,11 +13,13 @@ namespace {
 
 PortRecord* gOpenPorts = nullptr;
 
-}  // namespace
-
-bool PortNameBeginsWith(const PortRecord* record, const char* prefix) {
-  return record != nullptr && WideBeginsWith(record->portName, prefix, false);
+BYTE PortKindOf(const WCHAR* portName) {
+  if (WideBeginsWith(portName, "USB", false)) return kUsbPort;
+  if (WideBeginsWith(portName, "FILE", false)) return kFilePort;
+  return kOtherPort;
 }
+
+}  // namespace
 
 namespace {
 
@@ -37,6 +39,7 @@ PortRecord* CreatePortRecord(const WCHAR* portName, const WCHAR* printerName) {
   auto* record = static_cast<PortRecord*>(block);
   record->portName = reinterpret_cast<WCHAR*>(static_cast<BYTE*>(block) + sizeof(PortRecord));
   if (nameLength != 0) std::memcpy(record->portName, portName, nameLength * sizeof(WCHAR));
+  record->portKind = PortKindOf(record->portName);
   if (printerName != nullptr) {
     record->printerName = CopyWideString(printerName);
     if (record->printerName == nullptr) {

@@ -19,6 +19,11 @@ inline constexpr DWORD kMonoData = 2;
 // A command too long for the carry or the command buffer, passed through unchanged up to its CR.
 inline constexpr DWORD kOverlongCommand = 3;
 
+// PortRecord::portKind, from the port name (capital letters, as the port monitor names the ports)
+inline constexpr BYTE kOtherPort = 0;
+inline constexpr BYTE kUsbPort = 1;   // "USB..."
+inline constexpr BYTE kFilePort = 2;  // "FILE..."
+
 // PortRecord::blockType
 inline constexpr DWORD kColourBlock = 1;
 inline constexpr DWORD kMonoBlock = 2;
@@ -83,6 +88,7 @@ struct PortRecord {
   BOOL rawData;
   HANDLE clientToken;
   BYTE readyMode;
+  BYTE portKind;  // set once when the record is made: the write path asks on every call
   MONITOR lowerMonitor;
   // What the printer holds of the job so far; a job that ends with either set spoiled its card.
   BOOL cardOpen;       // a card was taken or printed on and has not left the printer since
@@ -107,15 +113,15 @@ static_assert(offsetof(PortRecord, blockType) == 180);
 static_assert(offsetof(PortRecord, rawData) == 184);
 static_assert(offsetof(PortRecord, clientToken) == 192);
 static_assert(offsetof(PortRecord, readyMode) == 200);
+static_assert(offsetof(PortRecord, portKind) == 201);
 static_assert(offsetof(PortRecord, lowerMonitor) == 208);
 static_assert(offsetof(PortRecord, cardOpen) == 208 + sizeof(MONITOR));
 static_assert(offsetof(PortRecord, restLength) == 212 + sizeof(MONITOR));
 static_assert(offsetof(PortRecord, rest) == 216 + sizeof(MONITOR));
 static_assert(sizeof(PortRecord) == 216 + sizeof(MONITOR) + kMaxBytesPerWrite);
 
-// Port name tests used across the monitor (capital letters, as the port monitor names them).
-bool PortNameBeginsWith(const PortRecord* record, const char* prefix);
-inline bool IsUsbPort(const PortRecord* record) { return PortNameBeginsWith(record, "USB"); }
-inline bool IsFilePort(const PortRecord* record) { return PortNameBeginsWith(record, "FILE"); }
+// Port kind tests used across the monitor.
+inline bool IsUsbPort(const PortRecord* record) { return record != nullptr && record->portKind == kUsbPort; }
+inline bool IsFilePort(const PortRecord* record) { return record != nullptr && record->portKind == kFilePort; }
 
 }  // namespace cardmonitor

@@ -1,5 +1,6 @@
 #include "monitor/status_check.h"
 
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -32,18 +33,22 @@ struct ClassCheck {
   DWORD waitMs;
   bool asksPortStatus;
 };
+// In class order, so a class finds its row by index.
 constexpr ClassCheck kClassChecks[] = {
+    {kClassNone, 50, true},  // no command since the port opened or since a cancel flush
     {kClassGeneric, 30, true},     {kClassDataBlock, 100, false}, {kClassICommand, 3500, false},
     {kClassEncode, 1000, false},   {kClassAmpersandR, 200, false}, {kClassMCommand, 3500, false},
     {kClassCardMove, 1000, false},
 };
-// No command since the port opened or since a cancel flush.
-constexpr ClassCheck kNoClassCheck{kClassNone, 50, true};
+constexpr bool RowsInClassOrder() {
+  for (DWORD i = 0; i < std::size(kClassChecks); ++i)
+    if (kClassChecks[i].commandClass != i) return false;
+  return true;
+}
+static_assert(RowsInClassOrder());
 
 const ClassCheck& CheckOf(DWORD commandClass) {
-  for (const ClassCheck& check : kClassChecks)
-    if (check.commandClass == commandClass) return check;
-  return kNoClassCheck;
+  return kClassChecks[commandClass < std::size(kClassChecks) ? commandClass : kClassNone];
 }
 
 // Writes "\eE 2\r" and reads the answer: false when the request could not be written.

@@ -20,6 +20,7 @@ std::string_view AsText(const BYTE* bytes, DWORD length) {
 
 // Whether the bytes present could still be the start of a colour header.
 bool MaybeColourPrefix(const BYTE* bytes, DWORD length) {
+  if (length >= 2 && bytes[1] != 'G') return false;  // most commands, at once
   for (DWORD i = 0; i < length && i < 4; ++i) {
     if (bytes[i] != static_cast<BYTE>(kColourPrefix[i])) return false;
   }
@@ -194,7 +195,8 @@ bool CommandStep(PortRecord* record, const StreamState& snapshot, const BYTE* by
                  DWORD* taken) {
   const BYTE* start = bytes + *position;
   DWORD remaining = length - *position;
-  const void* esc = std::memchr(start, kEsc, remaining);
+  // Between commands the next byte is nearly always the next ESC.
+  const void* esc = start[0] == kEsc ? start : std::memchr(start, kEsc, remaining);
   if (esc == nullptr) {
     *taken += remaining;  // stray bytes between commands are not sent
     *position = length;

@@ -17,6 +17,12 @@
 #if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define CARD_SHUFFLE_DITHER 1
 #include <tmmintrin.h>
+// And the sharpening may run 32 bytes a step (AVX2), but not where the compiler leaves the stack of a
+// Windows thread aligned for 16-byte vectors only and so cannot spill 32-byte ones safely.
+#if !defined(_WIN32)
+#define CARD_WIDE_SHARPEN 1
+#include <immintrin.h>
+#endif
 #endif
 
 namespace render {
@@ -79,27 +85,54 @@ using I16 = std::int16_t;
 // (above + 2 x current + below) and a byte needs only itself and three of those sums: it can be dithered
 // in place the moment it is sharpened. The row above is needed as it was, so its original is kept in
 // `previous`, which this pass moves on to the current row.
-void ColumnSums(BYTE* __restrict previous, const BYTE* __restrict current, const BYTE* __restrict below,
-                I16* __restrict sums, int rowBytes, bool vector) {
+#if defined(CARD_WIDE_SHARPEN)
+// ColumnSums 32 bytes a step (AVX2); returns where the narrower walks go on.
+__attribute__((target("avx2"))) int ColumnSumsWide(BYTE* __restrict previous, const BYTE* __restrict current,
+                                                  const BYTE* __restrict below, I16* __restrict sums, int rowBytes) {
   int k = 0;
+  for (; k + 32 <= rowBytes; k += 32) {
+#pragma GCC unroll 2
+    for (int h = k; h < k + 32; h += 16) {
+      const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(previous + h));
+      const __m128i middle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(current + h));
+      const __m256i m = _mm256_cvtepu8_epi16(middle);
+      const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(_mm256_cvtepu8_epi16(above), m),
+                                           _mm256_add_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below + h))), m));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + h), sum);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(previous + h), middle);
+    }
+  }
+  return k;
+}
+#endif
+
+void ColumnSums(BYTE* __restrict previous, const BYTE* __restrict current, const BYTE* __restrict below,
+                I16* __restrict sums, int rowBytes, SharpenForm form) {
+  int k = 0;
+#if defined(CARD_WIDE_SHARPEN)
+  if (form >= SharpenForm::kWide) k = ColumnSumsWide(previous, current, below, sums, rowBytes);
+#endif
 #if defined(__SSE2__)
-  if (vector) {
+  if (form != SharpenForm::kPortable) {
     const __m128i zero = _mm_setzero_si128();
     for (; k + 16 <= rowBytes; k += 16) {
       const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(previous + k));
       const __m128i middle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(current + k));
       const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + k));
-      const auto sum = [&](__m128i (*unpack)(__m128i, __m128i)) {
-        const __m128i m = unpack(middle, zero);
-        return _mm_add_epi16(_mm_add_epi16(unpack(above, zero), unpack(under, zero)), _mm_add_epi16(m, m));
+      // The halves are chosen by a flag, not by passing the intrinsic: an intrinsic taken by address is
+      // not inlined in unoptimised builds and has no definition to link to.
+      const auto sum = [&](bool high) {
+        const auto widen = [&](__m128i v) { return high ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero); };
+        const __m128i m = widen(middle);
+        return _mm_add_epi16(_mm_add_epi16(widen(above), widen(under)), _mm_add_epi16(m, m));
       };
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k), sum(_mm_unpacklo_epi8));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k + 8), sum(_mm_unpackhi_epi8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k), sum(false));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k + 8), sum(true));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(previous + k), middle);
     }
   }
 #else
-  (void)vector;
+  (void)form;
 #endif
   for (; k < rowBytes; ++k) {
     sums[k] = static_cast<I16>(previous[k] + 2 * current[k] + below[k]);
@@ -236,7 +269,123 @@ __attribute__((target("ssse3"))) int SharpenDitherShuffled(BYTE* row, const I16*
 }
 #endif
 
-enum class SharpenForm { kPortable, kVector, kShuffled };
+#if defined(CARD_WIDE_SHARPEN)
+// SharpenDitherShuffled with 32 bytes a step: the sharpening of sixteen bytes to a vector, the dither by
+// the same shuffles, eight bytes each. (No lambdas: they would not take the function's instruction set.)
+__attribute__((target("avx2"))) int SharpenDitherWide(BYTE* row, const I16* sums, int k, int end,
+                                                     const std::uint8_t* mod17, int* taken) {
+  const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi16(2), three = _mm256_set1_epi16(3);
+  const __m256i fifty = _mm256_set1_epi16(50), minusFifty = _mm256_set1_epi16(-50), top = _mm256_set1_epi16(255);
+  const __m256i inverse17 = _mm256_set1_epi16(3856), full = _mm256_set1_epi8(static_cast<char>(0xFF));
+  const __m256i sixteen = _mm256_set1_epi8(16);
+  int t = *taken;
+  for (; k + 32 <= end; k += 32) {
+    __m256i value[2], quotient[2];
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+      const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k + 16 * h)));
+      const I16* s = sums + k + 16 * h;
+      const __m256i middle = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+      const __m256i sides = _mm256_add_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s - 3)),
+                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 3)));
+      const __m256i neighbourhood = _mm256_add_epi16(sides, _mm256_add_epi16(middle, middle));
+      const __m256i x = _mm256_add_epi16(_mm256_sub_epi16(_mm256_slli_epi16(a, 4), neighbourhood), two);
+      const __m256i quarter = _mm256_srai_epi16(_mm256_add_epi16(x, _mm256_and_si256(_mm256_srai_epi16(x, 15), three)), 2);
+      const __m256i sharp = _mm256_max_epi16(_mm256_min_epi16(quarter, fifty), minusFifty);
+      value[h] = _mm256_max_epi16(_mm256_min_epi16(_mm256_add_epi16(a, sharp), top), zero);
+      quotient[h] = _mm256_mulhi_epu16(value[h], inverse17);  // v / 17
+    }
+    // The packs work within each half of a vector; one permute of the quarters puts the bytes in order.
+    const __m256i v = _mm256_permute4x64_epi64(_mm256_packus_epi16(value[0], value[1]), 0xD8);
+    const __m256i q = _mm256_permute4x64_epi64(_mm256_packus_epi16(quotient[0], quotient[1]), 0xD8);
+    const __m256i level = _mm256_slli_epi16(q, 4);
+    const __m256i remainder = _mm256_sub_epi8(_mm256_sub_epi8(v, level), q);
+    const __m256i still = _mm256_or_si256(_mm256_cmpeq_epi8(v, zero), _mm256_cmpeq_epi8(v, full));
+    const unsigned draws = ~static_cast<unsigned>(_mm256_movemask_epi8(still));
+    __m128i part[4];
+#pragma GCC unroll 4
+    for (int g = 0; g < 4; ++g) {
+      const unsigned bits = (draws >> (8 * g)) & 0xFFu;
+      part[g] = _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mod17 + t)),
+                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kDrawShuffles.index[bits])));
+      t += kDrawShuffles.count[bits];
+    }
+    const __m256i values = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(part[0], part[1])),
+                                                   _mm_unpacklo_epi64(part[2], part[3]), 1);
+    const __m256i up = _mm256_and_si256(_mm256_cmpgt_epi8(remainder, values), sixteen);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + k), _mm256_add_epi8(level, up));
+  }
+  *taken = t;
+  return k;
+}
+#endif
+
+#if defined(CARD_WIDE_SHARPEN)
+#define CARD_EXPANDED_TARGET __attribute__((target("avx512bw,avx512vl,avx512vbmi2,popcnt")))
+
+// SharpenDitherWide with 64 bytes a step (AVX-512 BW and VL): sixteen-bit lanes 32 to a vector, the bytes that
+// draw a mask, and the next values spread over them by one expanding load (VBMI2), the others getting 0.
+// The last step (kLast) covers only the lanes given, its loads and its store masked to them; masked
+// stores are slow on some processors, so the whole steps do without.
+// (No lambdas: they would not take the function's instruction set.)
+template <bool kLast>
+CARD_EXPANDED_TARGET __attribute__((always_inline)) inline __m512i LoadSums(__mmask32 words, const I16* p) {
+  return kLast ? _mm512_maskz_loadu_epi16(words, p) : _mm512_loadu_si512(p);
+}
+
+template <bool kLast>
+CARD_EXPANDED_TARGET __attribute__((always_inline)) inline __m256i LoadBytes(__mmask32 bytes, const BYTE* p) {
+  return kLast ? _mm256_maskz_loadu_epi8(bytes, p) : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+template <bool kLast>
+CARD_EXPANDED_TARGET __attribute__((always_inline)) inline void ExpandedStep(BYTE* row, const I16* sums, int k,
+                                                                            __mmask64 lanes, const std::uint8_t* mod17,
+                                                                            int& t) {
+  const __m512i zero = _mm512_setzero_si512();
+  __m512i value[2], quotient[2];
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    const auto words = static_cast<__mmask32>(lanes >> (32 * h));
+    const I16* s = sums + k + 32 * h;
+    const __m512i a = _mm512_cvtepu8_epi16(LoadBytes<kLast>(words, row + k + 32 * h));
+    const __m512i middle = LoadSums<kLast>(words, s);
+    const __m512i neighbourhood =
+        _mm512_add_epi16(_mm512_add_epi16(LoadSums<kLast>(words, s - 3), LoadSums<kLast>(words, s + 3)), _mm512_add_epi16(middle, middle));
+    const __m512i x = _mm512_add_epi16(_mm512_sub_epi16(_mm512_slli_epi16(a, 4), neighbourhood), _mm512_set1_epi16(2));
+    const __m512i quarter =
+        _mm512_srai_epi16(_mm512_add_epi16(x, _mm512_and_si512(_mm512_srai_epi16(x, 15), _mm512_set1_epi16(3))), 2);
+    const __m512i sharp = _mm512_max_epi16(_mm512_min_epi16(quarter, _mm512_set1_epi16(50)), _mm512_set1_epi16(-50));
+    value[h] = _mm512_max_epi16(_mm512_min_epi16(_mm512_add_epi16(a, sharp), _mm512_set1_epi16(255)), zero);
+    quotient[h] = _mm512_mulhi_epu16(value[h], _mm512_set1_epi16(3856));  // v / 17
+  }
+  // The packs work within each quarter of a vector; the permute puts the eight-byte pieces back in order.
+  const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+  const __m512i v = _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_packus_epi16(value[0], value[1]));
+  const __m512i q = _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_packus_epi16(quotient[0], quotient[1]));
+  const __m512i level = _mm512_slli_epi16(q, 4);
+  const __m512i remainder = _mm512_sub_epi8(_mm512_sub_epi8(v, level), q);
+  const __mmask64 draws =
+      _mm512_mask_cmpneq_epu8_mask(_mm512_mask_cmpneq_epu8_mask(lanes, v, zero), v, _mm512_set1_epi8(static_cast<char>(0xFF)));
+  const __m512i values = _mm512_maskz_expandloadu_epi8(draws, mod17 + t);
+  t += static_cast<int>(__builtin_popcountll(draws));
+  const __m512i chosen = _mm512_mask_add_epi8(level, _mm512_cmpgt_epu8_mask(remainder, values), level, _mm512_set1_epi8(16));
+  if (kLast)
+    _mm512_mask_storeu_epi8(row + k, lanes, chosen);
+  else
+    _mm512_storeu_si512(row + k, chosen);
+}
+
+// Walks all of [k, end); returns end.
+CARD_EXPANDED_TARGET int SharpenDitherExpanded(BYTE* row, const I16* sums, int k, int end, const std::uint8_t* mod17,
+                                               int* taken) {
+  int t = *taken;
+  for (; k + 64 <= end; k += 64) ExpandedStep<false>(row, sums, k, ~__mmask64{0}, mod17, t);
+  if (k < end) ExpandedStep<true>(row, sums, k, (__mmask64{1} << (end - k)) - 1, mod17, t);
+  *taken = t;
+  return end;
+}
+#endif
 
 // One row between the first and the last dot, from its column sums. The random values are worked out a
 // batch ahead; the row is taken in pieces that fit one.
@@ -249,12 +398,17 @@ void SharpenDitherRow(BYTE* row, const I16* sums, int rowBytes, SharpenForm form
     random.Reserve(end - begin);
     const std::uint8_t* mod17 = random.Mod17();
     int taken = 0;
+    // Each form walks what it can in whole steps and leaves the rest to the one below it.
     int k = begin;
+#if defined(CARD_WIDE_SHARPEN)
+    if (form == SharpenForm::kExpanded) k = SharpenDitherExpanded(row, sums, k, end, mod17, &taken);
+    if (form >= SharpenForm::kWide) k = SharpenDitherWide(row, sums, k, end, mod17, &taken);
+#endif
 #if defined(CARD_SHUFFLE_DITHER)
-    if (form == SharpenForm::kShuffled) k = SharpenDitherShuffled(row, sums, k, end, mod17, &taken);
+    if (form >= SharpenForm::kShuffled) k = SharpenDitherShuffled(row, sums, k, end, mod17, &taken);
 #endif
 #if defined(__SSE2__)
-    if (form != SharpenForm::kPortable) k = SharpenDitherSse2(row, sums, k, end, mod17, &taken);
+    if (form >= SharpenForm::kVector) k = SharpenDitherSse2(row, sums, k, end, mod17, &taken);
 #else
     (void)form;
 #endif
@@ -268,7 +422,7 @@ void Sharpen(const ColorSide& side, BYTE* previous, I16* sums, SharpenForm form)
   const auto row = [&side](int y) { return side.bits + static_cast<std::ptrdiff_t>(y) * side.delta; };
   std::memcpy(previous, row(0), static_cast<std::size_t>(rowBytes));
   for (int y = 1; y < side.height - 1; ++y) {
-    ColumnSums(previous, row(y), row(y + 1), sums, rowBytes, form != SharpenForm::kPortable);
+    ColumnSums(previous, row(y), row(y + 1), sums, rowBytes, form);
     SharpenDitherRow(row(y), sums, rowBytes, form);
   }
 }
@@ -299,24 +453,52 @@ void DitherBorder(const ColorSide& side) {
 
 }  // namespace
 
-bool ShufflesAvailable() {
+bool SharpenFormAvailable(SharpenForm form) {
+  switch (form) {
+    case SharpenForm::kPortable:
+      return true;
+    case SharpenForm::kVector:
+      return kVectorSharpen;
+    case SharpenForm::kShuffled:
 #if defined(CARD_SHUFFLE_DITHER)
-  return __builtin_cpu_supports("ssse3");
+      return __builtin_cpu_supports("ssse3");
 #else
-  return false;
+      return false;
 #endif
+    case SharpenForm::kWide:
+#if defined(CARD_WIDE_SHARPEN)
+      return __builtin_cpu_supports("avx2");
+#else
+      return false;
+#endif
+    case SharpenForm::kExpanded:
+#if defined(CARD_WIDE_SHARPEN)
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+             __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt");
+#else
+      return false;
+#endif
+  }
+  return false;
 }
 
-bool PrepareColorSide(const ColorSide& side, const card::ColorCorrection& settings, bool vector, bool shuffles) {
+SharpenForm BestSharpenForm() {
+  static const SharpenForm best = [] {
+    SharpenForm form = SharpenForm::kExpanded;
+    while (!SharpenFormAvailable(form)) form = static_cast<SharpenForm>(static_cast<int>(form) - 1);
+    return form;
+  }();
+  return best;
+}
+
+bool PrepareColorSide(const ColorSide& side, const card::ColorCorrection& settings, SharpenForm form) {
   CorrectColors(side, settings);
   // The original of the row above and the column sums of the current row.
   const std::size_t rowBytes = static_cast<std::size_t>(side.width) * 3;
   std::unique_ptr<BYTE[]> previous(new (std::nothrow) BYTE[rowBytes]);
   std::unique_ptr<I16[]> sums(new (std::nothrow) I16[rowBytes]);
   if (!previous || !sums) return false;
-  const SharpenForm form = !vector                                 ? SharpenForm::kPortable
-                           : shuffles && ShufflesAvailable() ? SharpenForm::kShuffled
-                                                             : SharpenForm::kVector;
+  while (!SharpenFormAvailable(form)) form = static_cast<SharpenForm>(static_cast<int>(form) - 1);
   Sharpen(side, previous.get(), sums.get(), form);
   DitherBorder(side);
   return true;

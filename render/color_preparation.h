@@ -40,14 +40,19 @@ inline constexpr bool kVectorSharpen = true;
 inline constexpr bool kVectorSharpen = false;
 #endif
 
+// The ways the sharpening with its dither runs: portable, in vector registers (SSE2), with the byte
+// shuffle for the dither (SSSE3), 32 bytes a step (AVX2) and 64 bytes a step with an expanding load for
+// the dither (AVX-512 BW, VL and VBMI2). All give the same bytes, and the tests compare them.
+enum class SharpenForm { kPortable, kVector, kShuffled, kWide, kExpanded };
+// Whether this build and processor run the form; the portable one runs everywhere.
+bool SharpenFormAvailable(SharpenForm form);
+// The fastest form that runs here.
+SharpenForm BestSharpenForm();
+
 // Runs correction, sharpening and border dither in place; each byte is dithered as soon as it is
-// sharpened. Returns false when the working rows could not be had; the side is then corrected but not
-// quantised. The sharpening runs in vector registers (SSE2) or portably; in the vector form the dither
-// also takes the byte shuffle (SSSE3) where shuffles is set and the processor has it. All forms give the
-// same bytes, and the tests compare them.
-bool PrepareColorSide(const ColorSide& side, const card::ColorCorrection& settings, bool vector = kVectorSharpen,
-                      bool shuffles = true);
-// Whether this processor runs the shuffled dither.
-bool ShufflesAvailable();
+// sharpened. A form that does not run here gives way to the next one below it. Returns false when the
+// working rows could not be had; the side is then corrected but not quantised.
+bool PrepareColorSide(const ColorSide& side, const card::ColorCorrection& settings,
+                      SharpenForm form = BestSharpenForm());
 
 }  // namespace render

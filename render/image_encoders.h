@@ -31,8 +31,15 @@ using card::kScratchFlushMark;
 using card::OutputSink;
 using card::RleState;
 
-// Format 30. Values 0..31 in scan order, across line boundaries.
+// Format 30. Values 0..31 in scan order, across line boundaries; calls may cut the values anywhere.
 void ColorRleAppend(RleState& rle, OutputSink& out, const BYTE* values, std::size_t count);
+// The ways ColorRleAppend walks the values, all sending the same bytes (the tests compare them): listed
+// finds where values change first and then sends a stretch per change; compacted sends the groups of
+// sixteen values at a time in place, with a byte shuffle (SSSE3: where CompactedRleAvailable is false
+// the listed form runs instead). ColorRleAppend without a form takes the fastest there is.
+enum class ColorRleForm { kListed, kCompacted };
+bool CompactedRleAvailable();
+void ColorRleAppend(RleState& rle, OutputSink& out, const BYTE* values, std::size_t count, ColorRleForm form);
 void ColorRleEnd(RleState& rle, OutputSink& out);
 
 // Where the format 30 encoder's stretches end: every i < n at which values[i] differs from the value
@@ -45,8 +52,15 @@ inline constexpr bool kVectorChanges = true;
 inline constexpr bool kVectorChanges = false;
 #endif
 
-// Format 32: one line of 640 values becomes 432 bytes.
-void ColorPackedLine(OutputSink& out, const BYTE* values);
+// Format 32: one line of 640 values becomes 432 bytes. The vector form (SSE2) packs 96 values at a time;
+// both forms give the same bytes, and the tests compare them.
+inline constexpr std::size_t kPackedLineBytes = 432;
+#if defined(__SSE2__)
+inline constexpr bool kVectorPacked = true;
+#else
+inline constexpr bool kVectorPacked = false;
+#endif
+void ColorPackedLine(OutputSink& out, const BYTE* values, bool vector = kVectorPacked);
 
 // Appends one byte as is (the closing CR).
 void AppendRaw(OutputSink& out, BYTE value);

@@ -8,6 +8,7 @@
 #include "render/image_encoders.h"
 #include "render/panel_plan.h"
 #include "render/platform_seams.h"
+#include "render/row_gather.h"
 #include "render/scan_order.h"
 #include "render/stream_writer.h"
 
@@ -45,12 +46,6 @@ void EncodeLines(SideContext& side, long format, int channel, Value value, RleSt
   const Canvas& c = *side.canvas;
   const bool landscape = Landscape(side.pdev);
   BYTE lines[kColumnGroup][kLineDots];
-  auto emit = [&](const BYTE* line) {
-    if (format == kFormatColorPacked)
-      ColorPackedLine(out, line);
-    else
-      ColorRleAppend(rle, out, line, kLineDots);
-  };
   for (int group = 0; group < kImageLines; group += kColumnGroup) {
     const LineWalk first = ColorLineWalk(c.colorDelta, landscape, side.rotated, format, group);
     if (landscape) {
@@ -68,10 +63,17 @@ void EncodeLines(SideContext& side, long format, int channel, Value value, RleSt
       for (int j = 0; j < kColumnGroup; ++j) {
         const LineWalk walk = ColorLineWalk(c.colorDelta, landscape, side.rotated, format, group + j);
         const BYTE* dot = c.colorBits + walk.base;
-        for (int d = 0; d < kLineDots; ++d, dot += walk.step) lines[j][d] = value(dot);
+        if (channel >= 0)
+          GatherDyeRow(dot, static_cast<int>(walk.step), channel, lines[j]);
+        else
+          for (int d = 0; d < kLineDots; ++d, dot += walk.step) lines[j][d] = value(dot);
       }
     }
-    for (int j = 0; j < kColumnGroup; ++j) emit(lines[j]);
+    // Format 30 runs on across lines, so the group's lines, one after the other, go in one call.
+    if (format == kFormatColorPacked)
+      for (int j = 0; j < kColumnGroup; ++j) ColorPackedLine(out, lines[j]);
+    else
+      ColorRleAppend(rle, out, lines[0], sizeof lines);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "picture_filter.h"
 #include "platform_printers.h"
 #include "sheet_pages.h"
+#include "style_sheet.h"
 
 namespace cardipp {
 namespace {
@@ -135,6 +136,7 @@ pappl_system_t* CreateCardSystem(int numOptions, cups_option_t* options, void*) 
   papplSystemLoadState(system, statePath.c_str());
   papplSystemSetSaveCallback(system, SaveState, statePath.data());
   AddSheetPages(system);
+  AddStyleSheet(system);
   return system;
 }
 

@@ -51,17 +51,30 @@ struct PromptsAnswered : host::FrontEnd {
   std::atomic<bool> cancelled{false};
 };
 
-// The port a printer prints on; "" when it cannot be read.
-std::string PortOf(const std::string& name) {
+// The printer as the spooler keeps it, found as every command finds one (without regard to case: "far" is the
+// printer "Far"). false when there is none.
+struct StoredPrinter {
+  std::string name;
+  std::string port;  // "" when none is stored
+};
+bool FindStoredPrinter(const std::string& name, StoredPrinter* out) {
   PrinterConnection printer;
   std::string error;
-  if (!printer.Open(name, &error)) return "";
+  if (name.empty() || !printer.Open(name, &error)) return false;
   DWORD needed = 0;
   GetPrinterW(printer.handle(), 2, nullptr, 0, &needed);
   std::vector<BYTE> buffer(needed);
-  if (needed == 0 || !GetPrinterW(printer.handle(), 2, buffer.data(), needed, &needed)) return "";
+  if (needed == 0 || !GetPrinterW(printer.handle(), 2, buffer.data(), needed, &needed)) return false;
   const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-  return info->pPortName != nullptr ? card::Utf16ToUtf8(info->pPortName) : "";
+  out->name = info->pPrinterName != nullptr ? card::Utf16ToUtf8(info->pPrinterName) : name;
+  out->port = info->pPortName != nullptr ? card::Utf16ToUtf8(info->pPortName) : "";
+  return true;
+}
+
+// The port a printer prints on; "" when it cannot be read.
+std::string PortOf(const std::string& name) {
+  StoredPrinter printer;
+  return FindStoredPrinter(name, &printer) ? printer.port : "";
 }
 
 }  // namespace
@@ -209,24 +222,26 @@ int RunPrinters(const CommonOptions& common, const PrintersOptions& options) {
   const bool changes = options.add || options.remove || options.makeDefault;
   if (!(changes ? OpenSystemRootToWrite(common.root, &error) : OpenSystemRoot(common.root, &error)))
     return Fail(error);
-  const std::vector<std::string> names = host::ListPrinters();
-  const bool known = std::find(names.begin(), names.end(), options.name) != names.end();
+  // The name as it is stored: the one the messages say and the built-in printer is told by.
+  StoredPrinter named;
+  const bool known = (options.remove || options.makeDefault) && FindStoredPrinter(options.name, &named);
+  const std::string& stored = known ? named.name : options.name;
   if (options.remove) {
-    if (options.name == host::BuiltInPrinterName())
-      return Fail("\"" + options.name + "\" is the printer the root was made with and stays; remove the printers "
+    if (stored == host::BuiltInPrinterName())
+      return Fail("\"" + stored + "\" is the printer the root was made with and stays; remove the printers "
                   "you added");
-    if (!known) return Fail("there is no printer \"" + options.name + "\"; see \"cardprint printers\"");
-    const bool wasDefault = options.name == host::DefaultPrinterName();
-    if (!host::DeletePrinter(options.name)) return Fail("cannot remove printer \"" + options.name + "\"");
-    std::printf("printer \"%s\" removed\n", options.name.c_str());
+    if (!known) return Fail("there is no printer \"" + stored + "\"; see \"cardprint printers\"");
+    const bool wasDefault = stored == host::DefaultPrinterName();
+    if (!host::DeletePrinter(stored)) return Fail("cannot remove printer \"" + stored + "\"");
+    std::printf("printer \"%s\" removed\n", stored.c_str());
     if (wasDefault) std::printf("the default printer is now \"%s\"\n", host::DefaultPrinterName().c_str());
     return kExitOk;
   }
   if (options.makeDefault) {
-    if (!known) return Fail("there is no printer \"" + options.name + "\"; see \"cardprint printers\"");
-    if (!host::SetDefaultPrinter(options.name))
-      return Fail("cannot make \"" + options.name + "\" the default printer: the system root could not be written");
-    std::printf("the default printer is now \"%s\"\n", options.name.c_str());
+    if (!known) return Fail("there is no printer \"" + stored + "\"; see \"cardprint printers\"");
+    if (!host::SetDefaultPrinter(stored))
+      return Fail("cannot make \"" + stored + "\" the default printer: the system root could not be written");
+    std::printf("the default printer is now \"%s\"\n", stored.c_str());
     return kExitOk;
   }
   if (options.add) {

@@ -15,6 +15,7 @@
 #include "platform/spooler/impersonation.h"
 #include "platform/spooler/info_packing.h"
 #include "platform/spooler/job_store.h"
+#include "platform/spooler/page_ends.h"
 #include "platform/spooler/printer_handles.h"
 #include "platform/spooler/printer_store.h"
 #include "win/errors.h"
@@ -35,11 +36,30 @@ bool EqualsIgnoringCase(const std::u16string& a, const char16_t* b) {
 
 std::size_t DevmodeBytes(const DEVMODEW* dm) { return static_cast<std::size_t>(dm->dmSize) + dm->dmDriverExtra; }
 
-// The job the handle spools, still in the store and not deleted.
-DWORD SpooledJob(PrinterHandle* h, JobRecord* job) {
+// The job the handle spools is still in the store and not deleted. Asked at every write: the record is
+// read again only when it was replaced since it was last read, by this process or another.
+DWORD SpooledJob(PrinterHandle* h) {
   if (h->jobId == 0) return ERROR_SPL_NO_STARTDOC;
-  if (!LoadJob(h->jobId, job) || (job->status & JOB_STATUS_DELETING)) return ERROR_PRINT_CANCELLED;
+  if (!h->record.Changed()) return 0;
+  JobRecord job;
+  if (!h->record.Hold(h->jobId) || !LoadJob(h->jobId, &job) || (job.status & JOB_STATUS_DELETING)) {
+    h->record.Release();  // and so asked again next time
+    return ERROR_PRINT_CANCELLED;
+  }
   return 0;
+}
+
+DWORD WriteError() { return errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT; }
+
+// The spooling ends: the handle lets go of the job's files.
+void CloseJobFiles(PrinterHandle* h) {
+  ::close(h->spoolFd);
+  if (h->pageEndsFd >= 0) ::close(h->pageEndsFd);
+  h->spoolFd = -1;
+  h->pageEndsFd = -1;
+  h->record.Release();
+  h->jobId = 0;
+  h->pageOpen = false;
 }
 
 // With the spooler running, the job is printed while it spools: it becomes current on its port at once
@@ -202,12 +222,17 @@ DWORD StartDoc(HANDLE handle, const DOC_INFO_1W* info, DWORD* jobId, Identity cl
                                                    .count());
   if (!CreateJob(&job)) return ERROR_CANTWRITE;
   int fd = ::open(SpoolFilePath(job.id).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) {
+  int pageEndsFd = ::open(PageEndsPath(job.id).c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0 || pageEndsFd < 0) {
+    if (fd >= 0) ::close(fd);
+    if (pageEndsFd >= 0) ::close(pageEndsFd);
     DeleteJob(job.id);
     return ERROR_CANTWRITE;
   }
   h->jobId = job.id;
   h->spoolFd = fd;
+  h->pageEndsFd = pageEndsFd;
+  h->record.Release();
   h->pageOpen = false;
   h->pages = 0;
   h->written = 0;
@@ -220,8 +245,7 @@ DWORD StartDoc(HANDLE handle, const DOC_INFO_1W* info, DWORD* jobId, Identity cl
 DWORD StartPage(HANDLE handle) {
   PrinterHandle* h = LookupHandle(handle);
   if (!h) return ERROR_INVALID_HANDLE;
-  JobRecord job;
-  if (DWORD error = SpooledJob(h, &job)) return error;
+  if (DWORD error = SpooledJob(h)) return error;
   h->pageOpen = true;
   return 0;
 }
@@ -229,15 +253,11 @@ DWORD StartPage(HANDLE handle) {
 DWORD EndPage(HANDLE handle) {
   PrinterHandle* h = LookupHandle(handle);
   if (!h) return ERROR_INVALID_HANDLE;
-  JobRecord job;
-  if (DWORD error = SpooledJob(h, &job)) return error;
+  if (DWORD error = SpooledJob(h)) return error;
   if (h->pageOpen) {
+    // Not noted, the page stays open: the client may end it again.
+    if (!WritePageEnd(h->pageEndsFd, h->pages, h->written)) return WriteError();
     ++h->pages;
-    const std::uint64_t end = h->written;
-    ChangeJob(h->jobId, [end](JobRecord& r) {
-      r.pageEnds.push_back(end);
-      return JobChange::Keep;
-    });
   }
   h->pageOpen = false;
   return 0;
@@ -248,15 +268,14 @@ DWORD WriteData(HANDLE handle, const void* data, DWORD size, DWORD* written) {
   PrinterHandle* h = LookupHandle(handle);
   if (!h) return ERROR_INVALID_HANDLE;
   if (!data && size) return ERROR_INVALID_PARAMETER;
-  JobRecord job;
-  if (DWORD error = SpooledJob(h, &job)) return error;
+  if (DWORD error = SpooledJob(h)) return error;
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   DWORD done = 0;
   while (done < size) {
     ssize_t n = ::write(h->spoolFd, bytes + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      const DWORD error = errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+      const DWORD error = WriteError();
       *written = done;
       h->written += done;
       if (done && h->live) NoteSpooled(*h->live);
@@ -274,21 +293,21 @@ DWORD EndDoc(HANDLE handle) {
   PrinterHandle* h = LookupHandle(handle);
   if (!h) return ERROR_INVALID_HANDLE;
   if (!h->jobId) return ERROR_SPL_NO_STARTDOC;
-  const bool pageOpen = h->pageOpen;
-  if (h->pageOpen) ++h->pages;
-  ::close(h->spoolFd);
+  // A page left open ends with the document, noted before the despool thread learns of the end (a page
+  // whose end could not be noted is still a page of the document).
+  if (h->pageOpen) {
+    WritePageEnd(h->pageEndsFd, h->pages, h->written);
+    ++h->pages;
+  }
   const DWORD id = h->jobId;
   const DWORD pages = h->pages;
   const std::uint64_t size = h->written;
-  h->spoolFd = -1;
-  h->jobId = 0;
-  h->pageOpen = false;
+  CloseJobFiles(h);
   bool deleted = false;
   ChangeJob(id, [&](JobRecord& job) {
     job.status &= ~static_cast<DWORD>(JOB_STATUS_SPOOLING);
     job.pages = pages;
     job.size = size;
-    if (pageOpen) job.pageEnds.push_back(size);
     // Taken by the despool thread while it spooled: that thread finishes it, a deleted one too, so
     // the monitor's job end still sees the job.
     if (job.state == JobState::Printing) return JobChange::Keep;
@@ -309,11 +328,8 @@ DWORD AbortDoc(HANDLE handle) {
   PrinterHandle* h = LookupHandle(handle);
   if (!h) return ERROR_INVALID_HANDLE;
   if (!h->jobId) return ERROR_SPL_NO_STARTDOC;
-  ::close(h->spoolFd);
   const DWORD id = h->jobId;
-  h->spoolFd = -1;
-  h->jobId = 0;
-  h->pageOpen = false;
+  CloseJobFiles(h);
   // A job already printing is deleted as a user deletes it, so the monitor ends what the printer has
   // begun; any other job goes at once.
   ChangeJob(id, [](JobRecord& job) {

@@ -23,6 +23,7 @@
 #include "platform/spooler/info_packing.h"
 #include "platform/spooler/job_store.h"
 #include "platform/spooler/live_jobs.h"
+#include "platform/spooler/page_ends.h"
 #include "platform/spooler/port_links.h"
 #include "platform/spooler/port_ownership.h"
 #include "platform/spooler/printer_store.h"
@@ -105,25 +106,38 @@ void MarkError(DWORD id, bool error) {
   });
 }
 
-// Whether the spooler must stop offering this job's data; *now is the job as stored.
-bool MustStopOffering(DWORD id, JobRecord* now) {
-  AsSpooler self;
-  if (!LoadJob(id, now)) return true;
-  return (now->status & (JOB_STATUS_DELETING | JOB_STATUS_RESTART)) != 0;
-}
+// Whether the spooler must stop offering this job's data (it was deleted or is to restart). Asked at
+// every chunk: the record is read again only when it was replaced since it was last read.
+class OfferCheck {
+ public:
+  explicit OfferCheck(DWORD id) : id_(id) {}
+  bool MustStop() {
+    AsSpooler self;
+    if (!record_.Changed()) return false;
+    JobRecord now;
+    if (record_.Hold(id_) && LoadJob(id_, &now) && !(now.status & (JOB_STATUS_DELETING | JOB_STATUS_RESTART)))
+      return false;
+    record_.Release();  // and so asked again next time
+    return true;
+  }
+
+ private:
+  DWORD id_;
+  RecordWatch record_;
+};
 
 // The port has taken the first bytes of the job: the job's progress, as GetJob tells it. This process
 // sees it at once; the record gets it when a page is done, now and then, and at the end.
 class ProgressNote {
  public:
-  explicit ProgressNote(DWORD id) : id_(id) { Stored(); }
+  explicit ProgressNote(DWORD id) : id_(id), pageEnds_(PageEndsPath(id)) { Stored(); }
   ~ProgressNote() { ForgetProgress(id_); }
   ProgressNote(const ProgressNote&) = delete;
   ProgressNote& operator=(const ProgressNote&) = delete;
 
-  void Taken(std::uint64_t bytes, const std::vector<std::uint64_t>& pageEnds) {
-    NoteProgress(id_, bytes);
-    const DWORD pages = PagesWithin(pageEnds, bytes);
+  void Taken(std::uint64_t bytes) {
+    bytes_ = bytes;
+    const DWORD pages = Note();
     const bool due = host::PlatformTimeMs() - platformAt_ >= kProgressStoreMs ||
                      std::chrono::steady_clock::now() - realAt_ >= std::chrono::milliseconds(kProgressStoreRealMs);
     if (pages == pages_ && !due) return;
@@ -131,17 +145,29 @@ class ProgressNote {
     Store();
   }
   void Store() {
+    Note();  // a page may have been noted as done since the port took its last bytes
     AsSpooler self;
     ChangeJob(id_, [](JobRecord&) { return JobChange::Keep; });  // stores what is held in memory
     Stored();
   }
 
  private:
+  DWORD Note() {
+    DWORD pages;
+    {
+      AsSpooler self;
+      pages = pageEnds_.PagesWithin(bytes_);
+    }
+    NoteProgress(id_, bytes_, pages);
+    return pages;
+  }
   void Stored() {
     platformAt_ = host::PlatformTimeMs();
     realAt_ = std::chrono::steady_clock::now();
   }
   DWORD id_;
+  PageEndsReader pageEnds_;
+  std::uint64_t bytes_ = 0;
   DWORD pages_ = 0;
   double platformAt_ = 0;
   std::chrono::steady_clock::time_point realAt_;
@@ -192,10 +218,10 @@ Ending Despool(const PrinterRecord& printer, const JobRecord& job, LiveJob* live
 
   if (live) MarkCurrent(*live);
   StartReport report{live};
+  OfferCheck offering(job.id);
   for (;;) {
     if (Stopping()) return Ending::Requeue;
-    JobRecord now;
-    if (MustStopOffering(job.id, &now)) return Ending::Done;
+    if (offering.MustStop()) return Ending::Done;
     BOOL started = FALSE;
     DWORD openError = WithPort(printer, [&](const MONITOR& table, HANDLE port) {
       started = table.pfnStartDocPort &&
@@ -222,13 +248,12 @@ Ending Despool(const PrinterRecord& printer, const JobRecord& job, LiveJob* live
     bool whole = false;
     int nothingTaken = 0;
     ProgressNote progress(job.id);
-    JobRecord now;
     while (fd >= 0) {
       if (Stopping()) {
         ending = Ending::Requeue;
         break;
       }
-      if (MustStopOffering(job.id, &now)) break;
+      if (offering.MustStop()) break;
       // Looked at before reading: data written before the end was noted is then surely in the file.
       const bool ended = !live || live->ended;
       const std::uint64_t seen = live ? Version(*live) : 0;
@@ -249,7 +274,7 @@ Ending Despool(const PrinterRecord& printer, const JobRecord& job, LiveJob* live
       }
       taken = std::min<DWORD>(taken, static_cast<DWORD>(got));
       offset += taken;
-      if (taken) progress.Taken(offset, now.pageEnds);
+      if (taken) progress.Taken(offset);
       // A port that keeps taking nothing shows as an error on the job, which a delete can end.
       nothingTaken = taken ? 0 : nothingTaken + 1;
       const bool stalled = nothingTaken >= kStalledOffers;

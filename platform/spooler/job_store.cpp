@@ -1,13 +1,14 @@
 #include "platform/spooler/job_store.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -42,26 +43,6 @@ JobState StateFromName(const std::string& name) {
   return JobState::Spooling;
 }
 
-// "120 4500 9000": numbers kept in one field.
-std::vector<std::uint64_t> NumberList(const std::string& text) {
-  std::vector<std::uint64_t> numbers;
-  const char* p = text.c_str();
-  for (;;) {
-    char* end = nullptr;
-    const unsigned long long n = std::strtoull(p, &end, 10);
-    if (end == p) break;
-    numbers.push_back(n);
-    p = end;
-  }
-  return numbers;
-}
-
-std::string NumberListText(const std::vector<std::uint64_t>& numbers) {
-  std::string text;
-  for (const std::uint64_t n : numbers) text += (text.empty() ? "" : " ") + std::to_string(n);
-  return text;
-}
-
 bool ReadJob(DWORD id, JobRecord* out) {
   recfile::Fields f;
   if (!recfile::Read(RecordPath(id), &f)) return false;
@@ -76,7 +57,6 @@ bool ReadJob(DWORD id, JobRecord* out) {
   out->gid = static_cast<std::uint32_t>(recfile::GetNumber(f, "gid"));
   out->size = recfile::GetNumber(f, "size");
   out->pages = static_cast<DWORD>(recfile::GetNumber(f, "pages"));
-  out->pageEnds = NumberList(recfile::Get(f, "page_ends"));
   out->bytesPrinted = recfile::GetNumber(f, "bytes_printed");
   out->pagesPrinted = static_cast<DWORD>(recfile::GetNumber(f, "pages_printed"));
   out->submittedMs = recfile::GetNumber(f, "submitted");
@@ -97,7 +77,6 @@ bool WriteJob(const JobRecord& r) {
   recfile::SetNumber(&f, "gid", r.gid);
   recfile::SetNumber(&f, "size", r.size);
   recfile::SetNumber(&f, "pages", r.pages);
-  recfile::Set(&f, "page_ends", NumberListText(r.pageEnds));
   recfile::SetNumber(&f, "bytes_printed", r.bytesPrinted);
   recfile::SetNumber(&f, "pages_printed", r.pagesPrinted);
   recfile::SetNumber(&f, "submitted", r.submittedMs);
@@ -106,9 +85,14 @@ bool WriteJob(const JobRecord& r) {
   return recfile::WriteAtomic(RecordPath(r.id), f);
 }
 
+struct Progress {
+  std::uint64_t bytes = 0;
+  DWORD pages = 0;
+};
+
 std::mutex g_progressMutex;
-std::map<DWORD, std::uint64_t>& ProgressInMemory() {
-  static auto* progress = new std::map<DWORD, std::uint64_t>();
+std::map<DWORD, Progress>& ProgressInMemory() {
+  static auto* progress = new std::map<DWORD, Progress>();
   return *progress;
 }
 
@@ -118,13 +102,14 @@ void WithProgress(JobRecord* r) {
   std::lock_guard<std::mutex> lock(g_progressMutex);
   const auto it = ProgressInMemory().find(r->id);
   if (it == ProgressInMemory().end()) return;
-  r->bytesPrinted = it->second;
-  r->pagesPrinted = PagesWithin(r->pageEnds, it->second);
+  r->bytesPrinted = it->second.bytes;
+  r->pagesPrinted = it->second.pages;
 }
 
 void RemoveFiles(DWORD id) {
-  ::unlink(RecordPath(id).c_str());
+  ::unlink(RecordPath(id).c_str());  // first: without its record the job is gone
   ::unlink(SpoolFilePath(id).c_str());
+  ::unlink(PageEndsPath(id).c_str());
 }
 
 std::vector<DWORD> JobIds() {
@@ -157,6 +142,7 @@ bool ProcessAlive(std::int64_t pid) {
 }
 
 std::string SpoolFilePath(DWORD id) { return JobsFolder() + "/" + std::to_string(id) + ".spl"; }
+std::string PageEndsPath(DWORD id) { return JobsFolder() + "/" + std::to_string(id) + ".pages"; }
 
 bool CreateJob(JobRecord* record) {
   if (!recfile::MakeDirectories(JobsFolder())) return false;
@@ -170,8 +156,8 @@ bool CreateJob(JobRecord* record) {
   recfile::SetNumber(&counter, "next", id + 1);
   if (!recfile::WriteAtomic(NextIdPath(), counter)) return false;
   record->id = id;
-  if (!recfile::WriteBytesAtomic(SpoolFilePath(id), "", 0)) return false;
-  if (!WriteJob(*record)) {
+  if (!recfile::WriteBytesAtomic(SpoolFilePath(id), "", 0) || !recfile::WriteBytesAtomic(PageEndsPath(id), "", 0) ||
+      !WriteJob(*record)) {
     RemoveFiles(id);
     return false;
   }
@@ -198,9 +184,9 @@ bool ChangeJob(DWORD id, const std::function<JobChange(JobRecord&)>& change) {
   return record == stored || WriteJob(record);
 }
 
-void NoteProgress(DWORD id, std::uint64_t bytesPrinted) {
+void NoteProgress(DWORD id, std::uint64_t bytesPrinted, DWORD pagesPrinted) {
   std::lock_guard<std::mutex> lock(g_progressMutex);
-  ProgressInMemory()[id] = bytesPrinted;
+  ProgressInMemory()[id] = Progress{bytesPrinted, pagesPrinted};
 }
 
 void ForgetProgress(DWORD id) {
@@ -287,8 +273,23 @@ bool DeleteJob(DWORD id) {
   });
 }
 
-DWORD PagesWithin(const std::vector<std::uint64_t>& pageEnds, std::uint64_t bytes) {
-  return static_cast<DWORD>(std::upper_bound(pageEnds.begin(), pageEnds.end(), bytes) - pageEnds.begin());
+bool RecordWatch::Hold(DWORD id) {
+  Release();
+  if (id == 0) return false;
+  path_ = RecordPath(id);
+  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  return fd_ >= 0;
+}
+
+bool RecordWatch::Changed() const {
+  struct stat held {}, named {};
+  if (fd_ < 0 || ::fstat(fd_, &held) != 0 || held.st_nlink == 0 || ::stat(path_.c_str(), &named) != 0) return true;
+  return held.st_ino != named.st_ino || held.st_dev != named.st_dev;
+}
+
+void RecordWatch::Release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 }  // namespace spooler

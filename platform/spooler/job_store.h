@@ -24,10 +24,7 @@ struct JobRecord {
   std::uint32_t uid = 0;      // the client that submitted it
   std::uint32_t gid = 0;
   std::uint64_t size = 0;
-  DWORD pages = 0;
-  // Where each page ends in the spool file, noted as the client ends it; the port taking the bytes up
-  // to a page's end counts the page printed.
-  std::vector<std::uint64_t> pageEnds;
+  DWORD pages = 0;  // set when the document ends; the page ends are kept beside (page_ends.h)
   std::uint64_t bytesPrinted = 0;  // taken by the port so far
   DWORD pagesPrinted = 0;
   std::uint64_t submittedMs = 0;  // Unix time
@@ -40,7 +37,9 @@ struct JobRecord {
 };
 
 std::string SpoolFilePath(DWORD id);
-bool CreateJob(JobRecord* record);  // assigns the id, writes the record and an empty spool file
+std::string PageEndsPath(DWORD id);
+// Assigns the id, writes the record, an empty spool file and an empty list of page ends.
+bool CreateJob(JobRecord* record);
 bool LoadJob(DWORD id, JobRecord* out);
 // Runs `change` on the stored record under the lock and stores it again when it changed (with the
 // progress this process holds in memory); the change may ask for the job to be removed instead (record
@@ -49,7 +48,7 @@ enum class JobChange { Keep, Remove };
 bool ChangeJob(DWORD id, const std::function<JobChange(JobRecord&)>& change);
 // Progress of a job this process prints, held in memory between writes of its record: readers in this
 // process see every chunk the port takes, other processes see it as often as the record is stored.
-void NoteProgress(DWORD id, std::uint64_t bytesPrinted);
+void NoteProgress(DWORD id, std::uint64_t bytesPrinted, DWORD pagesPrinted);
 void ForgetProgress(DWORD id);
 std::vector<JobRecord> ListJobs(const std::string& printer);  // all printers when empty; by id
 // Takes the oldest queued job of one of the printers for this process (or a live job this process is
@@ -67,7 +66,25 @@ DWORD JobPrintingOnPort(const std::string& port, DWORD except);
 // The job that `job` waits for among `jobs` (by id): the latest earlier one on one of the printers that
 // is still to print or printing (not paused, not left by a process that died); 0 when none.
 DWORD JobAhead(const std::vector<JobRecord>& jobs, const std::vector<std::string>& printers, DWORD job);
-// The pages whose ends lie within the first `bytes` bytes.
-DWORD PagesWithin(const std::vector<std::uint64_t>& pageEnds, std::uint64_t bytes);
+// Tells at the cost of a stat whether a job's record may have changed since it was held: a record is
+// only ever replaced whole (renamed over) or removed, so the file held open is then no longer the file
+// of that name. Holding it open keeps its identity from passing to another file meanwhile.
+class RecordWatch {
+ public:
+  RecordWatch() = default;
+  ~RecordWatch() { Release(); }
+  RecordWatch(const RecordWatch&) = delete;
+  RecordWatch& operator=(const RecordWatch&) = delete;
+
+  // Holds the record as it is now, before the caller reads it; false when the job has none.
+  bool Hold(DWORD id);
+  // True unless a record is held that is still the job's record.
+  bool Changed() const;
+  void Release();
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
 
 }  // namespace spooler

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/spooler/job_store.h"
 #include "platform/spooler/live_jobs.h"
 
 #include "win/types.h"
@@ -16,8 +17,10 @@ struct PrinterHandle {
   ACCESS_MASK access = 0;
   DWORD jobId = 0;      // the document being spooled through this handle
   int spoolFd = -1;
+  int pageEndsFd = -1;
+  RecordWatch record;  // the job's record as last found not deleted
   bool pageOpen = false;
-  DWORD pages = 0;
+  DWORD pages = 0;  // ended, each with its end noted
   std::uint64_t written = 0;
   std::shared_ptr<LiveJob> live;  // set while a running spooler may despool the job as it spools
 };

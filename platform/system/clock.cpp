@@ -3,7 +3,8 @@
 #include <cmath>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "clock_internal.h"
 #include "host/clock.h"
@@ -24,7 +25,10 @@ struct ClockState {
   // Logs.
   std::vector<host::SleepRecord> sleeps;
   std::vector<host::WaitRecord> waits;
-  std::unordered_map<DWORD, std::uint64_t> sleptByThread;
+  // Platform time slept by each thread. Few threads sleep, and mostly the same one many times over, so a short
+  // list with the last one found is cheaper than a hash table.
+  std::vector<std::pair<DWORD, std::uint64_t>> sleptByThread;
+  std::size_t lastSleeper = 0;
 };
 
 ClockState& State() {
@@ -38,6 +42,29 @@ template <class T>
 void Append(std::vector<T>& log, const T& record) {
   if (log.size() >= kLogLimit) log.erase(log.begin(), log.begin() + kLogLimit / 2);
   log.push_back(record);
+}
+
+std::uint64_t* SleptEntry(ClockState& s, DWORD threadId) {
+  if (s.lastSleeper < s.sleptByThread.size() && s.sleptByThread[s.lastSleeper].first == threadId)
+    return &s.sleptByThread[s.lastSleeper].second;
+  for (std::size_t i = 0; i < s.sleptByThread.size(); ++i) {
+    if (s.sleptByThread[i].first == threadId) {
+      s.lastSleeper = i;
+      return &s.sleptByThread[i].second;
+    }
+  }
+  return nullptr;
+}
+
+void AddSleptLocked(ClockState& s, DWORD threadId, DWORD platformMs) {
+  Append(s.sleeps, host::SleepRecord{threadId, platformMs});
+  if (platformMs == INFINITE) return;
+  if (std::uint64_t* slept = SleptEntry(s, threadId)) {
+    *slept += platformMs;
+    return;
+  }
+  s.lastSleeper = s.sleptByThread.size();
+  s.sleptByThread.emplace_back(threadId, platformMs);
 }
 
 double NowLocked(ClockState& s) {
@@ -74,8 +101,16 @@ void AdvanceInstantClock(DWORD platformMs) {
 void RecordSleep(DWORD threadId, DWORD platformMs) {
   ClockState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
-  Append(s.sleeps, host::SleepRecord{threadId, platformMs});
-  if (platformMs != INFINITE) s.sleptByThread[threadId] += platformMs;
+  AddSleptLocked(s, threadId, platformMs);
+}
+
+bool SleepIfInstant(DWORD threadId, DWORD platformMs) {
+  ClockState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (!std::isinf(s.scale)) return false;
+  AddSleptLocked(s, threadId, platformMs);
+  s.platformAnchorMs += platformMs;
+  return true;
 }
 
 void RecordWait(DWORD threadId, DWORD platformMs, bool timedOut) {
@@ -125,8 +160,8 @@ std::vector<WaitRecord> WaitLog() {
 std::uint64_t SleptMs(DWORD threadId) {
   platform::ClockState& s = platform::State();
   std::lock_guard<std::mutex> lock(s.mutex);
-  auto it = s.sleptByThread.find(threadId);
-  return it == s.sleptByThread.end() ? 0 : it->second;
+  const std::uint64_t* slept = platform::SleptEntry(s, threadId);
+  return slept == nullptr ? 0 : *slept;
 }
 
 void ClearSleepLog() {
@@ -140,8 +175,10 @@ void ClearSleepLog() {
 }  // namespace host
 
 extern "C" PLATFORM_API void WINAPI Sleep(DWORD dwMilliseconds) {
-  if (platform::TerminationPending()) platform::UnwindTerminatedThread();
-  platform::RecordSleep(GetCurrentThreadId(), dwMilliseconds);
+  const DWORD threadId = platform::ThreadIdUnlessEnding();
+  // An instant sleep takes no time, so the end check above is all the waiting it needs.
+  if (dwMilliseconds != 0 && dwMilliseconds != INFINITE && platform::SleepIfInstant(threadId, dwMilliseconds)) return;
+  platform::RecordSleep(threadId, dwMilliseconds);
   if (dwMilliseconds == 0) {
     std::this_thread::yield();
     return;

@@ -59,6 +59,8 @@ std::shared_ptr<ThreadObject> CurrentThreadObject();
 // Under KernelMutex: whether the calling thread has been told to end.
 bool TerminationPendingLocked();
 bool TerminationPending();
+// The calling thread's id; first ends the thread when it has been told to end (one look at the thread).
+DWORD ThreadIdUnlessEnding();
 // Ends the calling platform thread by unwinding to its start; caught in the thread's trampoline.
 [[noreturn]] void UnwindTerminatedThread();
 

@@ -21,12 +21,21 @@ std::atomic<DWORD> g_next_thread_id{1000};
 DWORD NewThreadId() { return g_next_thread_id.fetch_add(4); }
 
 thread_local std::shared_ptr<ThreadObject> t_current;
-thread_local DWORD t_foreign_id = 0;
+// What the hot calls (thread id, the end check of every sleep) read of the calling thread: trivial, so no
+// initialisation guard, and in the static TLS block (this library is loaded with the program, never opened
+// later), so no look-up call. `self` mirrors t_current, which keeps the object alive meanwhile; threads the
+// platform did not start get an id of their own on first use.
+struct ThreadSlot {
+  ThreadObject* self = nullptr;
+  DWORD foreignId = 0;
+};
+thread_local ThreadSlot t_slot __attribute__((tls_model("initial-exec")));
 
 const HANDLE kCurrentThreadPseudo = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2));
 
 void RunThread(std::shared_ptr<ThreadObject> thread) {
   t_current = thread;
+  t_slot.self = thread.get();
   {
     std::unique_lock<std::mutex> lock(KernelMutex());
     KernelChanged().wait(lock, [&] { return thread->resumed || thread->terminateRequested; });
@@ -45,6 +54,7 @@ void RunThread(std::shared_ptr<ThreadObject> thread) {
     thread->exitCode = thread->terminateRequested ? thread->terminateCode : code;
   }
   KernelChanged().notify_all();
+  t_slot.self = nullptr;
   t_current.reset();
 }
 
@@ -53,16 +63,33 @@ std::shared_ptr<ThreadObject> ThreadOf(HANDLE handle) {
   return LookupAs<ThreadObject>(handle, ObjectKind::Thread);
 }
 
+bool TerminationRequested(ThreadObject* self) {
+  if (self == nullptr) return false;
+  std::lock_guard<std::mutex> lock(KernelMutex());
+  return self->terminateRequested;
+}
+
+DWORD SlotThreadId(ThreadSlot& slot) {
+  if (slot.self != nullptr) return slot.self->id;
+  if (slot.foreignId == 0) slot.foreignId = NewThreadId();
+  return slot.foreignId;
+}
+
 }  // namespace
 
 std::shared_ptr<ThreadObject> CurrentThreadObject() { return t_current; }
 
-bool TerminationPendingLocked() { return t_current && t_current->terminateRequested; }
+bool TerminationPendingLocked() {
+  ThreadObject* self = t_slot.self;
+  return self != nullptr && self->terminateRequested;
+}
 
-bool TerminationPending() {
-  if (!t_current) return false;
-  std::lock_guard<std::mutex> lock(KernelMutex());
-  return t_current->terminateRequested;
+bool TerminationPending() { return TerminationRequested(t_slot.self); }
+
+DWORD ThreadIdUnlessEnding() {
+  ThreadSlot& slot = t_slot;
+  if (TerminationRequested(slot.self)) UnwindTerminatedThread();
+  return SlotThreadId(slot);
 }
 
 void UnwindTerminatedThread() { throw ThreadTerminated{}; }
@@ -153,9 +180,7 @@ extern "C" PLATFORM_API void WINAPI ExitThread(DWORD dwExitCode) {
 }
 
 extern "C" PLATFORM_API DWORD WINAPI GetCurrentThreadId(void) {
-  if (platform::t_current) return platform::t_current->id;
-  if (platform::t_foreign_id == 0) platform::t_foreign_id = platform::NewThreadId();
-  return platform::t_foreign_id;
+  return platform::SlotThreadId(platform::t_slot);
 }
 
 extern "C" PLATFORM_API DWORD WINAPI GetThreadId(HANDLE Thread) {

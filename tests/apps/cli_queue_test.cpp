@@ -36,10 +36,11 @@ TEST(CliQueue, JobDeletedWhilePrintingEndsThePrintWithItsMessage) {
   CliFixture cli;
   const auto doc = cli.Write("one.json", R"({"front": [{"type": "text", "x": 50, "y": 50, "text": "Hello"}]})");
   ASSERT_EQ(cli.Run({"print", doc.string()}).status, 0);
-  // A printer nobody serves keeps its job in the queue until its printer gives up on it.
+  // A printer nobody serves keeps its job in the queue until the program gives up on it, after two platform
+  // minutes: 12 real seconds on a clock 10 times as fast, long enough to delete it first.
   const auto socket = cli.dir() / "nobody.sock";
   ASSERT_EQ(cli.Run({"printers", "add", "Far", "--port", "USB009", "--device", "sim:unix:" + socket.string()}).status, 0);
-  auto print = cli.Start({"print", "--printer", "Far", doc.string()}, "print");
+  auto print = cli.Start({"print", "--printer", "Far", doc.string()}, "print", {}, "10");
   const unsigned id = FirstJob(cli);
   ASSERT_NE(id, 0u);
   // The program ends the document and waits for the job while the printer's refusals go on for seconds.
@@ -147,6 +148,29 @@ TEST(CliQueue, TheChosenDefaultPrinterIsStoredShownAndPrintedOn) {
   ASSERT_EQ(removed.status, 0) << removed.err;
   EXPECT_EQ(removed.out, "printer \"Filed\" removed\nthe default printer is now \"Quilo Tessel Card Printer\"\n");
   EXPECT_NE(cli.Run({"printers"}).out.find("Quilo Tessel Card Printer (default)"), std::string::npos);
+}
+
+// A printer is found by its name in any case, by `printers` as by --printer, and is told by its stored name.
+TEST(CliQueue, PrinterNamesAreMatchedWithoutRegardToCase) {
+  CliFixture cli;
+  ASSERT_EQ(cli.Run({"printers", "add", "Filed", "--port", "FILE2", "--device", "file:" + (cli.dir() / "f.prn").string()})
+                .status,
+            0);
+  EXPECT_EQ(cli.Run({"printers", "add", "FILED", "--port", "FILE3", "--device", "file:" + (cli.dir() / "g.prn").string()})
+                .status,
+            1);
+  EXPECT_NE(cli.Run({"status", "--printer", "filed"}).out.find("(port FILE2"), std::string::npos);
+  const RunResult chosen = cli.Run({"printers", "default", "fILED"});
+  ASSERT_EQ(chosen.status, 0) << chosen.err;
+  EXPECT_EQ(chosen.out, "the default printer is now \"Filed\"\n");
+  EXPECT_NE(cli.Run({"printers"}).out.find("\nFiled (default)  port FILE2"), std::string::npos);
+  const RunResult builtIn = cli.Run({"printers", "remove", "QUILO TESSEL CARD PRINTER"});
+  EXPECT_EQ(builtIn.status, 1);
+  EXPECT_NE(builtIn.err.find("\"Quilo Tessel Card Printer\" is the printer the root was made with"), std::string::npos)
+      << builtIn.err;
+  const RunResult removed = cli.Run({"printers", "remove", "filed"});
+  ASSERT_EQ(removed.status, 0) << removed.err;
+  EXPECT_EQ(removed.out, "printer \"Filed\" removed\nthe default printer is now \"Quilo Tessel Card Printer\"\n");
 }
 
 // What a first try at the command line meets.

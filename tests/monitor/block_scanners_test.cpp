@@ -224,13 +224,18 @@ TEST(MonoRawScannerEdges, EscapesAnywhereNearAStretchEdgeCountAsOneByteWrites) {
 
 // The vector and the portable stretch counters take and decline the same stretches with the same counts:
 // random bytes of every mix, and a header or '[' placed at every position of an otherwise countable stretch
-// (first and last bytes, and the block edges of the vector form).
+// (first and last bytes, and the block edges of the vector forms).
 TEST(StretchCounters, VectorAndPortableFormsAgree) {
   std::mt19937 random(17);
   const auto agree = [](const Bytes& colour, const Bytes& mono) {
     DWORD portable = 0, vector = 0;
     const bool p = cardmonitor::CountColourStretch(colour.data(), &portable, false);
     EXPECT_EQ(cardmonitor::CountColourStretch(colour.data(), &vector, true), p);
+    if (p) {
+      EXPECT_EQ(vector, portable);
+    }
+    vector = 0;
+    EXPECT_EQ(cardmonitor::CountColourStretchWide(colour.data(), &vector), p);
     if (p) {
       EXPECT_EQ(vector, portable);
     }
@@ -271,6 +276,82 @@ TEST(StretchCounters, VectorAndPortableFormsAgree) {
   }
 }
 
+// The one-bit scanner's two forms, on the bitmap and byte by byte, given the same writes. Each write is copied to
+// a buffer of its own with `guard` bytes '[' behind it, which would change the count if they were read.
+Outcome ScanMonoForm(bool bitmap, const Bytes& data, DWORD startCount, DWORD first, DWORD rest, DWORD guard) {
+  StreamState s{};
+  s.dataMode = cardmonitor::kMonoData;
+  s.monoCount = startCount;
+  Outcome out;
+  while (out.taken < data.size() && s.dataMode == cardmonitor::kMonoData) {
+    DWORD n = static_cast<DWORD>(std::min<std::size_t>(out.taken == 0 ? first : rest, data.size() - out.taken));
+    Bytes write(data.begin() + out.taken, data.begin() + out.taken + n);
+    write.insert(write.end(), guard, '[');
+    DWORD taken = cardmonitor::ScanMonoCompressed(s, write.data(), n, bitmap);
+    EXPECT_LE(taken, n);
+    if (taken == 0) break;
+    out.taken += taken;
+  }
+  out.state = s;
+  return out;
+}
+
+// Groups the bitmap cannot place, put at every place around the edges of a write and its margins: a control
+// byte '[' (a literal group of 27), a literal group too long for the bit window, pairs of a run value and at a
+// group's end, an odd run of '[' that pairs with the byte after it. Empty groups (0x00) before them, so that
+// each place is a group start; the first write is cut at every offset around them. The block's end lies past
+// the data or halfway through it.
+TEST(MonoCompressedScannerForms, GroupsAnywhereNearAWriteEdgeCountTheSameOnTheBitmap) {
+  if (!cardmonitor::GroupBitmapAvailable()) GTEST_SKIP() << "this processor lacks AVX2 or BMI2: only the walk runs";
+  auto literal = [](std::initializer_list<BYTE> units) {
+    Bytes group{static_cast<BYTE>(units.size())};
+    group.insert(group.end(), units);
+    return group;
+  };
+  const Bytes longGroup = [] {
+    Bytes group{31};
+    for (int k = 0; k < 31; ++k) group.insert(group.end(), {'[', '['});
+    return group;
+  }();
+  Bytes escapedControl{0x5B};
+  for (int k = 0; k < 27; ++k) escapedControl.insert(escapedControl.end(), {'[', '['});
+  const std::vector<Bytes> patterns = {escapedControl,
+                                       longGroup,
+                                       {0x85, '[', '['},
+                                       literal({'[', '[', 0x07, '[', '['}),
+                                       literal({'[', 0x41, 0x5B, 0x5B, 0x5B}),  // '[' with 'A', then "[[" and '['
+                                       {0x5B, 0x5B, 0x5B, 0x03, 0x01, 0x02}};
+  // What follows: groups of the escape-dense test card, up to the block's end.
+  Bytes card;
+  for (int cycle = 0; cycle < 80; ++cycle) {
+    card.push_back(31);
+    for (int k = 0; k < 31; ++k) {
+      if (k % 5 == 0) card.insert(card.end(), {'[', '['});
+      else card.push_back(static_cast<BYTE>(k));
+    }
+    card.insert(card.end(), {0xFF, '[', '['});
+  }
+  for (std::size_t p = 0; p < patterns.size(); ++p) {
+    for (DWORD at : {DWORD{0}, DWORD{1}, DWORD{60}, DWORD{700}, DWORD{3960}, DWORD{4030}}) {
+      Bytes data(at, 0x00);
+      data.insert(data.end(), patterns[p].begin(), patterns[p].end());
+      data.insert(data.end(), card.begin(), card.end());
+      data.push_back('\r');
+      for (DWORD cut = at > 140 ? at - 140 : 1; cut < at + 140 && cut < data.size(); ++cut) {
+        for (DWORD count : {DWORD{0}, cardmonitor::kMonoBytes - 6000}) {
+          SCOPED_TRACE(testing::Message() << "pattern " << p << " at " << at << ", first write " << cut
+                                          << ", counted before " << count);
+          const Outcome walked = ScanMonoForm(false, data, count, cut, 4096, 0);
+          ExpectSameOutcome(ScanMonoForm(true, data, count, cut, 4096, 0), walked);
+          ExpectSameOutcome(ScanMonoForm(true, data, count, cut, 4096, 64), walked);
+          ExpectSameOutcome(ScanMonoForm(true, data, count, cut, 1000 + cut % 700, 1), walked);
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Blocks, ScannerAgreementTest,
     testing::Values(
@@ -285,6 +366,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScannerCase{"MonoRaw", cardmonitor::ScanMonoRaw, cardmonitor::kMonoData, 0, MonoRawBytes},
         ScannerCase{"MonoRawNearTheEnd", cardmonitor::ScanMonoRaw, cardmonitor::kMonoData,
                     cardmonitor::kMonoBytes - 4000, MonoRawBytes},
+        ScannerCase{"MonoCompressed", cardmonitor::ScanMonoCompressed, cardmonitor::kMonoData, 0,
+                    MonoCompressedBytes},
         ScannerCase{"MonoCompressedNearTheEnd", cardmonitor::ScanMonoCompressed, cardmonitor::kMonoData,
                     cardmonitor::kMonoBytes - 40000, MonoCompressedBytes}),
     [](const testing::TestParamInfo<ScannerCase>& info) { return std::string(info.param.name); });

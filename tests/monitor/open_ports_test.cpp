@@ -55,6 +55,24 @@ TEST_F(OpenPortsTest, SameNameInOtherCaseIsBusy) {
   EXPECT_EQ(cardmonitor::OpenPortCount(), 1u);
 }
 
+// The kind is read from the name once, at open, by its capital-letter prefix.
+TEST_F(OpenPortsTest, PortKindComesFromTheNameInCapitals) {
+  const struct {
+    const char16_t* name;
+    bool usb;
+    bool file;
+  } cases[] = {
+      {u"USB001", true, false}, {u"USB", true, false},    {u"usb002", false, false}, {u"FILE:", false, true},
+      {u"file1:", false, false}, {u"FIL", false, false},   {u"LPT1:", false, false},  {u"", false, false},
+  };
+  for (const auto& c : cases) {
+    PortRecord* r = Open(c.name);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(cardmonitor::IsUsbPort(r), c.usb) << testing::PrintToString(std::u16string(c.name));
+    EXPECT_EQ(cardmonitor::IsFilePort(r), c.file) << testing::PrintToString(std::u16string(c.name));
+  }
+}
+
 TEST_F(OpenPortsTest, RefusedOpenLeavesNoRecordAndCanBeTriedAgain) {
   Fake().openFails = true;
   EXPECT_EQ(Open(u"USB001"), nullptr);

@@ -61,6 +61,32 @@ TEST(CommandClasses, MarksAnywhereInTheCommandInTheirOrder) {
   }
 }
 
+// What a command does to the card: leaving commands must be the whole command, taking ones its beginning.
+TEST(CommandClasses, CardEffectsAndTheRawDataMark) {
+  using cardmonitor::CardEffect;
+  const struct {
+    std::string_view command;
+    CardEffect expected;
+  } effects[] = {
+      {"\x1bMO\r", CardEffect::Closes},   {"\x1bMC\r", CardEffect::Closes},    {"\x1bR\r", CardEffect::Closes},
+      {"\x1bRESET\r", CardEffect::Closes}, {"\x1bMO\r\x1bX\r", CardEffect::None}, {"\x1bRESET", CardEffect::None},
+      {"\x1bIS 0\r", CardEffect::Opens},  {"\x1bI", CardEffect::Opens},        {"\x1b&E*\r", CardEffect::Opens},
+      {"\x1bMF\r", CardEffect::Opens},    {"\x1bMI\r 1", CardEffect::Opens},   {"\x1bMF", CardEffect::None},
+      {"\x1bM 1\r", CardEffect::None},    {"\x1bX\x1bMO\r", CardEffect::None}, {"MO\r", CardEffect::None},
+      {"\x1b", CardEffect::None},         {"", CardEffect::None},
+  };
+  for (const auto& c : effects) {
+    EXPECT_EQ(cardmonitor::CardEffectOf(c.command), c.expected) << testing::PrintToString(std::string(c.command));
+  }
+  const struct {
+    std::string_view command;
+    bool sets;
+  } raw[] = {
+      {"\x1bG 0 0 10 1\r", true}, {"G 0 0 10", true}, {"\x1bG 0 0 12\r", false}, {"G 0 0 1", false}, {"", false},
+  };
+  for (const auto& c : raw) EXPECT_EQ(cardmonitor::CommandSetsRawData(c.command), c.sets) << c.command;
+}
+
 struct ClassCase {
   cardmonitor::CommandClass commandClass;
   DWORD waitMs;

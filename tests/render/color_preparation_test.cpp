@@ -57,10 +57,12 @@ TEST(Random15, VectorAndPortableBatchArithmeticAgree) {
     std::vector<std::uint32_t> portable(to + 1), vector(to + 1);
     for (int i = 0; i < to; ++i) portable[i] = vector[i] = static_cast<std::uint32_t>(rng());
     std::vector<std::uint32_t> wide = portable;
+    std::vector<std::uint8_t> wideFilled(to + 1, 99);
+    const bool wideRuns = render::FillBatchWide(wide.data(), wideFilled.data(), from, to);
     render::AdvanceEightBack(portable.data(), from, to, false);
     render::AdvanceEightBack(vector.data(), from, to, true);
     ASSERT_EQ(portable, vector) << from << ".." << to;
-    if (render::AdvanceEightBackWide(wide.data(), from, to)) {
+    if (wideRuns) {
       ASSERT_EQ(portable, wide) << from << ".." << to;
     }
     std::uint32_t x = portable[from - 8];
@@ -75,6 +77,9 @@ TEST(Random15, VectorAndPortableBatchArithmeticAgree) {
     std::vector<std::uint8_t> wideMod(to + 1, 99);
     if (render::ValuesMod17Wide(portable.data(), wideMod.data(), from, to)) {
       ASSERT_EQ(portableMod, wideMod) << from << ".." << to;
+    }
+    if (wideRuns) {
+      ASSERT_TRUE(std::equal(portableMod.begin() + from, portableMod.end(), wideFilled.begin() + from)) << from << ".." << to;
     }
     for (int i = from; i < to; ++i) ASSERT_EQ(portableMod[i], ((portable[i] >> 16) & 0x7FFF) % 17) << i;
     EXPECT_EQ(portableMod[to], 99);  // nothing written past the range
@@ -190,21 +195,27 @@ void ReferencePrepare(Side& s, const card::ColorCorrection& cc) {
       for (int c = 0; c < 3; ++c) s.Dot(x, y)[c] = static_cast<BYTE>(render::Quantize16(s.Dot(x, y)[c]));
 }
 
-// Every form of the sharpening and dither, vector with and without the byte shuffle (SSE2, SSSE3) and
-// portable, against the dot by dot method.
+// Every form of the sharpening and dither (portable; vector without and with the byte shuffle; 32 bytes
+// a step; 64 with the expanding load) against the dot by dot method, each where the processor runs it.
 struct PrepareForm {
-  bool vector, shuffles;
+  render::SharpenForm form;
   const char* name;
 };
 class PrepareBothForms : public ::testing::TestWithParam<PrepareForm> {
  protected:
+  void SetUp() override {
+    if (!render::SharpenFormAvailable(GetParam().form)) GTEST_SKIP() << "not on this processor";
+  }
   bool Prepare(const render::ColorSide& side, const card::ColorCorrection& cc) {
-    return render::PrepareColorSide(side, cc, GetParam().vector, GetParam().shuffles);
+    return render::PrepareColorSide(side, cc, GetParam().form);
   }
 };
 INSTANTIATE_TEST_SUITE_P(Forms, PrepareBothForms,
-                         ::testing::Values(PrepareForm{true, true, "Shuffled"}, PrepareForm{true, false, "Vector"},
-                                           PrepareForm{false, false, "Portable"}),
+                         ::testing::Values(PrepareForm{render::SharpenForm::kExpanded, "Expanded"},
+                                           PrepareForm{render::SharpenForm::kWide, "Wide"},
+                                           PrepareForm{render::SharpenForm::kShuffled, "Shuffled"},
+                                           PrepareForm{render::SharpenForm::kVector, "Vector"},
+                                           PrepareForm{render::SharpenForm::kPortable, "Portable"}),
                          [](const ::testing::TestParamInfo<PrepareForm>& info) { return info.param.name; });
 
 TEST_P(PrepareBothForms, EqualsTheDotByDotMethodWithTheSameDraws) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -111,6 +112,57 @@ TEST(ColorPacked, ValuesFillTheWordFromTheTop) {
   EXPECT_EQ(e.buffer[0], word >> 8);
   EXPECT_EQ(e.buffer[1], word & 0xFF);
   EXPECT_EQ(e.buffer[426], (5u << 10) >> 8);
+}
+
+// Lines of every kind of value, whole bytes among them (only the low five bits count): both forms give
+// the same bytes, every word the three values it packs, the lone last value and the four zero bytes.
+TEST(ColorPacked, VectorAndPortableFormsPackEveryWord) {
+  std::mt19937 rng(13);
+  for (int kind = 0; kind < 3; ++kind) {
+    std::vector<BYTE> line(640);
+    for (std::size_t i = 0; i < line.size(); ++i)
+      line[i] = static_cast<BYTE>(kind == 0 ? rng() : kind == 1 ? rng() % 32 : i % 32);
+    Encoded portable, vector;
+    ColorPackedLine(portable.out, line.data(), false);
+    ColorPackedLine(vector.out, line.data(), true);
+    ASSERT_EQ(portable.Bytes(), vector.Bytes()) << kind;
+    const std::vector<BYTE> out = portable.Bytes();
+    ASSERT_EQ(out.size(), kPackedLineBytes);
+    for (std::size_t t = 0; t < 214; ++t) {
+      const bool lone = t == 213;
+      const unsigned v0 = line[3 * t] & 31u;
+      const unsigned v1 = lone ? 0 : line[3 * t + 1] & 31u, v2 = lone ? 0 : line[3 * t + 2] & 31u;
+      const unsigned word = v0 << 10 | v1 << 5 | v2;
+      ASSERT_EQ(out[2 * t] << 8 | out[2 * t + 1], word) << kind << " word " << t;
+    }
+    for (std::size_t i = 428; i < 432; ++i) EXPECT_EQ(out[i], 0);
+  }
+}
+
+// A line goes whole into a sink with room for it, and as far as it fits, byte for byte the same, into one
+// without; nothing past the sink is written either way.
+TEST(ColorPacked, ASinkWithoutRoomForTheLineTakesWhatFitsAndNoMore) {
+  std::mt19937 rng(9);
+  std::vector<BYTE> line(640);
+  for (BYTE& v : line) v = static_cast<BYTE>(rng() % 32);
+  Encoded whole;
+  ColorPackedLine(whole.out, line.data());
+  const std::vector<BYTE> expected = whole.Bytes();
+  ASSERT_EQ(expected.size(), kPackedLineBytes);
+  const std::size_t before = 5;  // bytes the sink holds already
+  for (const std::size_t room : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{200},
+                                 kPackedLineBytes - 1, kPackedLineBytes, kPackedLineBytes + 1}) {
+    std::vector<BYTE> buffer(before + room + 16, 0xEE);
+    OutputSink out{buffer.data(), before + room, before};
+    ColorPackedLine(out, line.data());
+    const std::size_t sent = std::min(room, kPackedLineBytes);
+    ASSERT_EQ(out.length, before + sent) << room;
+    EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(sent),
+                           buffer.begin() + static_cast<std::ptrdiff_t>(before)))
+        << room;
+    for (std::size_t i = 0; i < before; ++i) ASSERT_EQ(buffer[i], 0xEE) << room;
+    for (std::size_t i = before + sent; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0xEE) << room;
+  }
 }
 
 TEST(MonoRle, EveryByteDoubledCharacter) {
@@ -221,6 +273,86 @@ TEST(ColorRle, VectorAndPortableChangeListsAgree) {
   }
 }
 
+// The forms of the format 30 encoder this processor runs.
+std::vector<ColorRleForm> Forms() {
+  std::vector<ColorRleForm> forms{ColorRleForm::kListed};
+  if (CompactedRleAvailable()) forms.push_back(ColorRleForm::kCompacted);
+  return forms;
+}
+
+// Encodes values in calls of the given sizes (the last one repeated to the end) into a sink of
+// capacity bytes with guard bytes behind it, checking the length after each call against the
+// reference fed the same values; returns the bytes.
+std::vector<BYTE> EncodeInCalls(ColorRleForm form, const std::vector<BYTE>& values,
+                                const std::vector<std::size_t>& calls, std::size_t capacity) {
+  ReferenceRle30 reference{{}, capacity};
+  std::vector<BYTE> buffer(capacity + 16, 0xEE);
+  OutputSink out{buffer.data(), capacity, 0};
+  RleState rle{};
+  rle.last = 1;
+  std::size_t at = 0;
+  for (std::size_t c = 0; at < values.size(); ++c) {
+    const std::size_t n = std::min(values.size() - at, calls[std::min(c, calls.size() - 1)]);
+    ColorRleAppend(rle, out, values.data() + at, n, form);
+    for (std::size_t i = at; i < at + n; ++i) reference.Value(values[i]);
+    at += n;
+    EXPECT_EQ(out.length, reference.out.size()) << "after " << at;
+    if (out.length != reference.out.size()) return {};
+  }
+  ColorRleEnd(rle, out);
+  reference.End();
+  for (std::size_t i = capacity; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], 0xEE) << "written past the sink";
+  std::vector<BYTE> bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(out.length));
+  EXPECT_EQ(bytes, reference.out);
+  return bytes;
+}
+
+// Sixteen values are sent at a time: stretches of every length around that, around the longest carried
+// in that can be (112) and around 127, each starting at every place within sixteen, between values that
+// all differ, in one call, in lines, in calls of up to seventeen values and into sinks around exact.
+TEST(ColorRle, EveryFormEqualsTheStepByStepEncoderAtSixteenValueEdges) {
+  const int lengths[] = {1,   2,   3,   14,  15,  16,  17,  18,  31,  32,  33, 110,
+                         111, 112, 113, 114, 126, 127, 128, 129, 143, 254, 255};
+  std::vector<BYTE> values;
+  BYTE alternate = 0;
+  for (const int length : lengths)
+    for (int place = 0; place < 17; ++place) {
+      // place values that all differ, then the stretch, of a value none of them has
+      for (int k = 0; k < place; ++k) values.push_back(alternate++ % 30);
+      values.insert(values.end(), length, 31);
+    }
+  for (const ColorRleForm form : Forms()) {
+    SCOPED_TRACE(static_cast<int>(form));
+    const std::vector<BYTE> whole = EncodeInCalls(form, values, {values.size()}, kOutputBufferSize);
+    EXPECT_EQ(Read30(whole), values);
+    EncodeInCalls(form, values, {static_cast<std::size_t>(kLineDots)}, kOutputBufferSize);
+    for (std::size_t call = 1; call <= 17; ++call) EncodeInCalls(form, values, {call}, kOutputBufferSize);
+    EncodeInCalls(form, values, {0, 5, 16, 0, 127, 3, 33}, kOutputBufferSize);
+    for (std::size_t spare = 0; spare <= 24; ++spare)
+      EncodeInCalls(form, values, {values.size()}, whole.size() + spare);
+    EncodeInCalls(form, values, {kLineDots}, whole.size() / 2);
+  }
+}
+
+// Values that change at every place, which send a byte for every value, in calls of a line and into
+// sinks around the size they take; and two values that take turns in pairs.
+TEST(ColorRle, EveryFormEqualsTheStepByStepEncoderOnAlternatingValues) {
+  std::vector<BYTE> everyPlace(5000), pairs(5000);
+  for (std::size_t i = 0; i < everyPlace.size(); ++i) {
+    everyPlace[i] = static_cast<BYTE>(i % 2 ? 3 : 30);
+    pairs[i] = static_cast<BYTE>(i / 2 % 2);
+  }
+  for (const ColorRleForm form : Forms()) {
+    EXPECT_EQ(EncodeInCalls(form, everyPlace, {kLineDots}, kOutputBufferSize), everyPlace);
+    // The most a call sends: a stretch carried in, then a group for every value.
+    std::vector<BYTE> carried{7, 7};
+    carried.insert(carried.end(), everyPlace.begin(), everyPlace.end());
+    for (std::size_t capacity = carried.size() - 2; capacity <= carried.size() + 20; ++capacity)
+      EncodeInCalls(form, carried, {2, everyPlace.size()}, capacity);
+    EXPECT_EQ(Read30(EncodeInCalls(form, pairs, {kLineDots}, kOutputBufferSize)), pairs);
+  }
+}
+
 // Stretches of every length that matters (one, two, 126 to 128, 254, long ones across calls), cut
 // into calls at random places, into sinks that have room, that fill up exactly, and that are short.
 TEST(ColorRle, EqualsTheStepByStepEncoderAcrossCalls) {
@@ -235,24 +367,13 @@ TEST(ColorRle, EqualsTheStepByStepEncoderAcrossCalls) {
     ReferenceRle30 whole{{}, ~std::size_t{0}};
     for (BYTE v : values) whole.Value(v);
     whole.End();
-    for (const std::size_t capacity : {kOutputBufferSize, whole.out.size(), whole.out.size() / 2, std::size_t{5}}) {
-      ReferenceRle30 reference{{}, capacity};
-      std::vector<BYTE> buffer(capacity + 16, 0xEE);
-      OutputSink out{buffer.data(), capacity, 0};
-      RleState rle{};
-      rle.last = 1;  // an earlier panel's value stays behind; it must not matter
-      for (std::size_t at = 0; at < values.size();) {
-        const std::size_t n = std::min<std::size_t>(values.size() - at, rng() % 700);
-        ColorRleAppend(rle, out, values.data() + at, n);
-        for (std::size_t i = at; i < at + n; ++i) reference.Value(values[i]);
-        at += n;
-        ASSERT_EQ(out.length, reference.out.size()) << "round " << round << " at " << at;
+    for (const ColorRleForm form : Forms())
+      for (const std::size_t capacity : {kOutputBufferSize, whole.out.size(), whole.out.size() / 2, std::size_t{5}}) {
+        std::vector<std::size_t> calls;
+        for (std::size_t sum = 0; sum < values.size(); sum += calls.back()) calls.push_back(rng() % 700);
+        SCOPED_TRACE("round " + std::to_string(round));
+        EncodeInCalls(form, values, calls, capacity);
       }
-      ColorRleEnd(rle, out);
-      reference.End();
-      ASSERT_EQ(std::vector<BYTE>(buffer.begin(), buffer.begin() + out.length), reference.out) << "round " << round;
-      for (std::size_t i = capacity; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0xEE) << "written past the sink";
-    }
   }
 }
 

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <cstring>
 
 #include "common/card_settings.h"
@@ -151,6 +152,52 @@ TEST_F(SpoolerTest, AJobDeletedWhileSpoolingRefusesMoreDataAndLeavesTheQueue) {
   EXPECT_TRUE(host::ListJobs().empty());
   ClosePrinter(h);
 }
+
+struct Deleter {
+  const char* name;
+  bool anotherProcess;
+};
+void PrintTo(const Deleter& c, std::ostream* os) { *os << c.name; }
+
+class DeletedMidDocument : public SpoolerTest, public ::testing::WithParamInterface<Deleter> {};
+
+// Pages in, the job is deleted: the client's next write and page end learn it, whoever deleted it.
+TEST_P(DeletedMidDocument, TheNextWriteAndPageEndAreRefused) {
+  HANDLE h = Open("Quilo Tessel Card Printer");
+  std::u16string doc = u"doomed later";
+  DOC_INFO_1W info{doc.data(), nullptr, nullptr};
+  const DWORD id = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(id, 0u);
+  auto page = Pattern(100);
+  DWORD written = 0;
+  for (int n = 0; n < 3; ++n) {
+    ASSERT_TRUE(StartPagePrinter(h));
+    ASSERT_TRUE(WritePrinter(h, page.data(), static_cast<DWORD>(page.size()), &written));
+    ASSERT_TRUE(EndPagePrinter(h));
+  }
+  ASSERT_TRUE(StartPagePrinter(h));
+  if (GetParam().anotherProcess) {
+    const std::string tool = std::string(JOB_TOOL_PATH) + " " + host::SystemRoot() + " delete " + std::to_string(id);
+    ASSERT_EQ(std::system(tool.c_str()), 0);
+  } else {
+    ASSERT_TRUE(host::DeleteJob(id));
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SetLastError(0xDEAD);
+    EXPECT_FALSE(WritePrinter(h, page.data(), static_cast<DWORD>(page.size()), &written));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+  }
+  SetLastError(0xDEAD);
+  EXPECT_FALSE(EndPagePrinter(h));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+  EXPECT_TRUE(EndDocPrinter(h));
+  EXPECT_TRUE(host::ListJobs().empty());
+  ClosePrinter(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeletedMidDocument,
+                         ::testing::Values(Deleter{"by_this_process", false}, Deleter{"by_another_process", true}),
+                         [](const ::testing::TestParamInfo<Deleter>& info) { return std::string(info.param.name); });
 
 TEST_F(SpoolerTest, PrintersAreAddedWithTheirPortsAndUsbPortsMustAnswer) {
   std::string error;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <numeric>
 
@@ -119,11 +120,16 @@ TEST_F(SpoolerTest, AJobEndedShortLeavesTheEarlierOutputOfAFilePortAsItWas) {
     ASSERT_TRUE(host::WaitForJob(first, kWait));
     ASSERT_EQ(FileBytes(out), good);
 
-    // The job is taken while it spools, before Spool returns its id.
+    // The job is taken while it spools, before Spool returns its id; it is ended short once the client
+    // has ended it (a delete before would refuse the client's page end).
+    std::atomic<bool> spooled{false};
     passmon::State().onWrite = [&](DWORD call) {
-      if (call == 2) c.atSecondOffer(Recorded().startJobIds.back());
+      if (call != 2) return;
+      EXPECT_TRUE(WaitFor([&] { return spooled.load(); }));
+      c.atSecondOffer(Recorded().startJobIds.back());
     };
     Spool(h, "ended short", Pattern(9000));
+    spooled = true;
     ClosePrinter(h);
     if (c.stopSpooler) {
       ASSERT_TRUE(WaitFor([] {

@@ -13,7 +13,16 @@
 namespace ipptest {
 namespace {
 
-// GET over HTTP/1.0 on the loopback port: the whole answer, headers and page.
+// Whether the answer so far holds its headers and all of the body they announce with a Content-Length.
+bool AnswerComplete(const std::string& answer) {
+  const std::size_t end = answer.find("\r\n\r\n");
+  const std::size_t length = answer.find("\r\nContent-Length: ");
+  if (end == std::string::npos || length == std::string::npos || length > end) return false;
+  return answer.size() >= end + 4 + std::stoul(answer.substr(length + 18));
+}
+
+// GET over HTTP/1.0 on the loopback port: the whole answer, headers and page. An answer of a known length
+// ends there: the server keeps the connection open after a file for a while.
 std::string HttpGet(int port, const std::string& path) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
@@ -25,7 +34,8 @@ std::string HttpGet(int port, const std::string& path) {
     const std::string request = "GET " + path + " HTTP/1.0\r\nHost: localhost:" + std::to_string(port) + "\r\n\r\n";
     if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
       char buffer[4096];
-      for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+      for (ssize_t n; !AnswerComplete(answer) && (n = read(fd, buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, static_cast<std::size_t>(n));
     }
   }
   close(fd);
@@ -60,6 +70,25 @@ INSTANTIATE_TEST_SUITE_P(Pages, IppWeb,
                            for (const char c : std::string(info.param.path)) name += std::isalnum(c) ? c : '_';
                            return name == "_" ? std::string("Status") : name;
                          });
+
+// Every page links the style sheet: it is served from here, and fetches nothing (no web font) from another host.
+TEST(IppWebStyle, StyleSheetIsServedWholeAndAsksNoOtherHost) {
+  TempDir dir;
+  IppServer server(dir.path());
+  ASSERT_TRUE(server.ok());
+  const std::string css = HttpGet(server.port(), "/style.css");
+  ASSERT_EQ(css.substr(0, 15), "HTTP/1.0 200 OK") << css.substr(0, 200);
+  EXPECT_NE(css.find("Content-Type: text/css"), std::string::npos) << css.substr(0, 400);
+  EXPECT_EQ(css.find("@import"), std::string::npos);
+  EXPECT_EQ(css.find("fonts.g"), std::string::npos);
+  // No url() but data: ones.
+  for (std::size_t at = css.find("url("); at != std::string::npos; at = css.find("url(", at + 4)) {
+    const std::size_t start = css.find_first_not_of("'\" ", at + 4);
+    EXPECT_EQ(css.compare(start, 5, "data:"), 0) << css.substr(at, 80);
+  }
+  EXPECT_NE(css.find("font-family: 'Open Sans', system-ui,"), std::string::npos);
+  EXPECT_NE(css.find("@media (prefers-color-scheme: dark)"), std::string::npos);  // the whole sheet, to its end
+}
 
 }  // namespace
 }  // namespace ipptest

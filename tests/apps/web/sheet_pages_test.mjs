@@ -95,7 +95,7 @@ async function main() {
   // The header of a job printed before anything was changed.
   const firstHeader = printHeader(port);
 
-  // Loopback only: every other host name fails at once (the server's style sheet asks for a web font).
+  // Loopback only: every other host name fails at once, so no page can wait on the network.
   const args = ['--headless=new', '--disable-gpu', '--no-first-run',
     '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost, EXCLUDE 127.0.0.1'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
@@ -104,6 +104,12 @@ async function main() {
   const page = await browser.newPage();
   await page.setViewport({ width: 1100, height: 900 });
   page.on('dialog', (d) => d.dismiss());
+  // The pages ask the server alone: no web font, script or picture comes from another host.
+  const elsewhere = [];
+  page.on('request', (r) => {
+    const url = new URL(r.url());
+    if (url.protocol.startsWith('http') && !['localhost', '127.0.0.1'].includes(url.hostname)) elsewhere.push(r.url());
+  });
 
   // The printer's own page links to its sheets.
   await page.goto(`${base}/card`, { waitUntil: 'load' });
@@ -181,6 +187,7 @@ async function main() {
   assert.match(await page.$eval(`${tools} textarea`, (e) => e.value), /<ACK>/);
   await act(page, () => page.click(`${tools} button[aria-label="Close"]`));
   await pressSheetButton(page, 'OK');
+  assert.deepEqual(elsewhere, [], 'the pages ask no other host');
 }
 
 let failed = false;

@@ -1,0 +1,50 @@
+// The one-bit block scanner alone over the escape-dense test card's data, in the writes the parser offers,
+// walked byte by byte (0) and on the bitmap (1), beside a memory pass of the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "monitor/block_scanners.h"
+#include "monitor/port_record.h"
+#include "tests/monitor/test_streams.h"
+
+namespace {
+
+void BM_ScanMonoCompressed(benchmark::State& state) {
+  const std::string data = monitortest::MonoDataCompressed();
+  const auto* bytes = reinterpret_cast<const BYTE*>(data.data());
+  const bool bitmap = state.range(0) != 0;
+  if (bitmap && !cardmonitor::GroupBitmapAvailable()) state.SkipWithError("no AVX2 or BMI2 here");
+  for (auto _ : state) {
+    cardmonitor::StreamState s{};
+    s.dataMode = cardmonitor::kMonoData;
+    DWORD at = 0;
+    while (at < data.size() && s.dataMode == cardmonitor::kMonoData) {
+      const DWORD offered = std::min<DWORD>(cardmonitor::kMaxBytesPerWrite, static_cast<DWORD>(data.size()) - at);
+      at += cardmonitor::ScanMonoCompressed(s, bytes + at, offered, bitmap);
+    }
+    benchmark::DoNotOptimize(at);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+}
+BENCHMARK(BM_ScanMonoCompressed)->Arg(0)->Arg(1);
+
+// Every byte read once: the floor of any scan.
+void BM_MemoryPassOfMonoData(benchmark::State& state) {
+  const std::string data = monitortest::MonoDataCompressed();
+  for (auto _ : state) {
+    std::uint64_t sum = 0;
+    for (std::size_t k = 0; k + 8 <= data.size(); k += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, data.data() + k, sizeof word);
+      sum += word;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+}
+BENCHMARK(BM_MemoryPassOfMonoData);
+
+}  // namespace
