@@ -114,6 +114,31 @@ TEST(ColorPacked, ValuesFillTheWordFromTheTop) {
   EXPECT_EQ(e.buffer[426], (5u << 10) >> 8);
 }
 
+// Lines of every kind of value, whole bytes among them (only the low five bits count): both forms give
+// the same bytes, every word the three values it packs, the lone last value and the four zero bytes.
+TEST(ColorPacked, VectorAndPortableFormsPackEveryWord) {
+  std::mt19937 rng(13);
+  for (int kind = 0; kind < 3; ++kind) {
+    std::vector<BYTE> line(640);
+    for (std::size_t i = 0; i < line.size(); ++i)
+      line[i] = static_cast<BYTE>(kind == 0 ? rng() : kind == 1 ? rng() % 32 : i % 32);
+    Encoded portable, vector;
+    ColorPackedLine(portable.out, line.data(), false);
+    ColorPackedLine(vector.out, line.data(), true);
+    ASSERT_EQ(portable.Bytes(), vector.Bytes()) << kind;
+    const std::vector<BYTE> out = portable.Bytes();
+    ASSERT_EQ(out.size(), kPackedLineBytes);
+    for (std::size_t t = 0; t < 214; ++t) {
+      const bool lone = t == 213;
+      const unsigned v0 = line[3 * t] & 31u;
+      const unsigned v1 = lone ? 0 : line[3 * t + 1] & 31u, v2 = lone ? 0 : line[3 * t + 2] & 31u;
+      const unsigned word = v0 << 10 | v1 << 5 | v2;
+      ASSERT_EQ(out[2 * t] << 8 | out[2 * t + 1], word) << kind << " word " << t;
+    }
+    for (std::size_t i = 428; i < 432; ++i) EXPECT_EQ(out[i], 0);
+  }
+}
+
 // A line goes whole into a sink with room for it, and as far as it fits, byte for byte the same, into one
 // without; nothing past the sink is written either way.
 TEST(ColorPacked, ASinkWithoutRoomForTheLineTakesWhatFitsAndNoMore) {
