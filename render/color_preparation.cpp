@@ -110,7 +110,7 @@ void ColumnSums(BYTE* __restrict previous, const BYTE* __restrict current, const
                 I16* __restrict sums, int rowBytes, SharpenForm form) {
   int k = 0;
 #if defined(CARD_WIDE_SHARPEN)
-  if (form == SharpenForm::kWide) k = ColumnSumsWide(previous, current, below, sums, rowBytes);
+  if (form >= SharpenForm::kWide) k = ColumnSumsWide(previous, current, below, sums, rowBytes);
 #endif
 #if defined(__SSE2__)
   if (form != SharpenForm::kPortable) {
@@ -320,6 +320,73 @@ __attribute__((target("avx2"))) int SharpenDitherWide(BYTE* row, const I16* sums
 }
 #endif
 
+#if defined(CARD_WIDE_SHARPEN)
+#define CARD_EXPANDED_TARGET __attribute__((target("avx512bw,avx512vl,avx512vbmi2,popcnt")))
+
+// SharpenDitherWide with 64 bytes a step (AVX-512 BW and VL): sixteen-bit lanes 32 to a vector, the bytes that
+// draw a mask, and the next values spread over them by one expanding load (VBMI2), the others getting 0.
+// The last step (kLast) covers only the lanes given, its loads and its store masked to them; masked
+// stores are slow on some processors, so the whole steps do without.
+// (No lambdas: they would not take the function's instruction set.)
+template <bool kLast>
+CARD_EXPANDED_TARGET __attribute__((always_inline)) inline __m512i LoadSums(__mmask32 words, const I16* p) {
+  return kLast ? _mm512_maskz_loadu_epi16(words, p) : _mm512_loadu_si512(p);
+}
+
+template <bool kLast>
+CARD_EXPANDED_TARGET __attribute__((always_inline)) inline __m256i LoadBytes(__mmask32 bytes, const BYTE* p) {
+  return kLast ? _mm256_maskz_loadu_epi8(bytes, p) : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+template <bool kLast>
+CARD_EXPANDED_TARGET __attribute__((always_inline)) inline void ExpandedStep(BYTE* row, const I16* sums, int k,
+                                                                            __mmask64 lanes, const std::uint8_t* mod17,
+                                                                            int& t) {
+  const __m512i zero = _mm512_setzero_si512();
+  __m512i value[2], quotient[2];
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    const auto words = static_cast<__mmask32>(lanes >> (32 * h));
+    const I16* s = sums + k + 32 * h;
+    const __m512i a = _mm512_cvtepu8_epi16(LoadBytes<kLast>(words, row + k + 32 * h));
+    const __m512i middle = LoadSums<kLast>(words, s);
+    const __m512i neighbourhood =
+        _mm512_add_epi16(_mm512_add_epi16(LoadSums<kLast>(words, s - 3), LoadSums<kLast>(words, s + 3)), _mm512_add_epi16(middle, middle));
+    const __m512i x = _mm512_add_epi16(_mm512_sub_epi16(_mm512_slli_epi16(a, 4), neighbourhood), _mm512_set1_epi16(2));
+    const __m512i quarter =
+        _mm512_srai_epi16(_mm512_add_epi16(x, _mm512_and_si512(_mm512_srai_epi16(x, 15), _mm512_set1_epi16(3))), 2);
+    const __m512i sharp = _mm512_max_epi16(_mm512_min_epi16(quarter, _mm512_set1_epi16(50)), _mm512_set1_epi16(-50));
+    value[h] = _mm512_max_epi16(_mm512_min_epi16(_mm512_add_epi16(a, sharp), _mm512_set1_epi16(255)), zero);
+    quotient[h] = _mm512_mulhi_epu16(value[h], _mm512_set1_epi16(3856));  // v / 17
+  }
+  // The packs work within each quarter of a vector; the permute puts the eight-byte pieces back in order.
+  const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+  const __m512i v = _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_packus_epi16(value[0], value[1]));
+  const __m512i q = _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_packus_epi16(quotient[0], quotient[1]));
+  const __m512i level = _mm512_slli_epi16(q, 4);
+  const __m512i remainder = _mm512_sub_epi8(_mm512_sub_epi8(v, level), q);
+  const __mmask64 draws =
+      _mm512_mask_cmpneq_epu8_mask(_mm512_mask_cmpneq_epu8_mask(lanes, v, zero), v, _mm512_set1_epi8(static_cast<char>(0xFF)));
+  const __m512i values = _mm512_maskz_expandloadu_epi8(draws, mod17 + t);
+  t += static_cast<int>(__builtin_popcountll(draws));
+  const __m512i chosen = _mm512_mask_add_epi8(level, _mm512_cmpgt_epu8_mask(remainder, values), level, _mm512_set1_epi8(16));
+  if (kLast)
+    _mm512_mask_storeu_epi8(row + k, lanes, chosen);
+  else
+    _mm512_storeu_si512(row + k, chosen);
+}
+
+// Walks all of [k, end); returns end.
+CARD_EXPANDED_TARGET int SharpenDitherExpanded(BYTE* row, const I16* sums, int k, int end, const std::uint8_t* mod17,
+                                               int* taken) {
+  int t = *taken;
+  for (; k + 64 <= end; k += 64) ExpandedStep<false>(row, sums, k, ~__mmask64{0}, mod17, t);
+  if (k < end) ExpandedStep<true>(row, sums, k, (__mmask64{1} << (end - k)) - 1, mod17, t);
+  *taken = t;
+  return end;
+}
+#endif
+
 // One row between the first and the last dot, from its column sums. The random values are worked out a
 // batch ahead; the row is taken in pieces that fit one.
 void SharpenDitherRow(BYTE* row, const I16* sums, int rowBytes, SharpenForm form) {
@@ -334,7 +401,8 @@ void SharpenDitherRow(BYTE* row, const I16* sums, int rowBytes, SharpenForm form
     // Each form walks what it can in whole steps and leaves the rest to the one below it.
     int k = begin;
 #if defined(CARD_WIDE_SHARPEN)
-    if (form == SharpenForm::kWide) k = SharpenDitherWide(row, sums, k, end, mod17, &taken);
+    if (form == SharpenForm::kExpanded) k = SharpenDitherExpanded(row, sums, k, end, mod17, &taken);
+    if (form >= SharpenForm::kWide) k = SharpenDitherWide(row, sums, k, end, mod17, &taken);
 #endif
 #if defined(CARD_SHUFFLE_DITHER)
     if (form >= SharpenForm::kShuffled) k = SharpenDitherShuffled(row, sums, k, end, mod17, &taken);
@@ -403,13 +471,20 @@ bool SharpenFormAvailable(SharpenForm form) {
 #else
       return false;
 #endif
+    case SharpenForm::kExpanded:
+#if defined(CARD_WIDE_SHARPEN)
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+             __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt");
+#else
+      return false;
+#endif
   }
   return false;
 }
 
 SharpenForm BestSharpenForm() {
   static const SharpenForm best = [] {
-    SharpenForm form = SharpenForm::kWide;
+    SharpenForm form = SharpenForm::kExpanded;
     while (!SharpenFormAvailable(form)) form = static_cast<SharpenForm>(static_cast<int>(form) - 1);
     return form;
   }();

@@ -142,6 +142,39 @@ __attribute__((target("avx2"))) int FillBatchAvx2(std::uint32_t* s, std::uint8_t
   }
   return i;
 }
+
+// FillBatchAvx2 with 64 states a step, sixteen to a vector (AVX-512 F and BW), from [from, to) where the
+// state 128 before each is one of the chains already (from is at least 120 past the chains' start).
+__attribute__((target("avx512f,avx512bw"))) int FillBatchAvx512(std::uint32_t* s, std::uint8_t* m, int from, int to) {
+  const __m512i mulWide = _mm512_set1_epi32(static_cast<int>(kMulWide));
+  const __m512i addWide = _mm512_set1_epi32(static_cast<int>(kAddWide));
+  const __m512i low15 = _mm512_set1_epi32(0x7FFF);
+  const __m512i inverse = _mm512_set1_epi16(static_cast<short>(61681));
+  const __m512i seventeen = _mm512_set1_epi16(17);
+  // The packs work within each quarter of a vector, which leaves the values of the four vectors in
+  // groups of four, the groups turned four by four; this turns them back.
+  const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  int i = from;
+  for (; i + 64 <= to; i += 64) {
+    __m512i values[4];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      const __m512i back = _mm512_loadu_si512(s + i + 16 * k - kWideChains);
+      const __m512i state = _mm512_add_epi32(_mm512_mullo_epi32(back, mulWide), addWide);
+      _mm512_storeu_si512(s + i + 16 * k, state);
+      values[k] = _mm512_and_si512(_mm512_maskz_srli_epi32(0xFFFF, state, 16), low15);
+    }
+    __m512i r[2];
+#pragma GCC unroll 2
+    for (int k = 0; k < 2; ++k) {
+      const __m512i v = _mm512_packs_epi32(values[2 * k], values[2 * k + 1]);
+      const __m512i q = _mm512_srli_epi16(_mm512_mulhi_epu16(v, inverse), 4);
+      r[k] = _mm512_sub_epi16(v, _mm512_mullo_epi16(q, seventeen));
+    }
+    _mm512_storeu_si512(m + i, _mm512_maskz_permutexvar_epi32(0xFFFF, order, _mm512_packus_epi16(r[0], r[1])));
+  }
+  return i;
+}
 #endif
 
 }  // namespace
@@ -156,17 +189,23 @@ void AdvanceEightBack(std::uint32_t* states, int from, int to, bool vector) {
   for (; i < to; ++i) states[i] = states[i - kChains] * kMul8 + kAdd8;
 }
 
-bool FillBatchWide(std::uint32_t* states, std::uint8_t* mod17, int from, int to) {
+bool FillBatchWide(std::uint32_t* states, std::uint8_t* mod17, int from, int to, bool widest) {
 #if defined(CARD_WIDE_RANDOM)
   if (__builtin_cpu_supports("avx2")) {
-    for (int i = FillBatchAvx2(states, mod17, from, to); i < to; ++i) {
+    int i = from;
+    if (widest && to - from >= 2 * kWideChains && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+      // The first 128 states come from the chains' start; the rest from 128 back.
+      i = FillBatchAvx2(states, mod17, from, from + kWideChains);
+      i = FillBatchAvx512(states, mod17, i, to);
+    }
+    for (i = FillBatchAvx2(states, mod17, i, to); i < to; ++i) {
       states[i] = states[i - kChains] * kMul8 + kAdd8;
       mod17[i] = Mod17(states[i]);
     }
     return true;
   }
 #else
-  (void)states, (void)mod17, (void)from, (void)to;
+  (void)states, (void)mod17, (void)from, (void)to, (void)widest;
 #endif
   return false;
 }

@@ -69,9 +69,9 @@ void ValuesMod17(const std::uint32_t* states, std::uint8_t* mod17, int from, int
 // The same with 32 values a step (AVX2) where the processor has it; where it has not, false and nothing
 // done.
 bool ValuesMod17Wide(const std::uint32_t* states, std::uint8_t* mod17, int from, int to);
-// Both of them at once, 32 states and their values a step (AVX2), where the processor has it; where it
-// has not, false and nothing done.
-bool FillBatchWide(std::uint32_t* states, std::uint8_t* mod17, int from, int to);
+// Both of them at once, 32 states and their values a step (AVX2), where the processor has it, and 64 a
+// step (AVX-512) where it has that too and widest is set; where it has not AVX2, false and nothing done.
+bool FillBatchWide(std::uint32_t* states, std::uint8_t* mod17, int from, int to, bool widest = true);
 #if defined(__SSE2__)
 inline constexpr bool kVectorRandom = true;
 #else
