@@ -270,29 +270,31 @@ std::uint64_t PairFirsts(std::uint64_t e) {
   return e & ~(evenRuns ^ kEven);
 }
 
+// The unit bits of a word with '[' bits escapes, given whether the word before ended on the first byte of a
+// pair (opened); returns whether this one does.
+inline std::uint64_t UnitsOfWord(std::uint64_t escapes, std::uint64_t& opened) {
+  // A pair opened at the word's end takes the word's first byte, and the run of '[' there, if any, pairs
+  // from its second byte: its firsts and seconds swap. Only that choice waits for the word before.
+  const std::uint64_t leadingRun = escapes & ~(escapes + 1), firstsClosed = PairFirsts(escapes);
+  const std::uint64_t firsts = firstsClosed ^ (leadingRun & (0 - opened));
+  const std::uint64_t units = ~((firsts << 1) | opened);
+  opened = (firstsClosed >> 63) ^ (opened & (leadingRun >> 63));  // firsts >> 63, with less to wait for
+  return units;
+}
+
 // The unit bits of bytes[0..size), size at most kBitmapPiece, as if a group started at bytes[0]; bits at and
 // past size are clear.
 __attribute__((target("avx2"))) void MarkUnits(const BYTE* bytes, DWORD size, std::uint64_t* units) {
   std::uint64_t opened = 0;  // 1 when the last byte of the word before opened a pair
-  for (DWORD w = 0; w * 64 < size; ++w) {
-    std::uint64_t escapes;
-    if (size - w * 64 >= 64) {
-      escapes = EscapeBits(bytes + w * 64);
-    } else {
-      BYTE tail[64] = {};
-      std::memcpy(tail, bytes + w * 64, size - w * 64);
-      escapes = EscapeBits(tail);
-    }
-    // A pair opened at the word's end takes the word's first byte, and the run of '[' there, if any, pairs
-    // from its second byte: its firsts and seconds swap. Only that choice waits for the word before.
-    const std::uint64_t leadingRun = escapes & ~(escapes + 1), firstsClosed = PairFirsts(escapes);
-    const std::uint64_t firsts = firstsClosed ^ (leadingRun & (0 - opened));
-    std::uint64_t bits = ~((firsts << 1) | opened);
-    if (size - w * 64 < 64) bits &= (std::uint64_t{1} << (size - w * 64)) - 1;
-    units[w] = bits;
-    opened = (firstsClosed >> 63) ^ (opened & (leadingRun >> 63));  // firsts >> 63, with less to wait for
+  const DWORD whole = size / 64;
+  for (DWORD w = 0; w < whole; ++w) units[w] = UnitsOfWord(EscapeBits(bytes + w * 64), opened);
+  DWORD w = whole;
+  if (size % 64 != 0) {
+    BYTE tail[64] = {};
+    std::memcpy(tail, bytes + w * 64, size % 64);
+    units[w++] = UnitsOfWord(EscapeBits(tail), opened) & ((std::uint64_t{1} << (size % 64)) - 1);
   }
-  for (DWORD w = (size + 63) / 64; w < kBitmapWords; ++w) units[w] = 0;
+  for (; w < kBitmapWords; ++w) units[w] = 0;
 }
 
 // One group from bytes[i], at least kBitmapMargin before the end of the unit bits of bytes[base..): placed on
