@@ -40,7 +40,7 @@ void AddJobOptions(CLI::App* command, JobOptions& job, bool& portrait, bool& lan
 CLI::Option* AddOnErrorOption(CLI::App* command, std::string& onError) {
   return command
       ->add_option("--on-error", onError,
-                   "without a terminal, answer printer errors: cancel, or wait SECONDS for the printer")
+                   "without a terminal, answer printer errors: cancel, or wait SECONDS (real time) for the printer")
       ->type_name("cancel|wait SECONDS")
       ->expected(1, 2);
 }
