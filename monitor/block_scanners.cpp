@@ -6,10 +6,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// Where the compiler can build a function for BMI2 on its own, the one-bit group walk may use its bit deposit
-// when the processor has it.
+// Where the compiler can build functions for AVX2 and BMI2 on its own, the scanners may use them when the
+// processor has them: the colour stretches 32 bytes at a time, the one-bit group walk their byte compares and
+// bit deposit.
 #if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define CARD_GROUP_BITMAP 1
+#define CARD_WIDE_SCANS 1
 #include <immintrin.h>
 #endif
 
@@ -118,6 +119,41 @@ bool CountColourStretchSse2(const BYTE* p, DWORD* dots) {
   return true;
 }
 
+#if defined(CARD_WIDE_SCANS)
+// The same with 32 bytes to a block (AVX2). No lambdas: they would not take the function's instruction set.
+__attribute__((target("avx2"), always_inline)) inline __m256i Load32(const BYTE* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2"), always_inline)) inline void CountColourBlock32(__m256i& declined, __m256i& sums,
+                                                                             __m256i bytes, __m256i neighbours) {
+  const __m256i rare = _mm256_add_epi8(bytes, _mm256_set1_epi8(0x7E));
+  declined = _mm256_or_si256(declined, _mm256_and_si256(bytes, _mm256_or_si256(neighbours, rare)));
+  sums = _mm256_add_epi64(
+      sums, _mm256_sad_epu8(_mm256_subs_epu8(bytes, _mm256_set1_epi8(static_cast<char>(0x82))), _mm256_setzero_si256()));
+}
+
+__attribute__((target("avx2"))) bool CountColourStretchAvx2(const BYTE* p, DWORD* dots) {
+  static_assert(kColourStretch % 64 == 0, "two blocks a turn");
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i declinedA = _mm256_setr_epi32(p[kColourStretch - 1], 0, 0, 0, 0, 0, 0, 0), declinedB = zero;
+  __m256i sumsA = zero, sumsB = zero;
+  DWORD k = 0;
+  for (; k + 64 < kColourStretch; k += 64) {
+    CountColourBlock32(declinedA, sumsA, Load32(p + k), Load32(p + k + 1));
+    CountColourBlock32(declinedB, sumsB, Load32(p + k + 32), Load32(p + k + 33));
+  }
+  CountColourBlock32(declinedA, sumsA, Load32(p + k), Load32(p + k + 1));
+  const __m256i last = Load32(p + k + 32);
+  CountColourBlock32(declinedB, sumsB, last, zero);
+  declinedB = _mm256_or_si256(declinedB, _mm256_and_si256(Load32(p + k + 31), last));
+  if (_mm256_movemask_epi8(_mm256_or_si256(declinedA, declinedB)) != 0) return false;
+  const __m256i sums = _mm256_add_epi64(sumsA, sumsB);
+  *dots = kColourStretch + SumOfSums(_mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1)));
+  return true;
+}
+#endif
+
 // The same, sixteen bytes at a time, with the middle checked by loads one byte back and one on; the last
 // block overlaps the one before it so that nothing outside the stretch is read.
 bool CountMonoRawStretchSse2(const BYTE* p, DWORD* units) {
@@ -209,100 +245,177 @@ bool TakeGroup(StreamState& s, const BYTE* bytes, DWORD& i, DWORD length, DWORD&
 // every byte after that group start. A control byte that is '[' (0x5B is a literal group of 27) breaks
 // that, so such a group is walked; so are groups too long for the bit window and the write's last bytes.
 
-#if defined(CARD_GROUP_BITMAP)
+#if defined(CARD_WIDE_SCANS)
 constexpr DWORD kBitmapPiece = kMaxBytesPerWrite;  // bytes marked at a time
 constexpr DWORD kBitmapMargin = 64;   // no group that starts this far before the piece's end leaves it
 constexpr DWORD kBitmapWords = kBitmapPiece / 64 + 1;  // and a word of zeros, so windows may read past the end
 
 // Bit k set where p[k] is '[', for the 64 bytes from p.
-std::uint64_t EscapeBits(const BYTE* p) {
-  const __m128i escape = _mm_set1_epi8(static_cast<char>(kEscapeByte));
-  const auto bits16 = [&](int k) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, escape))));
-  };
-  return bits16(0) | bits16(1) << 16 | bits16(2) << 32 | bits16(3) << 48;
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t EscapeBits(const BYTE* p) {
+  const __m256i escape = _mm256_set1_epi8(static_cast<char>(kEscapeByte));
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, escape))) |
+         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, escape))))
+             << 32;
 }
 
 // The first bytes of pairs among the '[' bits e of a word, each run of '[' paired from its first byte.
 std::uint64_t PairFirsts(std::uint64_t e) {
   constexpr std::uint64_t kEven = 0x5555555555555555u;
   const std::uint64_t starts = e & ~(e << 1);
-  // Adding each even start carries through its run, so the runs that begin on even bits are those cleared.
+  // Adding each even start carries through its run, so the runs that begin on even bits are those cleared;
+  // they pair on even bits, the others on odd ones.
   const std::uint64_t evenRuns = e & ~(e + (starts & kEven));
-  return (evenRuns & kEven) | (e & ~evenRuns & ~kEven);
+  return e & ~(evenRuns ^ kEven);
+}
+
+// The unit bits of a word with '[' bits escapes, given whether the word before ended on the first byte of a
+// pair (opened); returns whether this one does.
+inline std::uint64_t UnitsOfWord(std::uint64_t escapes, std::uint64_t& opened) {
+  // A pair opened at the word's end takes the word's first byte, and the run of '[' there, if any, pairs
+  // from its second byte: its firsts and seconds swap. Only that choice waits for the word before.
+  const std::uint64_t leadingRun = escapes & ~(escapes + 1), firstsClosed = PairFirsts(escapes);
+  const std::uint64_t firsts = firstsClosed ^ (leadingRun & (0 - opened));
+  const std::uint64_t units = ~((firsts << 1) | opened);
+  opened = (firstsClosed >> 63) ^ (opened & (leadingRun >> 63));  // firsts >> 63, with less to wait for
+  return units;
 }
 
 // The unit bits of bytes[0..size), size at most kBitmapPiece, as if a group started at bytes[0]; bits at and
 // past size are clear.
-void MarkUnits(const BYTE* bytes, DWORD size, std::uint64_t* units) {
+__attribute__((target("avx2"))) void MarkUnits(const BYTE* bytes, DWORD size, std::uint64_t* units) {
   std::uint64_t opened = 0;  // 1 when the last byte of the word before opened a pair
-  for (DWORD w = 0; w * 64 < size; ++w) {
-    std::uint64_t escapes;
-    if (size - w * 64 >= 64) {
-      escapes = EscapeBits(bytes + w * 64);
-    } else {
-      BYTE tail[64] = {};
-      std::memcpy(tail, bytes + w * 64, size - w * 64);
-      escapes = EscapeBits(tail);
-    }
-    // A pair opened at the word's end takes the word's first byte, and its run goes on pairing from the next.
-    // Both cases are worked out beside each other, so that only the choice waits for the word before.
-    const std::uint64_t firstsClosed = PairFirsts(escapes), firstsOpened = PairFirsts(escapes & ~std::uint64_t{1});
-    const std::uint64_t firsts = opened != 0 ? firstsOpened : firstsClosed;
-    std::uint64_t bits = ~((firsts << 1) | opened);
-    if (size - w * 64 < 64) bits &= (std::uint64_t{1} << (size - w * 64)) - 1;
-    units[w] = bits;
-    opened = firsts >> 63;
+  const DWORD whole = size / 64;
+  for (DWORD w = 0; w < whole; ++w) units[w] = UnitsOfWord(EscapeBits(bytes + w * 64), opened);
+  DWORD w = whole;
+  if (size % 64 != 0) {
+    BYTE tail[64] = {};
+    std::memcpy(tail, bytes + w * 64, size % 64);
+    units[w++] = UnitsOfWord(EscapeBits(tail), opened) & ((std::uint64_t{1} << (size % 64)) - 1);
   }
-  for (DWORD w = (size + 63) / 64; w < kBitmapWords; ++w) units[w] = 0;
+  for (; w < kBitmapWords; ++w) units[w] = 0;
 }
 
-// Walks groups from bytes[i] on the unit bits of bytes[base..end) while each lies wholly before end -
-// kBitmapMargin and the block is not complete; stops at a group it cannot place (a control byte '[', a literal
-// group longer than the window). Returns where it stopped. (No lambdas: they would not take the function's
-// instruction set.)
-__attribute__((target("bmi,bmi2"))) DWORD WalkGroupsOnUnits(const BYTE* bytes, DWORD base, DWORD i, DWORD end,
-                                                            const std::uint64_t* units, DWORD& counted) {
-  const BYTE* unitBytes = reinterpret_cast<const BYTE*>(units);
-  DWORD count = counted;
-  while (count < kMonoBytes && i + kBitmapMargin <= end) {
-    const BYTE control = bytes[i];
-    if (control & 0x80) {
-      count += control & 0x7F;
-      i += 2 + (bytes[i + 1] == kEscapeByte);
-      continue;
-    }
-    if (control == kEscapeByte) break;
+// One group from bytes[i], at least kBitmapMargin before the end of the unit bits of bytes[base..): placed on
+// the bits, or walked byte by byte where they cannot place it (a control byte '[', a literal group longer
+// than the window).
+__attribute__((target("bmi,bmi2"), always_inline)) inline void StepOnUnits(const BYTE* bytes, DWORD base,
+                                                                          const BYTE* unitBytes, DWORD& i,
+                                                                          DWORD& count) {
+  const BYTE control = bytes[i];
+  if (control & 0x80) {
+    count += control & 0x7F;
+    i += 2 + (bytes[i + 1] == kEscapeByte);
+    return;
+  }
+  const DWORD n = control & 0x1F;
+  if (control != kEscapeByte) {
     // The 57 or more bits from the byte after the control byte; the n-th set one is the next group's start.
     const DWORD from = i + 1 - base;
     std::uint64_t window;
     std::memcpy(&window, unitBytes + from / 8, sizeof window);
     window >>= from % 8;
-    const std::uint64_t next = _pdep_u64(std::uint64_t{1} << (control & 0x1F), window);
-    if (next == 0) break;
-    count += control & 0x1F;
-    i += 1 + static_cast<DWORD>(_tzcnt_u64(next));
+    const std::uint64_t next = _pdep_u64(std::uint64_t{1} << n, window);
+    if (next != 0) {
+      count += n;
+      i += 1 + static_cast<DWORD>(_tzcnt_u64(next));
+      return;
+    }
   }
-  counted = count;
-  return i;
+  count += n;
+  ++i;
+  for (DWORD k = 0; k < n; ++k) i += bytes[i] == kEscapeByte ? 2 : 1;  // whole: the margin is longer
+}
+
+// A second walk starts halfway when this much is left; what it notes fits in these.
+constexpr DWORD kSecondWalkFrom = 256;
+constexpr DWORD kSecondWalkSpan = kBitmapPiece / 2 + kBitmapMargin + 1;
+
+// Walks groups from bytes[i] on the unit bits of bytes[base..end) while each starts kBitmapMargin or more
+// before end and the block is not complete. Returns where it stopped.
+//
+// Each group waits for the one before, so two walks go side by side: the true one from i and another from
+// halfway, as if a group started there, noting where it went and what it had counted. Both are exact from
+// where they start, so once the true walk lands where the other has been, the rest is the other's. (It mostly
+// does within a few groups; where it does not, the true walk simply goes on.) No lambdas: they would not take
+// the function's instruction set.
+__attribute__((target("bmi,bmi2"))) DWORD WalkGroupsOnUnits(const BYTE* bytes, DWORD base, DWORD i, DWORD end,
+                                                            const std::uint64_t* units, DWORD& counted) {
+  const BYTE* unitBytes = reinterpret_cast<const BYTE*>(units);
+  const DWORD last = end - kBitmapMargin;  // the last group start taken here
+  DWORD a = i, countA = counted;
+  DWORD start = end;  // where the second walk began; end while there is none
+  DWORD b = 0, countB = 0;
+  bool second = false;  // the second walk is going
+  std::uint64_t seen[kSecondWalkSpan / 64 + 1];
+  DWORD countAt[kSecondWalkSpan];
+  if (a <= last && last - a >= kSecondWalkFrom) {
+    start = b = a + (last - a) / 2;
+    for (DWORD w = 0; w <= (end - start) / 64; ++w) seen[w] = 0;
+    seen[0] = 1;
+    countAt[0] = 0;
+    second = true;
+  }
+  while (countA < kMonoBytes && a <= last) {
+    if (a >= start && ((seen[(a - start) / 64] >> ((a - start) % 64)) & 1) != 0) {
+      while (second && b <= last) {
+        StepOnUnits(bytes, base, unitBytes, b, countB);
+        countAt[b - start] = countB;
+      }
+      const DWORD total = countA + countB - countAt[a - start];
+      if (total < kMonoBytes) {
+        counted = total;
+        return b;
+      }
+      start = end;  // the block ends on the way: the true walk finds where
+      second = false;
+    }
+    StepOnUnits(bytes, base, unitBytes, a, countA);
+    if (second && b <= last) {
+      StepOnUnits(bytes, base, unitBytes, b, countB);
+      seen[(b - start) / 64] |= std::uint64_t{1} << ((b - start) % 64);
+      countAt[b - start] = countB;
+    }
+  }
+  counted = countA;
+  return a;
 }
 
 bool UnitBitmapUsable() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 }
 #endif
 
 }  // namespace
 
 bool GroupBitmapAvailable() {
-#if defined(CARD_GROUP_BITMAP)
+#if defined(CARD_WIDE_SCANS)
   static const bool usable = UnitBitmapUsable();
   return usable;
 #else
   return false;
 #endif
+}
+
+bool WideStretchesAvailable() {
+#if defined(CARD_WIDE_SCANS)
+  static const bool usable = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return usable;
+#else
+  return false;
+#endif
+}
+
+bool CountColourStretchWide(const BYTE* p, DWORD* dots) {
+#if defined(CARD_WIDE_SCANS)
+  if (WideStretchesAvailable()) return CountColourStretchAvx2(p, dots);
+#endif
+  return CountColourStretch(p, dots, kVectorStretches);
 }
 
 bool CountColourStretch(const BYTE* p, DWORD* dots, bool vector) {
@@ -334,7 +447,7 @@ DWORD ScanColourCompressed(StreamState& s, const BYTE* bytes, DWORD length) {
   while (i < length && count < kColourDots) {
     DWORD dots = 0;
     // A stretch is taken whole only while it cannot reach the block's end (a run of 0 dots may stand there).
-    if (length - i >= kColourStretch && CountColourStretch(bytes + i, &dots, kVectorStretches) &&
+    if (length - i >= kColourStretch && CountColourStretchWide(bytes + i, &dots) &&
         count + dots < kColourDots) {
       count += dots;
       i += kColourStretch;
@@ -400,25 +513,21 @@ DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length, bool b
   // Group by group: where a group ends depends on its control byte and on the pairs inside it, so no stretch
   // can be counted without walking it; the bitmap only finds the ends sooner.
   DWORD count = s.monoCount;
-  bool whole = true;  // false once the write ends inside a group
-#if defined(CARD_GROUP_BITMAP)
+#if defined(CARD_WIDE_SCANS)
   if (bitmap && GroupBitmapAvailable()) {
     std::uint64_t units[kBitmapWords];
-    while (whole && count < kMonoBytes && length - i >= 2 * kBitmapMargin) {
+    while (count < kMonoBytes && length - i >= 2 * kBitmapMargin) {
       const DWORD base = i, end = length - i < kBitmapPiece ? length : i + kBitmapPiece;
       MarkUnits(bytes + base, end - base, units);
-      for (;;) {
-        i = WalkGroupsOnUnits(bytes, base, i, end, units, count);
-        if (count >= kMonoBytes || i + kBitmapMargin > end) break;
-        whole = TakeGroup(s, bytes, i, length, count);  // never cut: end - i is longer than any group
-        if (!whole) break;
-      }
+      i = WalkGroupsOnUnits(bytes, base, i, end, units, count);
     }
   }
 #else
   (void)bitmap;
 #endif
-  while (whole && i < length && count < kMonoBytes) whole = TakeGroup(s, bytes, i, length, count);
+  while (i < length && count < kMonoBytes) {
+    if (!TakeGroup(s, bytes, i, length, count)) break;
+  }
   s.monoCount = count;
   if (s.splitPending != 0 || s.literalPending != 0) return i;
   if (s.monoCount < kMonoBytes) return i;

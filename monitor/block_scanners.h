@@ -14,8 +14,8 @@ DWORD ScanBlock(PortRecord* record, const BYTE* bytes, DWORD length);
 DWORD ScanColourCompressed(StreamState& s, const BYTE* bytes, DWORD length);
 DWORD ScanColourRaw(StreamState& s, const BYTE* bytes, DWORD length);
 DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length);
-// The same, with literal groups placed on a bitmap of the write (where the processor has BMI2 and bitmap is
-// set) or walked byte by byte; the two agree, and the tests compare them.
+// The same, with literal groups placed on a bitmap of the write (where the processor has AVX2 and BMI2 and
+// bitmap is set) or walked byte by byte; the two agree, and the tests compare them.
 DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length, bool bitmap);
 bool GroupBitmapAvailable();
 DWORD ScanMonoRaw(StreamState& s, const BYTE* bytes, DWORD length);
@@ -27,6 +27,9 @@ inline constexpr DWORD kColourStretch = 512;   // the extras of at most 256 head
 inline constexpr DWORD kMonoRawStretch = 256;  // the '[' count fits in 16 bits
 bool CountColourStretch(const BYTE* stretch, DWORD* dots, bool vector);
 bool CountMonoRawStretch(const BYTE* stretch, DWORD* units, bool vector);
+// The colour count in the widest vector registers the processor has (AVX2 where it has them, else as above).
+bool CountColourStretchWide(const BYTE* stretch, DWORD* dots);
+bool WideStretchesAvailable();
 #if defined(__SSE2__)
 inline constexpr bool kVectorStretches = true;
 #else

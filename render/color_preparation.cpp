@@ -85,27 +85,76 @@ using I16 = std::int16_t;
 // (above + 2 x current + below) and a byte needs only itself and three of those sums: it can be dithered
 // in place the moment it is sharpened. The row above is needed as it was, so its original is kept in
 // `previous`, which this pass moves on to the current row.
-void ColumnSums(BYTE* __restrict previous, const BYTE* __restrict current, const BYTE* __restrict below,
-                I16* __restrict sums, int rowBytes, bool vector) {
+#if defined(CARD_WIDE_SHARPEN)
+#define CARD_EXPANDED_TARGET __attribute__((target("avx512bw,avx512vl,avx512vbmi2,popcnt")))
+
+// ColumnSums 64 bytes a step in the expanded form (AVX-512 BW); returns where the narrower walks go on.
+CARD_EXPANDED_TARGET int ColumnSumsExpanded(BYTE* __restrict previous, const BYTE* __restrict current,
+                                            const BYTE* __restrict below, I16* __restrict sums, int rowBytes) {
   int k = 0;
+  for (; k + 64 <= rowBytes; k += 64) {
+#pragma GCC unroll 2
+    for (int h = k; h < k + 64; h += 32) {
+      const __m256i middle = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(current + h));
+      const __m512i m = _mm512_cvtepu8_epi16(middle);
+      const __m512i above = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(previous + h)));
+      const __m512i under = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + h)));
+      const __m512i sum = _mm512_add_epi16(_mm512_add_epi16(above, m), _mm512_add_epi16(under, m));
+      _mm512_storeu_si512(sums + h, sum);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(previous + h), middle);
+    }
+  }
+  return k;
+}
+
+// ColumnSums 32 bytes a step (AVX2); returns where the narrower walks go on.
+__attribute__((target("avx2"))) int ColumnSumsWide(BYTE* __restrict previous, const BYTE* __restrict current,
+                                                  const BYTE* __restrict below, I16* __restrict sums, int rowBytes) {
+  int k = 0;
+  for (; k + 32 <= rowBytes; k += 32) {
+#pragma GCC unroll 2
+    for (int h = k; h < k + 32; h += 16) {
+      const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(previous + h));
+      const __m128i middle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(current + h));
+      const __m256i m = _mm256_cvtepu8_epi16(middle);
+      const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(_mm256_cvtepu8_epi16(above), m),
+                                           _mm256_add_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below + h))), m));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + h), sum);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(previous + h), middle);
+    }
+  }
+  return k;
+}
+#endif
+
+void ColumnSums(BYTE* __restrict previous, const BYTE* __restrict current, const BYTE* __restrict below,
+                I16* __restrict sums, int rowBytes, SharpenForm form) {
+  int k = 0;
+#if defined(CARD_WIDE_SHARPEN)
+  if (form == SharpenForm::kExpanded) k = ColumnSumsExpanded(previous, current, below, sums, rowBytes);
+  if (form >= SharpenForm::kWide) k += ColumnSumsWide(previous + k, current + k, below + k, sums + k, rowBytes - k);
+#endif
 #if defined(__SSE2__)
-  if (vector) {
+  if (form != SharpenForm::kPortable) {
     const __m128i zero = _mm_setzero_si128();
     for (; k + 16 <= rowBytes; k += 16) {
       const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(previous + k));
       const __m128i middle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(current + k));
       const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + k));
-      const auto sum = [&](__m128i (*unpack)(__m128i, __m128i)) {
-        const __m128i m = unpack(middle, zero);
-        return _mm_add_epi16(_mm_add_epi16(unpack(above, zero), unpack(under, zero)), _mm_add_epi16(m, m));
+      // The halves are chosen by a flag, not by passing the intrinsic: an intrinsic taken by address is
+      // not inlined in unoptimised builds and has no definition to link to.
+      const auto sum = [&](bool high) {
+        const auto widen = [&](__m128i v) { return high ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero); };
+        const __m128i m = widen(middle);
+        return _mm_add_epi16(_mm_add_epi16(widen(above), widen(under)), _mm_add_epi16(m, m));
       };
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k), sum(_mm_unpacklo_epi8));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k + 8), sum(_mm_unpackhi_epi8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k), sum(false));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + k + 8), sum(true));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(previous + k), middle);
     }
   }
 #else
-  (void)vector;
+  (void)form;
 #endif
   for (; k < rowBytes; ++k) {
     sums[k] = static_cast<I16>(previous[k] + 2 * current[k] + below[k]);
@@ -293,6 +342,71 @@ __attribute__((target("avx2"))) int SharpenDitherWide(BYTE* row, const I16* sums
 }
 #endif
 
+#if defined(CARD_WIDE_SHARPEN)
+// SharpenDitherWide with 64 bytes a step (AVX-512 BW and VL): sixteen-bit lanes 32 to a vector, the bytes that
+// draw a mask, and the next values spread over them by one expanding load (VBMI2), the others getting 0.
+// The last step (kLast) covers only the lanes given, its loads and its store masked to them; masked
+// stores are slow on some processors, so the whole steps do without.
+// (No lambdas: they would not take the function's instruction set.)
+template <bool kLast>
+CARD_EXPANDED_TARGET __attribute__((always_inline)) inline __m512i LoadSums(__mmask32 words, const I16* p) {
+  return kLast ? _mm512_maskz_loadu_epi16(words, p) : _mm512_loadu_si512(p);
+}
+
+template <bool kLast>
+CARD_EXPANDED_TARGET __attribute__((always_inline)) inline __m256i LoadBytes(__mmask32 bytes, const BYTE* p) {
+  return kLast ? _mm256_maskz_loadu_epi8(bytes, p) : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+template <bool kLast>
+CARD_EXPANDED_TARGET __attribute__((always_inline)) inline void ExpandedStep(BYTE* row, const I16* sums, int k,
+                                                                            __mmask64 lanes, const std::uint8_t* mod17,
+                                                                            int& t) {
+  const __m512i zero = _mm512_setzero_si512();
+  __m512i value[2], quotient[2];
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    const auto words = static_cast<__mmask32>(lanes >> (32 * h));
+    const I16* s = sums + k + 32 * h;
+    const __m512i a = _mm512_cvtepu8_epi16(LoadBytes<kLast>(words, row + k + 32 * h));
+    const __m512i middle = LoadSums<kLast>(words, s);
+    const __m512i neighbourhood =
+        _mm512_add_epi16(_mm512_add_epi16(LoadSums<kLast>(words, s - 3), LoadSums<kLast>(words, s + 3)), _mm512_add_epi16(middle, middle));
+    const __m512i x = _mm512_add_epi16(_mm512_sub_epi16(_mm512_slli_epi16(a, 4), neighbourhood), _mm512_set1_epi16(2));
+    const __m512i quarter =
+        _mm512_srai_epi16(_mm512_add_epi16(x, _mm512_and_si512(_mm512_srai_epi16(x, 15), _mm512_set1_epi16(3))), 2);
+    const __m512i sharp = _mm512_max_epi16(_mm512_min_epi16(quarter, _mm512_set1_epi16(50)), _mm512_set1_epi16(-50));
+    value[h] = _mm512_max_epi16(_mm512_min_epi16(_mm512_add_epi16(a, sharp), _mm512_set1_epi16(255)), zero);
+    quotient[h] = _mm512_mulhi_epu16(value[h], _mm512_set1_epi16(3856));  // v / 17
+  }
+  // The packs work within each quarter of a vector; the permute puts the eight-byte pieces back in order.
+  const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+  const __m512i v = _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_packus_epi16(value[0], value[1]));
+  const __m512i q = _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_packus_epi16(quotient[0], quotient[1]));
+  const __m512i level = _mm512_slli_epi16(q, 4);
+  const __m512i remainder = _mm512_sub_epi8(_mm512_sub_epi8(v, level), q);
+  const __mmask64 draws =
+      _mm512_mask_cmpneq_epu8_mask(_mm512_mask_cmpneq_epu8_mask(lanes, v, zero), v, _mm512_set1_epi8(static_cast<char>(0xFF)));
+  const __m512i values = _mm512_maskz_expandloadu_epi8(draws, mod17 + t);
+  t += static_cast<int>(__builtin_popcountll(draws));
+  const __m512i chosen = _mm512_mask_add_epi8(level, _mm512_cmpgt_epu8_mask(remainder, values), level, _mm512_set1_epi8(16));
+  if (kLast)
+    _mm512_mask_storeu_epi8(row + k, lanes, chosen);
+  else
+    _mm512_storeu_si512(row + k, chosen);
+}
+
+// Walks all of [k, end); returns end.
+CARD_EXPANDED_TARGET int SharpenDitherExpanded(BYTE* row, const I16* sums, int k, int end, const std::uint8_t* mod17,
+                                               int* taken) {
+  int t = *taken;
+  for (; k + 64 <= end; k += 64) ExpandedStep<false>(row, sums, k, ~__mmask64{0}, mod17, t);
+  if (k < end) ExpandedStep<true>(row, sums, k, (__mmask64{1} << (end - k)) - 1, mod17, t);
+  *taken = t;
+  return end;
+}
+#endif
+
 // One row between the first and the last dot, from its column sums. The random values are worked out a
 // batch ahead; the row is taken in pieces that fit one.
 void SharpenDitherRow(BYTE* row, const I16* sums, int rowBytes, SharpenForm form) {
@@ -307,7 +421,8 @@ void SharpenDitherRow(BYTE* row, const I16* sums, int rowBytes, SharpenForm form
     // Each form walks what it can in whole steps and leaves the rest to the one below it.
     int k = begin;
 #if defined(CARD_WIDE_SHARPEN)
-    if (form == SharpenForm::kWide) k = SharpenDitherWide(row, sums, k, end, mod17, &taken);
+    if (form == SharpenForm::kExpanded) k = SharpenDitherExpanded(row, sums, k, end, mod17, &taken);
+    if (form >= SharpenForm::kWide) k = SharpenDitherWide(row, sums, k, end, mod17, &taken);
 #endif
 #if defined(CARD_SHUFFLE_DITHER)
     if (form >= SharpenForm::kShuffled) k = SharpenDitherShuffled(row, sums, k, end, mod17, &taken);
@@ -327,7 +442,7 @@ void Sharpen(const ColorSide& side, BYTE* previous, I16* sums, SharpenForm form)
   const auto row = [&side](int y) { return side.bits + static_cast<std::ptrdiff_t>(y) * side.delta; };
   std::memcpy(previous, row(0), static_cast<std::size_t>(rowBytes));
   for (int y = 1; y < side.height - 1; ++y) {
-    ColumnSums(previous, row(y), row(y + 1), sums, rowBytes, form != SharpenForm::kPortable);
+    ColumnSums(previous, row(y), row(y + 1), sums, rowBytes, form);
     SharpenDitherRow(row(y), sums, rowBytes, form);
   }
 }
@@ -376,13 +491,20 @@ bool SharpenFormAvailable(SharpenForm form) {
 #else
       return false;
 #endif
+    case SharpenForm::kExpanded:
+#if defined(CARD_WIDE_SHARPEN)
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+             __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt");
+#else
+      return false;
+#endif
   }
   return false;
 }
 
 SharpenForm BestSharpenForm() {
   static const SharpenForm best = [] {
-    SharpenForm form = SharpenForm::kWide;
+    SharpenForm form = SharpenForm::kExpanded;
     while (!SharpenFormAvailable(form)) form = static_cast<SharpenForm>(static_cast<int>(form) - 1);
     return form;
   }();

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-
 #include <cstring>
+
+#include "render/byte_planes.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -315,17 +316,66 @@ void ColorRleEnd(RleState& rle, OutputSink& out) {
   rle.state = kEmpty;
 }
 
-void ColorPackedLine(OutputSink& out, const BYTE* values) {
-  int i = 0;
+namespace {
+
+// Three values to a big-endian word, five bits each from the top bit down; the 640th value alone in the
+// last word, then four zero bytes. Starts at value `from`, a multiple of three.
+template <class Emit>
+inline void PackLine(const BYTE* values, int from, Emit emit) {
+  int i = from;
   for (; i + 3 <= kLineDots; i += 3) {
     const unsigned word = (values[i] & 31u) << 10 | (values[i + 1] & 31u) << 5 | (values[i + 2] & 31u);
-    Put(out, static_cast<BYTE>(word >> 8));
-    Put(out, static_cast<BYTE>(word));
+    emit(static_cast<BYTE>(word >> 8));
+    emit(static_cast<BYTE>(word));
   }
   const unsigned word = (values[i] & 31u) << 10;
-  Put(out, static_cast<BYTE>(word >> 8));
-  Put(out, static_cast<BYTE>(word));
-  for (int k = 0; k < 4; ++k) Put(out, 0);
+  emit(static_cast<BYTE>(word >> 8));
+  emit(static_cast<BYTE>(word));
+  for (int k = 0; k < 4; ++k) emit(0);
+}
+
+#if defined(__SSE2__)
+inline constexpr int kPackedStep = 96;
+// The 32 words of the 96 values from `values` to o: split as 32 dots of three bytes are, each plane holds
+// one place of the 32 threes.
+inline BYTE* PackWordsSse2(const BYTE* values, BYTE* o) {
+  __m128i v[6];
+  LoadPlanes32(values, v);
+  const __m128i low5 = _mm_set1_epi8(31), zero = _mm_setzero_si128();
+  const auto word = [](__m128i a, __m128i b, __m128i c) {
+    const __m128i w = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(a, 10), _mm_slli_epi16(b, 5)), c);
+    return _mm_or_si128(_mm_slli_epi16(w, 8), _mm_srli_epi16(w, 8));  // high byte first
+  };
+  for (int half = 0; half < 2; ++half) {
+    const __m128i a = _mm_and_si128(v[half], low5), b = _mm_and_si128(v[2 + half], low5);
+    const __m128i c = _mm_and_si128(v[4 + half], low5);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 32 * half),
+                     word(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 32 * half + 16),
+                     word(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero)));
+  }
+  return o + 64;
+}
+#endif
+
+}  // namespace
+
+void ColorPackedLine(OutputSink& out, const BYTE* values, bool vector) {
+  // With room for the whole line the bytes go straight in; near the end of the sink each is bounded.
+  if (out.capacity - out.length >= kPackedLineBytes) {
+    BYTE* o = out.data + out.length;
+    int from = 0;
+#if defined(__SSE2__)
+    if (vector)
+      for (; from + kPackedStep <= kLineDots; from += kPackedStep) o = PackWordsSse2(values + from, o);
+#else
+    (void)vector;
+#endif
+    PackLine(values, from, [&o](BYTE b) { *o++ = b; });
+    out.length += kPackedLineBytes;
+  } else {
+    PackLine(values, 0, [&out](BYTE b) { Put(out, b); });
+  }
 }
 
 }  // namespace render

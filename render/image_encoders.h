@@ -52,8 +52,15 @@ inline constexpr bool kVectorChanges = true;
 inline constexpr bool kVectorChanges = false;
 #endif
 
-// Format 32: one line of 640 values becomes 432 bytes.
-void ColorPackedLine(OutputSink& out, const BYTE* values);
+// Format 32: one line of 640 values becomes 432 bytes. The vector form (SSE2) packs 96 values at a time;
+// both forms give the same bytes, and the tests compare them.
+inline constexpr std::size_t kPackedLineBytes = 432;
+#if defined(__SSE2__)
+inline constexpr bool kVectorPacked = true;
+#else
+inline constexpr bool kVectorPacked = false;
+#endif
+void ColorPackedLine(OutputSink& out, const BYTE* values, bool vector = kVectorPacked);
 
 // Appends one byte as is (the closing CR).
 void AppendRaw(OutputSink& out, BYTE value);

@@ -73,7 +73,7 @@ void EncodeLines(SideContext& side, long format, int channel, Value value, RleSt
     if (format == kFormatColorPacked)
       for (int j = 0; j < kColumnGroup; ++j) ColorPackedLine(out, lines[j]);
     else
-      ColorRleAppend(rle, out, lines[0], sizeof lines);
+      ColorRleAppend(rle, out, reinterpret_cast<const BYTE*>(&lines), sizeof lines);
   }
 }
 

@@ -9,6 +9,11 @@
 #if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define CARD_WIDE_RANDOM 1
 #include <immintrin.h>
+// And AVX-512, but not where the compiler leaves the stack of a Windows thread aligned for 16-byte
+// vectors only and so cannot spill 64-byte ones safely.
+#if !defined(_WIN32)
+#define CARD_WIDEST_RANDOM 1
+#endif
 #endif
 
 namespace render {
@@ -84,49 +89,99 @@ int ValuesMod17Sse2(const std::uint32_t* s, std::uint8_t* m, int from, int to) {
 #endif
 
 #if defined(CARD_WIDE_RANDOM)
-// Eight states to a vector, the 32-bit multiply native: from eight back until 128 states stand before,
-// then from 128 back, so that sixteen vectors are in flight over the multiply's latency. (No lambdas:
-// they would not take the function's instruction set.)
-__attribute__((target("avx2"))) int AdvanceEightBackAvx2(std::uint32_t* s, int from, int to) {
-  const __m256i mul = _mm256_set1_epi32(static_cast<int>(kMul8)), add = _mm256_set1_epi32(static_cast<int>(kAdd8));
-  const __m256i mulWide = _mm256_set1_epi32(static_cast<int>(kMulWide));
-  const __m256i addWide = _mm256_set1_epi32(static_cast<int>(kAddWide));
-  int i = from;
-  for (; i + 8 <= to && i < from + kWideChains - kChains; i += 8) {
-    const __m256i back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i - kChains));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s + i), _mm256_add_epi32(_mm256_mullo_epi32(back, mul), add));
+// The values modulo 17 of 32 states, in order, as ValuesMod17Sse2 works them out. The packs work within
+// each half of a vector, which leaves the values in groups of four out of place; one permute of those
+// groups puts them back.
+__attribute__((target("avx2"))) inline __m256i Mod17Of32(const __m256i (&states)[4]) {
+  const __m256i low15 = _mm256_set1_epi32(0x7FFF);
+  const __m256i inverse = _mm256_set1_epi16(static_cast<short>(61681));
+  const __m256i seventeen = _mm256_set1_epi16(17);
+  __m256i r[2];
+#pragma GCC unroll 2
+  for (int k = 0; k < 2; ++k) {
+    const __m256i values = _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(states[2 * k], 16), low15),
+                                              _mm256_and_si256(_mm256_srli_epi32(states[2 * k + 1], 16), low15));
+    const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(values, inverse), 4);
+    r[k] = _mm256_sub_epi16(values, _mm256_mullo_epi16(q, seventeen));
   }
-  for (; i + 8 <= to; i += 8) {
-    const __m256i back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i - kWideChains));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s + i), _mm256_add_epi32(_mm256_mullo_epi32(back, mulWide), addWide));
+  return _mm256_permutevar8x32_epi32(_mm256_packus_epi16(r[0], r[1]), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+// ValuesMod17Sse2 with 32 values a step.
+__attribute__((target("avx2"))) int ValuesMod17Avx2(const std::uint32_t* s, std::uint8_t* m, int from, int to) {
+  int i = from;
+  for (; i + 32 <= to; i += 32) {
+    __m256i states[4];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) states[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8 * k));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(m + i), Mod17Of32(states));
   }
   return i;
 }
 
-// ValuesMod17Sse2 with 32 values a step. The packs work within each half of a vector, which leaves the
-// values in groups of four out of place; one permute of those groups puts them back.
-__attribute__((target("avx2"))) int ValuesMod17Avx2(const std::uint32_t* s, std::uint8_t* m, int from, int to) {
-  const __m256i low15 = _mm256_set1_epi32(0x7FFF);
-  const __m256i inverse = _mm256_set1_epi16(static_cast<short>(61681));
-  const __m256i seventeen = _mm256_set1_epi16(17);
-  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+// Eight states to a vector, the 32-bit multiply native, 32 states a step with their values modulo 17
+// worked out while they are still in registers. Each state is advanced from the one 128 before it once
+// that is one of the eight chains (the same value), so that the steps do not wait on each other's
+// multiplies; before that from the one eight before. (No lambdas: they would not take the function's
+// instruction set.)
+__attribute__((target("avx2"))) int FillBatchAvx2(std::uint32_t* s, std::uint8_t* m, int from, int to) {
+  const __m256i mul = _mm256_set1_epi32(static_cast<int>(kMul8)), add = _mm256_set1_epi32(static_cast<int>(kAdd8));
+  const __m256i mulWide = _mm256_set1_epi32(static_cast<int>(kMulWide));
+  const __m256i addWide = _mm256_set1_epi32(static_cast<int>(kAddWide));
   int i = from;
   for (; i + 32 <= to; i += 32) {
-    __m256i v[4];
+    __m256i states[4];
 #pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k)
-      v[k] = _mm256_and_si256(_mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8 * k)), 16), low15);
-    __m256i r[2];
-#pragma GCC unroll 2
-    for (int k = 0; k < 2; ++k) {
-      const __m256i values = _mm256_packs_epi32(v[2 * k], v[2 * k + 1]);
-      const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(values, inverse), 4);
-      r[k] = _mm256_sub_epi16(values, _mm256_mullo_epi16(q, seventeen));
+    for (int k = 0; k < 4; ++k) {
+      const int at = i + 8 * k;
+      if (at - kWideChains >= from - kChains) {
+        const __m256i back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at - kWideChains));
+        states[k] = _mm256_add_epi32(_mm256_mullo_epi32(back, mulWide), addWide);
+      } else {
+        const __m256i back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at - kChains));
+        states[k] = _mm256_add_epi32(_mm256_mullo_epi32(back, mul), add);
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(s + at), states[k]);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(m + i), _mm256_permutevar8x32_epi32(_mm256_packus_epi16(r[0], r[1]), order));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(m + i), Mod17Of32(states));
   }
   return i;
 }
+
+#if defined(CARD_WIDEST_RANDOM)
+// FillBatchAvx2 with 64 states a step, sixteen to a vector (AVX-512 F and BW), from [from, to) where the
+// state 128 before each is one of the chains already (from is at least 120 past the chains' start).
+__attribute__((target("avx512f,avx512bw"))) int FillBatchAvx512(std::uint32_t* s, std::uint8_t* m, int from, int to) {
+  const __m512i mulWide = _mm512_set1_epi32(static_cast<int>(kMulWide));
+  const __m512i addWide = _mm512_set1_epi32(static_cast<int>(kAddWide));
+  const __m512i low15 = _mm512_set1_epi32(0x7FFF);
+  const __m512i inverse = _mm512_set1_epi16(static_cast<short>(61681));
+  const __m512i seventeen = _mm512_set1_epi16(17);
+  // The packs work within each quarter of a vector, which leaves the values of the four vectors in
+  // groups of four, the groups turned four by four; this turns them back.
+  const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  int i = from;
+  for (; i + 64 <= to; i += 64) {
+    __m512i values[4];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      const __m512i back = _mm512_loadu_si512(s + i + 16 * k - kWideChains);
+      const __m512i state = _mm512_add_epi32(_mm512_mullo_epi32(back, mulWide), addWide);
+      _mm512_storeu_si512(s + i + 16 * k, state);
+      values[k] = _mm512_and_si512(_mm512_maskz_srli_epi32(0xFFFF, state, 16), low15);
+    }
+    __m512i r[2];
+#pragma GCC unroll 2
+    for (int k = 0; k < 2; ++k) {
+      const __m512i v = _mm512_packs_epi32(values[2 * k], values[2 * k + 1]);
+      const __m512i q = _mm512_srli_epi16(_mm512_mulhi_epu16(v, inverse), 4);
+      r[k] = _mm512_sub_epi16(v, _mm512_mullo_epi16(q, seventeen));
+    }
+    _mm512_storeu_si512(m + i, _mm512_maskz_permutexvar_epi32(0xFFFF, order, _mm512_packus_epi16(r[0], r[1])));
+  }
+  return i;
+}
+#endif
 #endif
 
 }  // namespace
@@ -141,14 +196,27 @@ void AdvanceEightBack(std::uint32_t* states, int from, int to, bool vector) {
   for (; i < to; ++i) states[i] = states[i - kChains] * kMul8 + kAdd8;
 }
 
-bool AdvanceEightBackWide(std::uint32_t* states, int from, int to) {
+bool FillBatchWide(std::uint32_t* states, std::uint8_t* mod17, int from, int to, bool widest) {
 #if defined(CARD_WIDE_RANDOM)
   if (__builtin_cpu_supports("avx2")) {
-    for (int i = AdvanceEightBackAvx2(states, from, to); i < to; ++i) states[i] = states[i - kChains] * kMul8 + kAdd8;
+    int i = from;
+#if defined(CARD_WIDEST_RANDOM)
+    if (widest && to - from >= 2 * kWideChains && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+      // The first 128 states come from the chains' start; the rest from 128 back.
+      i = FillBatchAvx2(states, mod17, from, from + kWideChains);
+      i = FillBatchAvx512(states, mod17, i, to);
+    }
+#else
+    (void)widest;
+#endif
+    for (i = FillBatchAvx2(states, mod17, i, to); i < to; ++i) {
+      states[i] = states[i - kChains] * kMul8 + kAdd8;
+      mod17[i] = Mod17(states[i]);
+    }
     return true;
   }
 #else
-  (void)states, (void)from, (void)to;
+  (void)states, (void)mod17, (void)from, (void)to, (void)widest;
 #endif
   return false;
 }
@@ -193,9 +261,14 @@ void RefillRandom() {
   std::memmove(m, m + gRandom.pos, static_cast<std::size_t>(kept));
   int filled = kept;
   std::uint32_t x = filled ? s[filled - 1] : gRandom.base;
-  for (; filled < kChains; ++filled) s[filled] = x = x * kMul + kAdd;
-  if (!AdvanceEightBackWide(s, filled, RandomStream::kBatch)) AdvanceEightBack(s, filled, RandomStream::kBatch, kVectorRandom);
-  if (!ValuesMod17Wide(s, m, kept, RandomStream::kBatch)) ValuesMod17(s, m, kept, RandomStream::kBatch, kVectorRandom);
+  for (; filled < kChains; ++filled) {
+    s[filled] = x = x * kMul + kAdd;
+    m[filled] = Mod17(x);
+  }
+  if (!FillBatchWide(s, m, filled, RandomStream::kBatch)) {
+    AdvanceEightBack(s, filled, RandomStream::kBatch, kVectorRandom);
+    ValuesMod17(s, m, filled, RandomStream::kBatch, kVectorRandom);
+  }
   gRandom.pos = 0;
   gRandom.count = RandomStream::kBatch;
 }

@@ -64,14 +64,14 @@ class RandomCursor {
 // tests compare them. Without SSE2 the vector form is the portable one.
 // states[i] = the state eight draws before it, advanced eight draws, for i in [from, to); from >= 8.
 void AdvanceEightBack(std::uint32_t* states, int from, int to, bool vector);
-// The same with eight states to a vector (AVX2) where the processor has it; where it has not, false and
-// nothing done.
-bool AdvanceEightBackWide(std::uint32_t* states, int from, int to);
 // mod17[i] = the 15-bit value of states[i] modulo 17, for i in [from, to).
 void ValuesMod17(const std::uint32_t* states, std::uint8_t* mod17, int from, int to, bool vector);
 // The same with 32 values a step (AVX2) where the processor has it; where it has not, false and nothing
 // done.
 bool ValuesMod17Wide(const std::uint32_t* states, std::uint8_t* mod17, int from, int to);
+// Both of them at once, 32 states and their values a step (AVX2), where the processor has it, and 64 a
+// step (AVX-512) where it has that too and widest is set; where it has not AVX2, false and nothing done.
+bool FillBatchWide(std::uint32_t* states, std::uint8_t* mod17, int from, int to, bool widest = true);
 #if defined(__SSE2__)
 inline constexpr bool kVectorRandom = true;
 #else

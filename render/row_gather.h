@@ -2,8 +2,6 @@
 // or down it.
 #pragma once
 
-#include <cstddef>
-
 #include "render/image_encoders.h"
 #include "win/types.h"
 

@@ -25,6 +25,7 @@
 #include "host/user.h"
 #include "interruption.h"
 #include "job_building.h"
+#include "job_stall.h"
 #include "job_submission.h"
 #include "message_text.h"
 #include "printer_connection.h"
@@ -188,21 +189,19 @@ std::uint64_t BytesPrinted(DWORD jobId) {
 
 // Waits until the job has left the printer. A job whose port takes nothing for a while, with no message
 // box open (no printer error being supervised), is stuck (a port that cannot be opened is retried for
-// ever): it is deleted and false returned. Both clocks must agree on "a while", so a sped-up platform
-// clock does not mistake slow drawing for a stall. A long batch moves all along, so it is never cut.
-// *deleted tells whether the job was seen being deleted (by an answer to a box, or from the queue).
+// ever): it is deleted and false returned. Both clocks must agree on "a while" (see StallWatch), so a
+// sped-up platform clock does not mistake a slow printer for a stall. A long batch moves all along, so it
+// is never cut. *deleted tells whether the job was seen being deleted (by an answer to a box, or from the
+// queue).
 bool WaitForJobToLeave(const PrinterConnection& printer, const PrinterDevice& device, DWORD jobId, int cards,
                        int sidesPerCard, bool progress, BoxAnswerer& answerer, bool* deleted) {
-  constexpr double kStallPlatformMs = 120000;
-  constexpr auto kStallReal = std::chrono::seconds(5);
-  std::string lastLine, lastActivity;
+  std::string lastLine;
   int boxesSeen = answerer.BoxesShown();
-  DWORD lastPages = 0;
-  std::uint64_t lastBytes = BytesPrinted(jobId);
   // A virtual printer's cards going out show the job moving too, while the port waits for the printer.
-  long lastCardsOut = VirtualCardsOut(device);
-  double changedAt = host::PlatformTimeMs();
-  auto changedReal = std::chrono::steady_clock::now();
+  JobLook first;
+  first.bytesPrinted = BytesPrinted(jobId);
+  first.cardsOut = VirtualCardsOut(device);
+  StallWatch stall(first, host::PlatformTimeMs(), std::chrono::steady_clock::now(), host::ClockScale());
   bool cancelling = false;
   // Looked at once before waiting, so a job refused by its port and then deleted at once is told apart.
   DWORD lastStatus = 0, firstPages = 0;
@@ -233,18 +232,9 @@ bool WaitForJobToLeave(const PrinterConnection& printer, const PrinterDevice& de
       removalPending = 0;
       lastLine.clear();
     }
-    const long cardsOut = VirtualCardsOut(device);
-    const std::uint64_t bytes = BytesPrinted(jobId);
-    if (activity != lastActivity || pages != lastPages || bytes != lastBytes || cardsOut != lastCardsOut ||
-        answerer.BoxOpen()) {
-      lastActivity = activity;
-      lastPages = pages;
-      lastBytes = bytes;
-      lastCardsOut = cardsOut;
-      changedAt = host::PlatformTimeMs();
-      changedReal = std::chrono::steady_clock::now();
-    } else if (host::PlatformTimeMs() - changedAt > kStallPlatformMs &&
-               std::chrono::steady_clock::now() - changedReal > kStallReal) {
+    const JobLook look{activity, pages, BytesPrinted(jobId), VirtualCardsOut(device), (status & JOB_STATUS_ERROR) != 0,
+                       answerer.BoxOpen()};
+    if (stall.Stuck(look, host::PlatformTimeMs(), std::chrono::steady_clock::now())) {
       if (progress) std::fprintf(stderr, "\r\033[K");
       host::DeleteJob(jobId);
       host::WaitForJob(jobId, 5000);

@@ -16,7 +16,7 @@ void BM_ScanMonoCompressed(benchmark::State& state) {
   const std::string data = monitortest::MonoDataCompressed();
   const auto* bytes = reinterpret_cast<const BYTE*>(data.data());
   const bool bitmap = state.range(0) != 0;
-  if (bitmap && !cardmonitor::GroupBitmapAvailable()) state.SkipWithError("no BMI2 here");
+  if (bitmap && !cardmonitor::GroupBitmapAvailable()) state.SkipWithError("no AVX2 or BMI2 here");
   for (auto _ : state) {
     cardmonitor::StreamState s{};
     s.dataMode = cardmonitor::kMonoData;

@@ -112,7 +112,7 @@ void BM_PrepareColorSide(benchmark::State& state) {
 BENCHMARK(BM_PrepareColorSide)->Unit(benchmark::kMillisecond);
 
 // The preparation in each form of the sharpening: portable (0), vector (1), vector with the byte shuffle
-// (2) and 32 bytes a step (3), where the processor runs them.
+// (2), 32 bytes a step (3) and 64 with the expanding load (4), where the processor runs them.
 void BM_PrepareColorSideForms(benchmark::State& state) {
   const auto form = static_cast<SharpenForm>(state.range(0));
   if (!SharpenFormAvailable(form)) {
@@ -128,7 +128,7 @@ void BM_PrepareColorSideForms(benchmark::State& state) {
     benchmark::DoNotOptimize(card.color.data());
   }
 }
-BENCHMARK(BM_PrepareColorSideForms)->ArgName("form")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareColorSideForms)->ArgName("form")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // The same with a colour correction on every channel, which adds the curve pass.
 void BM_PrepareColorSideCorrected(benchmark::State& state) {

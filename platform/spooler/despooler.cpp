@@ -106,12 +106,25 @@ void MarkError(DWORD id, bool error) {
   });
 }
 
-// Whether the spooler must stop offering this job's data; *now is the job as stored.
-bool MustStopOffering(DWORD id, JobRecord* now) {
-  AsSpooler self;
-  if (!LoadJob(id, now)) return true;
-  return (now->status & (JOB_STATUS_DELETING | JOB_STATUS_RESTART)) != 0;
-}
+// Whether the spooler must stop offering this job's data (it was deleted or is to restart). Asked at
+// every chunk: the record is read again only when it was replaced since it was last read.
+class OfferCheck {
+ public:
+  explicit OfferCheck(DWORD id) : id_(id) {}
+  bool MustStop() {
+    AsSpooler self;
+    if (!record_.Changed()) return false;
+    JobRecord now;
+    if (record_.Hold(id_) && LoadJob(id_, &now) && !(now.status & (JOB_STATUS_DELETING | JOB_STATUS_RESTART)))
+      return false;
+    record_.Release();  // and so asked again next time
+    return true;
+  }
+
+ private:
+  DWORD id_;
+  RecordWatch record_;
+};
 
 // The port has taken the first bytes of the job: the job's progress, as GetJob tells it. This process
 // sees it at once; the record gets it when a page is done, now and then, and at the end.
@@ -205,10 +218,10 @@ Ending Despool(const PrinterRecord& printer, const JobRecord& job, LiveJob* live
 
   if (live) MarkCurrent(*live);
   StartReport report{live};
+  OfferCheck offering(job.id);
   for (;;) {
     if (Stopping()) return Ending::Requeue;
-    JobRecord now;
-    if (MustStopOffering(job.id, &now)) return Ending::Done;
+    if (offering.MustStop()) return Ending::Done;
     BOOL started = FALSE;
     DWORD openError = WithPort(printer, [&](const MONITOR& table, HANDLE port) {
       started = table.pfnStartDocPort &&
@@ -235,13 +248,12 @@ Ending Despool(const PrinterRecord& printer, const JobRecord& job, LiveJob* live
     bool whole = false;
     int nothingTaken = 0;
     ProgressNote progress(job.id);
-    JobRecord now;
     while (fd >= 0) {
       if (Stopping()) {
         ending = Ending::Requeue;
         break;
       }
-      if (MustStopOffering(job.id, &now)) break;
+      if (offering.MustStop()) break;
       // Looked at before reading: data written before the end was noted is then surely in the file.
       const bool ended = !live || live->ended;
       const std::uint64_t seen = live ? Version(*live) : 0;

@@ -275,13 +275,16 @@ bool DeleteJob(DWORD id) {
 
 bool RecordWatch::Hold(DWORD id) {
   Release();
-  if (id != 0) fd_ = ::open(RecordPath(id).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (id == 0) return false;
+  path_ = RecordPath(id);
+  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   return fd_ >= 0;
 }
 
 bool RecordWatch::Changed() const {
-  struct stat st {};
-  return fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_nlink == 0;
+  struct stat held {}, named {};
+  if (fd_ < 0 || ::fstat(fd_, &held) != 0 || held.st_nlink == 0 || ::stat(path_.c_str(), &named) != 0) return true;
+  return held.st_ino != named.st_ino || held.st_dev != named.st_dev;
 }
 
 void RecordWatch::Release() {

@@ -66,9 +66,9 @@ DWORD JobPrintingOnPort(const std::string& port, DWORD except);
 // The job that `job` waits for among `jobs` (by id): the latest earlier one on one of the printers that
 // is still to print or printing (not paused, not left by a process that died); 0 when none.
 DWORD JobAhead(const std::vector<JobRecord>& jobs, const std::vector<std::string>& printers, DWORD job);
-// Tells at the cost of one fstat whether a job's record may have changed since it was held: a record is
-// only ever replaced whole (renamed over) or removed, and either leaves the file held open with no name.
-// Holds the file open, so its identity cannot pass to another file meanwhile.
+// Tells at the cost of a stat whether a job's record may have changed since it was held: a record is
+// only ever replaced whole (renamed over) or removed, so the file held open is then no longer the file
+// of that name. Holding it open keeps its identity from passing to another file meanwhile.
 class RecordWatch {
  public:
   RecordWatch() = default;
@@ -83,6 +83,7 @@ class RecordWatch {
   void Release();
 
  private:
+  std::string path_;
   int fd_ = -1;
 };
 

@@ -4,8 +4,10 @@
 // counted in pages from them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "win/types.h"

@@ -36,10 +36,11 @@ TEST(CliQueue, JobDeletedWhilePrintingEndsThePrintWithItsMessage) {
   CliFixture cli;
   const auto doc = cli.Write("one.json", R"({"front": [{"type": "text", "x": 50, "y": 50, "text": "Hello"}]})");
   ASSERT_EQ(cli.Run({"print", doc.string()}).status, 0);
-  // A printer nobody serves keeps its job in the queue until its printer gives up on it.
+  // A printer nobody serves keeps its job in the queue until the program gives up on it, after two platform
+  // minutes: 12 real seconds on a clock 10 times as fast, long enough to delete it first.
   const auto socket = cli.dir() / "nobody.sock";
   ASSERT_EQ(cli.Run({"printers", "add", "Far", "--port", "USB009", "--device", "sim:unix:" + socket.string()}).status, 0);
-  auto print = cli.Start({"print", "--printer", "Far", doc.string()}, "print");
+  auto print = cli.Start({"print", "--printer", "Far", doc.string()}, "print", {}, "10");
   const unsigned id = FirstJob(cli);
   ASSERT_NE(id, 0u);
   // The program ends the document and waits for the job while the printer's refusals go on for seconds.
@@ -158,7 +159,8 @@ TEST(CliQueue, PrinterNamesAreMatchedWithoutRegardToCase) {
   EXPECT_EQ(cli.Run({"printers", "add", "FILED", "--port", "FILE3", "--device", "file:" + (cli.dir() / "g.prn").string()})
                 .status,
             1);
-  EXPECT_NE(cli.Run({"status", "--printer", "filed"}).out.find("(port FILE2"), std::string::npos);
+  const RunResult status = cli.Run({"status", "--printer", "filed"});
+  EXPECT_NE(status.out.find("printer: Filed (port FILE2"), std::string::npos) << status.out;
   const RunResult chosen = cli.Run({"printers", "default", "fILED"});
   ASSERT_EQ(chosen.status, 0) << chosen.err;
   EXPECT_EQ(chosen.out, "the default printer is now \"Filed\"\n");

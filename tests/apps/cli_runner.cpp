@@ -37,9 +37,9 @@ namespace {
 // Starts cardprint with stdin from `inPath` (empty: none) and stdout, stderr into the files; 0 when it
 // could not start.
 pid_t Spawn(const std::filesystem::path& root, const std::vector<std::string>& args, const std::string& outPath,
-            const std::string& errPath, const std::string& inPath = "/dev/null", bool scaled = true) {
+            const std::string& errPath, const std::string& inPath = "/dev/null", const char* clockScale = "1000") {
   std::vector<std::string> argv = {CARDPRINT_PROGRAM, "--root", root.string()};
-  if (scaled) argv.insert(argv.end(), {"--clock-scale", "1000"});
+  if (clockScale != nullptr) argv.insert(argv.end(), {"--clock-scale", clockScale});
   argv.insert(argv.end(), args.begin(), args.end());
   return test_support::SpawnWithFiles(std::move(argv), inPath, outPath, errPath);
 }
@@ -71,7 +71,7 @@ RunResult CliFixture::RunWithInput(const std::vector<std::string>& args, const s
   const std::string outPath = (dir_ / "stdout.txt").string();
   const std::string errPath = (dir_ / "stderr.txt").string();
   const std::string inPath = Write("stdin.txt", input).string();
-  return Collect(Spawn(root(), args, outPath, errPath, inPath, scaled), outPath, errPath);
+  return Collect(Spawn(root(), args, outPath, errPath, inPath, scaled ? "1000" : nullptr), outPath, errPath);
 }
 
 RunResult CliFixture::RunUnprivileged(const std::vector<std::string>& args) const {
@@ -102,10 +102,11 @@ RunResult CliFixture::RunUnprivileged(const std::vector<std::string>& args) cons
 }
 
 std::unique_ptr<BackgroundRun> CliFixture::Start(const std::vector<std::string>& args, const std::string& name,
-                                                 const std::filesystem::path& root) const {
+                                                 const std::filesystem::path& root, const char* clockScale) const {
   const auto out = dir_ / (name + ".out");
   const auto err = dir_ / (name + ".err");
-  auto run = std::make_unique<BackgroundRun>(Spawn(root.empty() ? this->root() : root, args, out, err));
+  auto run = std::make_unique<BackgroundRun>(
+      Spawn(root.empty() ? this->root() : root, args, out, err, "/dev/null", clockScale));
   run->out_ = out;
   run->err_ = err;
   return run;

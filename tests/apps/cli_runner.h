@@ -50,9 +50,10 @@ class CliFixture {
   RunResult RunUnprivileged(const std::vector<std::string>& args) const;
   // Without --clock-scale: the clock cardprint chooses itself.
   RunResult RunWithOwnClock(const std::vector<std::string>& args) const;
-  // The same, on root `root` (default: root()), not waited for; `name` keeps its output files apart.
+  // The same, on root `root` (default: root()), not waited for; `name` keeps its output files apart. The clock
+  // runs `clockScale` times as fast.
   std::unique_ptr<BackgroundRun> Start(const std::vector<std::string>& args, const std::string& name,
-                                       const std::filesystem::path& root = {}) const;
+                                       const std::filesystem::path& root = {}, const char* clockScale = "1000") const;
   const std::filesystem::path& dir() const { return dir_; }
   std::filesystem::path root() const { return dir_ / "root"; }
   std::filesystem::path Write(const std::string& name, const std::string& text) const;

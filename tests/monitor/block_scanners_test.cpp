@@ -224,13 +224,18 @@ TEST(MonoRawScannerEdges, EscapesAnywhereNearAStretchEdgeCountAsOneByteWrites) {
 
 // The vector and the portable stretch counters take and decline the same stretches with the same counts:
 // random bytes of every mix, and a header or '[' placed at every position of an otherwise countable stretch
-// (first and last bytes, and the block edges of the vector form).
+// (first and last bytes, and the block edges of the vector forms).
 TEST(StretchCounters, VectorAndPortableFormsAgree) {
   std::mt19937 random(17);
   const auto agree = [](const Bytes& colour, const Bytes& mono) {
     DWORD portable = 0, vector = 0;
     const bool p = cardmonitor::CountColourStretch(colour.data(), &portable, false);
     EXPECT_EQ(cardmonitor::CountColourStretch(colour.data(), &vector, true), p);
+    if (p) {
+      EXPECT_EQ(vector, portable);
+    }
+    vector = 0;
+    EXPECT_EQ(cardmonitor::CountColourStretchWide(colour.data(), &vector), p);
     if (p) {
       EXPECT_EQ(vector, portable);
     }
@@ -273,9 +278,10 @@ TEST(StretchCounters, VectorAndPortableFormsAgree) {
 
 // The one-bit scanner's two forms, on the bitmap and byte by byte, given the same writes. Each write is copied to
 // a buffer of its own with `guard` bytes '[' behind it, which would change the count if they were read.
-Outcome ScanMonoForm(bool bitmap, const Bytes& data, DWORD first, DWORD rest, DWORD guard) {
+Outcome ScanMonoForm(bool bitmap, const Bytes& data, DWORD startCount, DWORD first, DWORD rest, DWORD guard) {
   StreamState s{};
   s.dataMode = cardmonitor::kMonoData;
+  s.monoCount = startCount;
   Outcome out;
   while (out.taken < data.size() && s.dataMode == cardmonitor::kMonoData) {
     DWORD n = static_cast<DWORD>(std::min<std::size_t>(out.taken == 0 ? first : rest, data.size() - out.taken));
@@ -293,9 +299,10 @@ Outcome ScanMonoForm(bool bitmap, const Bytes& data, DWORD first, DWORD rest, DW
 // Groups the bitmap cannot place, put at every place around the edges of a write and its margins: a control
 // byte '[' (a literal group of 27), a literal group too long for the bit window, pairs of a run value and at a
 // group's end, an odd run of '[' that pairs with the byte after it. Empty groups (0x00) before them, so that
-// each place is a group start; the first write is cut at every offset around them.
+// each place is a group start; the first write is cut at every offset around them. The block's end lies past
+// the data or halfway through it.
 TEST(MonoCompressedScannerForms, GroupsAnywhereNearAWriteEdgeCountTheSameOnTheBitmap) {
-  if (!cardmonitor::GroupBitmapAvailable()) GTEST_SKIP() << "this processor has no BMI2: only the walk runs";
+  if (!cardmonitor::GroupBitmapAvailable()) GTEST_SKIP() << "this processor lacks AVX2 or BMI2: only the walk runs";
   auto literal = [](std::initializer_list<BYTE> units) {
     Bytes group{static_cast<BYTE>(units.size())};
     group.insert(group.end(), units);
@@ -331,12 +338,15 @@ TEST(MonoCompressedScannerForms, GroupsAnywhereNearAWriteEdgeCountTheSameOnTheBi
       data.insert(data.end(), card.begin(), card.end());
       data.push_back('\r');
       for (DWORD cut = at > 140 ? at - 140 : 1; cut < at + 140 && cut < data.size(); ++cut) {
-        SCOPED_TRACE(testing::Message() << "pattern " << p << " at " << at << ", first write " << cut);
-        const Outcome walked = ScanMonoForm(false, data, cut, 4096, 0);
-        ExpectSameOutcome(ScanMonoForm(true, data, cut, 4096, 0), walked);
-        ExpectSameOutcome(ScanMonoForm(true, data, cut, 4096, 64), walked);
-        ExpectSameOutcome(ScanMonoForm(true, data, cut, 1000 + cut % 700, 1), walked);
-        if (HasFailure()) return;
+        for (DWORD count : {DWORD{0}, cardmonitor::kMonoBytes - 6000}) {
+          SCOPED_TRACE(testing::Message() << "pattern " << p << " at " << at << ", first write " << cut
+                                          << ", counted before " << count);
+          const Outcome walked = ScanMonoForm(false, data, count, cut, 4096, 0);
+          ExpectSameOutcome(ScanMonoForm(true, data, count, cut, 4096, 0), walked);
+          ExpectSameOutcome(ScanMonoForm(true, data, count, cut, 4096, 64), walked);
+          ExpectSameOutcome(ScanMonoForm(true, data, count, cut, 1000 + cut % 700, 1), walked);
+          if (HasFailure()) return;
+        }
       }
     }
   }

@@ -53,15 +53,19 @@ TEST(Random15, HasTheRuntimeContractFromSeedOne) {
 // and its ends (whole vectors, tails, nothing at all), and both continue the generator itself.
 TEST(Random15, VectorAndPortableBatchArithmeticAgree) {
   std::mt19937 rng(5);
-  for (const auto& [from, to] : std::vector<std::pair<int, int>>{{8, 8}, {8, 9}, {8, 12}, {9, 200}, {13, 8192}, {8, 27}, {8, 40}, {11, 75}}) {
+  for (const auto& [from, to] : std::vector<std::pair<int, int>>{{8, 8}, {8, 9}, {8, 12}, {9, 200}, {13, 8192}, {8, 27}, {8, 40}, {11, 75}, {8, 264}, {10, 345}}) {
     std::vector<std::uint32_t> portable(to + 1), vector(to + 1);
     for (int i = 0; i < to; ++i) portable[i] = vector[i] = static_cast<std::uint32_t>(rng());
-    std::vector<std::uint32_t> wide = portable;
+    std::vector<std::uint32_t> wide = portable, widest = portable;
+    std::vector<std::uint8_t> wideFilled(to + 1, 99), widestFilled(to + 1, 99);
+    const bool wideRuns = render::FillBatchWide(wide.data(), wideFilled.data(), from, to, false);
+    render::FillBatchWide(widest.data(), widestFilled.data(), from, to, true);
     render::AdvanceEightBack(portable.data(), from, to, false);
     render::AdvanceEightBack(vector.data(), from, to, true);
     ASSERT_EQ(portable, vector) << from << ".." << to;
-    if (render::AdvanceEightBackWide(wide.data(), from, to)) {
+    if (wideRuns) {
       ASSERT_EQ(portable, wide) << from << ".." << to;
+      ASSERT_EQ(portable, widest) << from << ".." << to;
     }
     std::uint32_t x = portable[from - 8];
     for (int k = 0; k < 8; ++k) x = x * 214013u + 2531011u;
@@ -75,6 +79,10 @@ TEST(Random15, VectorAndPortableBatchArithmeticAgree) {
     std::vector<std::uint8_t> wideMod(to + 1, 99);
     if (render::ValuesMod17Wide(portable.data(), wideMod.data(), from, to)) {
       ASSERT_EQ(portableMod, wideMod) << from << ".." << to;
+    }
+    if (wideRuns) {
+      ASSERT_TRUE(std::equal(portableMod.begin() + from, portableMod.end(), wideFilled.begin() + from)) << from << ".." << to;
+      ASSERT_TRUE(std::equal(portableMod.begin() + from, portableMod.end(), widestFilled.begin() + from)) << from << ".." << to;
     }
     for (int i = from; i < to; ++i) ASSERT_EQ(portableMod[i], ((portable[i] >> 16) & 0x7FFF) % 17) << i;
     EXPECT_EQ(portableMod[to], 99);  // nothing written past the range
@@ -191,7 +199,7 @@ void ReferencePrepare(Side& s, const card::ColorCorrection& cc) {
 }
 
 // Every form of the sharpening and dither (portable; vector without and with the byte shuffle; 32 bytes
-// a step) against the dot by dot method, each where the processor runs it.
+// a step; 64 with the expanding load) against the dot by dot method, each where the processor runs it.
 struct PrepareForm {
   render::SharpenForm form;
   const char* name;
@@ -206,7 +214,8 @@ class PrepareBothForms : public ::testing::TestWithParam<PrepareForm> {
   }
 };
 INSTANTIATE_TEST_SUITE_P(Forms, PrepareBothForms,
-                         ::testing::Values(PrepareForm{render::SharpenForm::kWide, "Wide"},
+                         ::testing::Values(PrepareForm{render::SharpenForm::kExpanded, "Expanded"},
+                                           PrepareForm{render::SharpenForm::kWide, "Wide"},
                                            PrepareForm{render::SharpenForm::kShuffled, "Shuffled"},
                                            PrepareForm{render::SharpenForm::kVector, "Vector"},
                                            PrepareForm{render::SharpenForm::kPortable, "Portable"}),

@@ -114,6 +114,57 @@ TEST(ColorPacked, ValuesFillTheWordFromTheTop) {
   EXPECT_EQ(e.buffer[426], (5u << 10) >> 8);
 }
 
+// Lines of every kind of value, whole bytes among them (only the low five bits count): both forms give
+// the same bytes, every word the three values it packs, the lone last value and the four zero bytes.
+TEST(ColorPacked, VectorAndPortableFormsPackEveryWord) {
+  std::mt19937 rng(13);
+  for (int kind = 0; kind < 3; ++kind) {
+    std::vector<BYTE> line(640);
+    for (std::size_t i = 0; i < line.size(); ++i)
+      line[i] = static_cast<BYTE>(kind == 0 ? rng() : kind == 1 ? rng() % 32 : i % 32);
+    Encoded portable, vector;
+    ColorPackedLine(portable.out, line.data(), false);
+    ColorPackedLine(vector.out, line.data(), true);
+    ASSERT_EQ(portable.Bytes(), vector.Bytes()) << kind;
+    const std::vector<BYTE> out = portable.Bytes();
+    ASSERT_EQ(out.size(), kPackedLineBytes);
+    for (std::size_t t = 0; t < 214; ++t) {
+      const bool lone = t == 213;
+      const unsigned v0 = line[3 * t] & 31u;
+      const unsigned v1 = lone ? 0 : line[3 * t + 1] & 31u, v2 = lone ? 0 : line[3 * t + 2] & 31u;
+      const unsigned word = v0 << 10 | v1 << 5 | v2;
+      ASSERT_EQ(out[2 * t] << 8 | out[2 * t + 1], word) << kind << " word " << t;
+    }
+    for (std::size_t i = 428; i < 432; ++i) EXPECT_EQ(out[i], 0);
+  }
+}
+
+// A line goes whole into a sink with room for it, and as far as it fits, byte for byte the same, into one
+// without; nothing past the sink is written either way.
+TEST(ColorPacked, ASinkWithoutRoomForTheLineTakesWhatFitsAndNoMore) {
+  std::mt19937 rng(9);
+  std::vector<BYTE> line(640);
+  for (BYTE& v : line) v = static_cast<BYTE>(rng() % 32);
+  Encoded whole;
+  ColorPackedLine(whole.out, line.data());
+  const std::vector<BYTE> expected = whole.Bytes();
+  ASSERT_EQ(expected.size(), kPackedLineBytes);
+  const std::size_t before = 5;  // bytes the sink holds already
+  for (const std::size_t room : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{200},
+                                 kPackedLineBytes - 1, kPackedLineBytes, kPackedLineBytes + 1}) {
+    std::vector<BYTE> buffer(before + room + 16, 0xEE);
+    OutputSink out{buffer.data(), before + room, before};
+    ColorPackedLine(out, line.data());
+    const std::size_t sent = std::min(room, kPackedLineBytes);
+    ASSERT_EQ(out.length, before + sent) << room;
+    EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(sent),
+                           buffer.begin() + static_cast<std::ptrdiff_t>(before)))
+        << room;
+    for (std::size_t i = 0; i < before; ++i) ASSERT_EQ(buffer[i], 0xEE) << room;
+    for (std::size_t i = before + sent; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0xEE) << room;
+  }
+}
+
 TEST(MonoRle, EveryByteDoubledCharacter) {
   const std::vector<BYTE> out = Mono(std::vector<BYTE>(81920, 0x5B), true);
   // 81920 = 645 x 127 + 5
