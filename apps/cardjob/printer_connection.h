@@ -14,7 +14,8 @@ class PrinterConnection {
   PrinterConnection(const PrinterConnection&) = delete;
   PrinterConnection& operator=(const PrinterConnection&) = delete;
 
-  // name "" = the root's default printer. false with a reason when the spooler does not know it.
+  // name "" = the root's default printer, found in any case; name() is then the name it is stored by. false
+  // with a reason when the spooler does not know it.
   bool Open(const std::string& name, std::string* error);
   HANDLE handle() const { return handle_; }
   const std::string& name() const { return name_; }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "held_jobs.h"
 #include "host/clock.h"
 #include "host/spooler.h"
+#include "job_stall.h"
 #include "page_submission.h"
 #include "picture_drawing.h"
 #include "platform_printers.h"
@@ -22,9 +24,9 @@ namespace {
 
 HeldJobs* heldJobs = nullptr;
 
-// A job that shows no progress for this long on both clocks, with no printer error open, cannot reach its
-// printer (a port that cannot be opened is retried for ever): it is given up.
-constexpr double kStallPlatformMs = 120000;
+// A job that shows no movement for a while on both clocks, with no printer error open, cannot reach its
+// printer (a port that cannot be opened is retried for ever): it is given up (see StallWatch), here after
+// half a minute of real time while its port works on it.
 constexpr auto kStallReal = std::chrono::seconds(30);
 
 struct CardJobData {
@@ -84,44 +86,47 @@ class CancelWatch {
   std::thread thread_;
 };
 
-struct PlatformJob {
-  DWORD status = 0;
-  DWORD pages = 0;
-  bool present = false;
-};
+// The job as the spooler lists it; nothing once it has left.
+std::optional<host::JobEntry> LookUp(const std::string& printer, DWORD jobId) {
+  for (host::JobEntry& entry : host::ListJobs(printer))
+    if (entry.id == jobId) return std::move(entry);
+  return std::nullopt;
+}
 
-PlatformJob LookUp(const std::string& printer, DWORD jobId) {
-  for (const host::JobEntry& entry : host::ListJobs(printer))
-    if (entry.id == jobId) return {entry.status, entry.pages, true};
-  return {};
+// What the stall judgement sees of the job: a printer error held open is a person's wait, not a stall.
+cardprint::JobLook LookOf(const host::JobEntry& entry, const ActiveJob& active) {
+  cardprint::JobLook look;
+  look.activity = entry.state + ": " + entry.statusText;
+  look.pagesPrinted = entry.pagesPrinted;
+  look.bytesPrinted = entry.bytesPrinted;
+  look.portRefuses = (entry.status & JOB_STATUS_ERROR) != 0;
+  look.boxOpen = active.errorsShown > 0;
+  return look;
 }
 
 // Follows the platform job until it has left the printer. false when it was not printed to its end.
 bool FollowToEnd(ActiveJob* active, const std::string& printer, DWORD jobId, std::string* why) {
-  double changedAt = host::PlatformTimeMs();
-  auto changedReal = std::chrono::steady_clock::now();
-  PlatformJob last = LookUp(printer, jobId);
+  std::optional<host::JobEntry> entry = LookUp(printer, jobId);
+  cardprint::StallLimits limits;
+  limits.real = kStallReal;
+  cardprint::StallWatch stall(entry ? LookOf(*entry, *active) : cardprint::JobLook{}, host::PlatformTimeMs(),
+                              std::chrono::steady_clock::now(), host::ClockScale(), limits);
   bool deleting = false, deleted = false;
   int reported = 0;
   while (!host::WaitForJob(jobId, 100)) {
-    const PlatformJob now = LookUp(printer, jobId);
-    if (!now.present) break;
-    if (now.status & (JOB_STATUS_DELETING | JOB_STATUS_ERROR)) deleted = true;
-    if (static_cast<int>(now.pages) > reported) {
-      papplJobSetImpressionsCompleted(active->job, static_cast<int>(now.pages) - reported);
-      reported = static_cast<int>(now.pages);
+    entry = LookUp(printer, jobId);
+    if (!entry) break;
+    if (entry->status & (JOB_STATUS_DELETING | JOB_STATUS_ERROR)) deleted = true;
+    if (static_cast<int>(entry->pages) > reported) {
+      papplJobSetImpressionsCompleted(active->job, static_cast<int>(entry->pages) - reported);
+      reported = static_cast<int>(entry->pages);
     }
     if (active->cancelled && !deleting && active->errorsShown == 0) {
       // Deleted at the spooler: the monitor completes the panel it was sending and drops the card.
       deleting = true;
       host::DeleteJob(jobId);
     }
-    if (now.status != last.status || now.pages != last.pages || active->errorsShown > 0) {
-      last = now;
-      changedAt = host::PlatformTimeMs();
-      changedReal = std::chrono::steady_clock::now();
-    } else if (host::PlatformTimeMs() - changedAt > kStallPlatformMs &&
-               std::chrono::steady_clock::now() - changedReal > kStallReal) {
+    if (stall.Stuck(LookOf(*entry, *active), host::PlatformTimeMs(), std::chrono::steady_clock::now())) {
       host::DeleteJob(jobId);
       host::WaitForJob(jobId, 5000);
       *why = "the printer cannot be reached: its port does not take the job";

@@ -159,7 +159,8 @@ TEST(CliQueue, PrinterNamesAreMatchedWithoutRegardToCase) {
   EXPECT_EQ(cli.Run({"printers", "add", "FILED", "--port", "FILE3", "--device", "file:" + (cli.dir() / "g.prn").string()})
                 .status,
             1);
-  EXPECT_NE(cli.Run({"status", "--printer", "filed"}).out.find("(port FILE2"), std::string::npos);
+  const RunResult status = cli.Run({"status", "--printer", "filed"});
+  EXPECT_NE(status.out.find("printer: Filed (port FILE2"), std::string::npos) << status.out;
   const RunResult chosen = cli.Run({"printers", "default", "fILED"});
   ASSERT_EQ(chosen.status, 0) << chosen.err;
   EXPECT_EQ(chosen.out, "the default printer is now \"Filed\"\n");
