@@ -86,6 +86,27 @@ using I16 = std::int16_t;
 // in place the moment it is sharpened. The row above is needed as it was, so its original is kept in
 // `previous`, which this pass moves on to the current row.
 #if defined(CARD_WIDE_SHARPEN)
+#define CARD_EXPANDED_TARGET __attribute__((target("avx512bw,avx512vl,avx512vbmi2,popcnt")))
+
+// ColumnSums 64 bytes a step in the expanded form (AVX-512 BW); returns where the narrower walks go on.
+CARD_EXPANDED_TARGET int ColumnSumsExpanded(BYTE* __restrict previous, const BYTE* __restrict current,
+                                            const BYTE* __restrict below, I16* __restrict sums, int rowBytes) {
+  int k = 0;
+  for (; k + 64 <= rowBytes; k += 64) {
+#pragma GCC unroll 2
+    for (int h = k; h < k + 64; h += 32) {
+      const __m256i middle = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(current + h));
+      const __m512i m = _mm512_cvtepu8_epi16(middle);
+      const __m512i above = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(previous + h)));
+      const __m512i under = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + h)));
+      const __m512i sum = _mm512_add_epi16(_mm512_add_epi16(above, m), _mm512_add_epi16(under, m));
+      _mm512_storeu_si512(sums + h, sum);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(previous + h), middle);
+    }
+  }
+  return k;
+}
+
 // ColumnSums 32 bytes a step (AVX2); returns where the narrower walks go on.
 __attribute__((target("avx2"))) int ColumnSumsWide(BYTE* __restrict previous, const BYTE* __restrict current,
                                                   const BYTE* __restrict below, I16* __restrict sums, int rowBytes) {
@@ -110,7 +131,8 @@ void ColumnSums(BYTE* __restrict previous, const BYTE* __restrict current, const
                 I16* __restrict sums, int rowBytes, SharpenForm form) {
   int k = 0;
 #if defined(CARD_WIDE_SHARPEN)
-  if (form >= SharpenForm::kWide) k = ColumnSumsWide(previous, current, below, sums, rowBytes);
+  if (form == SharpenForm::kExpanded) k = ColumnSumsExpanded(previous, current, below, sums, rowBytes);
+  if (form >= SharpenForm::kWide) k += ColumnSumsWide(previous + k, current + k, below + k, sums + k, rowBytes - k);
 #endif
 #if defined(__SSE2__)
   if (form != SharpenForm::kPortable) {
@@ -321,8 +343,6 @@ __attribute__((target("avx2"))) int SharpenDitherWide(BYTE* row, const I16* sums
 #endif
 
 #if defined(CARD_WIDE_SHARPEN)
-#define CARD_EXPANDED_TARGET __attribute__((target("avx512bw,avx512vl,avx512vbmi2,popcnt")))
-
 // SharpenDitherWide with 64 bytes a step (AVX-512 BW and VL): sixteen-bit lanes 32 to a vector, the bytes that
 // draw a mask, and the next values spread over them by one expanding load (VBMI2), the others getting 0.
 // The last step (kLast) covers only the lanes given, its loads and its store masked to them; masked
@@ -387,12 +407,13 @@ CARD_EXPANDED_TARGET int SharpenDitherExpanded(BYTE* row, const I16* sums, int k
 }
 #endif
 
-// One row between the first and the last dot, from its column sums. The random values are worked out a
-// batch ahead; the row is taken in pieces that fit one.
+// The random values are worked out a batch ahead; a row is taken in pieces that fit one.
+inline constexpr int kRandomPiece = RandomStream::kBatch / 2;
+
+// One row between the first and the last dot, from its column sums.
 void SharpenDitherRow(BYTE* row, const I16* sums, int rowBytes, SharpenForm form) {
-  constexpr int kPiece = RandomStream::kBatch / 2;
-  for (int begin = 3; begin < rowBytes - 3; begin += kPiece) {
-    const int end = std::min(rowBytes - 3, begin + kPiece);
+  for (int begin = 3; begin < rowBytes - 3; begin += kRandomPiece) {
+    const int end = std::min(rowBytes - 3, begin + kRandomPiece);
     RandomCursor random;
     // Every value read lies before end - begin, within what is reserved.
     random.Reserve(end - begin);
@@ -427,10 +448,17 @@ void Sharpen(const ColorSide& side, BYTE* previous, I16* sums, SharpenForm form)
   }
 }
 
-inline void QuantizeDot(BYTE* p) {
-  p[0] = static_cast<BYTE>(Quantize16(p[0]));
-  p[1] = static_cast<BYTE>(Quantize16(p[1]));
-  p[2] = static_cast<BYTE>(Quantize16(p[2]));
+// Quantize16 of n bytes, one value drawn for each in turn (a border byte draws even when it is 0 or
+// 255); n is at most kRandomPiece.
+void QuantizeBytes(BYTE* p, int n) {
+  RandomCursor random;
+  random.Reserve(n);
+  const std::uint8_t* mod17 = random.Mod17();
+  for (int i = 0; i < n; ++i) {
+    const int q = (p[i] * 3856) >> 16;  // p[i] / 17
+    p[i] = static_cast<BYTE>(16 * q + ((mod17[i] < p[i] - 17 * q) << 4));
+  }
+  random.Advance(n);
 }
 
 // Border dots have no full neighbourhood: they are only dithered. Row by row, the first and then the
@@ -440,12 +468,13 @@ void DitherBorder(const ColorSide& side) {
   const int h = side.height;
   for (int y = 0; y < h; ++y) {
     BYTE* row = side.bits + static_cast<std::ptrdiff_t>(y) * side.delta;
-    QuantizeDot(row);
-    if (w > 1) QuantizeDot(row + (w - 1) * 3);
+    QuantizeBytes(row, 3);
+    if (w > 1) QuantizeBytes(row + (w - 1) * 3, 3);
   }
   auto ditherRow = [&](int y) {
     BYTE* row = side.bits + static_cast<std::ptrdiff_t>(y) * side.delta;
-    for (int x = 1; x < w - 1; ++x) QuantizeDot(row + x * 3);
+    for (int from = 3; from < (w - 1) * 3; from += kRandomPiece)
+      QuantizeBytes(row + from, std::min(kRandomPiece, (w - 1) * 3 - from));
   };
   if (h > 0) ditherRow(0);
   if (h > 1) ditherRow(h - 1);

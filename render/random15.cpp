@@ -9,6 +9,11 @@
 #if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define CARD_WIDE_RANDOM 1
 #include <immintrin.h>
+// And AVX-512, but not where the compiler leaves the stack of a Windows thread aligned for 16-byte
+// vectors only and so cannot spill 64-byte ones safely.
+#if !defined(_WIN32)
+#define CARD_WIDEST_RANDOM 1
+#endif
 #endif
 
 namespace render {
@@ -143,6 +148,7 @@ __attribute__((target("avx2"))) int FillBatchAvx2(std::uint32_t* s, std::uint8_t
   return i;
 }
 
+#if defined(CARD_WIDEST_RANDOM)
 // FillBatchAvx2 with 64 states a step, sixteen to a vector (AVX-512 F and BW), from [from, to) where the
 // state 128 before each is one of the chains already (from is at least 120 past the chains' start).
 __attribute__((target("avx512f,avx512bw"))) int FillBatchAvx512(std::uint32_t* s, std::uint8_t* m, int from, int to) {
@@ -176,6 +182,7 @@ __attribute__((target("avx512f,avx512bw"))) int FillBatchAvx512(std::uint32_t* s
   return i;
 }
 #endif
+#endif
 
 }  // namespace
 
@@ -193,11 +200,15 @@ bool FillBatchWide(std::uint32_t* states, std::uint8_t* mod17, int from, int to,
 #if defined(CARD_WIDE_RANDOM)
   if (__builtin_cpu_supports("avx2")) {
     int i = from;
+#if defined(CARD_WIDEST_RANDOM)
     if (widest && to - from >= 2 * kWideChains && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
       // The first 128 states come from the chains' start; the rest from 128 back.
       i = FillBatchAvx2(states, mod17, from, from + kWideChains);
       i = FillBatchAvx512(states, mod17, i, to);
     }
+#else
+    (void)widest;
+#endif
     for (i = FillBatchAvx2(states, mod17, i, to); i < to; ++i) {
       states[i] = states[i - kChains] * kMul8 + kAdd8;
       mod17[i] = Mod17(states[i]);
