@@ -282,13 +282,10 @@ inline std::uint64_t UnitsOfWord(std::uint64_t escapes, std::uint64_t& opened) {
   return units;
 }
 
-// The unit bits of bytes[0..size), size at most kBitmapPiece, as if a group started at bytes[0]; bits at and
-// past size are clear.
-__attribute__((target("avx2"))) void MarkUnits(const BYTE* bytes, DWORD size, std::uint64_t* units) {
-  std::uint64_t opened = 0;  // 1 when the last byte of the word before opened a pair
-  const DWORD whole = size / 64;
-  for (DWORD w = 0; w < whole; ++w) units[w] = UnitsOfWord(EscapeBits(bytes + w * 64), opened);
-  DWORD w = whole;
+// What the marking leaves to the end: the part word at the end, and the words of zeros after it.
+__attribute__((target("avx2"))) void MarkLastUnits(const BYTE* bytes, DWORD size, std::uint64_t* units,
+                                                   std::uint64_t opened) {
+  DWORD w = size / 64;
   if (size % 64 != 0) {
     BYTE tail[64] = {};
     std::memcpy(tail, bytes + w * 64, size % 64);
@@ -296,6 +293,61 @@ __attribute__((target("avx2"))) void MarkUnits(const BYTE* bytes, DWORD size, st
   }
   for (; w < kBitmapWords; ++w) units[w] = 0;
 }
+
+// The unit bits of bytes[0..size), size at most kBitmapPiece, as if a group started at bytes[0]; bits at and
+// past size are clear.
+__attribute__((target("avx2"))) void MarkUnits(const BYTE* bytes, DWORD size, std::uint64_t* units) {
+  std::uint64_t opened = 0;  // 1 when the last byte of the word before opened a pair
+  const DWORD whole = size / 64;
+  for (DWORD w = 0; w < whole; ++w) units[w] = UnitsOfWord(EscapeBits(bytes + w * 64), opened);
+  MarkLastUnits(bytes, size, units, opened);
+}
+
+// MarkUnits eight words at a time where the processor has AVX-512: each word's pairs worked out in a lane of
+// one register as UnitsOfWord does, then the pairs opened at the words' ends carried on in eight bits.
+__attribute__((target("avx512f,avx512bw,avx2"))) void MarkUnitsAvx512(const BYTE* bytes, DWORD size,
+                                                                     std::uint64_t* units) {
+  using Lanes = std::uint64_t __attribute__((vector_size(64)));  // eight words, worked on as one
+  constexpr std::uint64_t kEven = 0x5555555555555555u;
+  const __m512i escape = _mm512_set1_epi8(static_cast<char>(kEscapeByte));
+  const __m512i one = _mm512_set1_epi64(1), top = _mm512_set1_epi64(static_cast<long long>(1ull << 63));
+  std::uint64_t opened = 0;
+  const DWORD whole = size / 64;
+  DWORD w = 0;
+  for (; w + 8 <= whole; w += 8) {
+    alignas(64) std::uint64_t words[8];
+    for (DWORD k = 0; k < 8; ++k)
+      words[k] = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(bytes + (w + k) * 64), escape));
+    Lanes e;
+    std::memcpy(&e, words, sizeof e);
+    // PairFirsts and the leading run of UnitsOfWord, lane by lane.
+    const Lanes starts = e & ~(e << 1);
+    const Lanes evenRuns = e & ~(e + (starts & kEven));
+    const __m512i closed = reinterpret_cast<__m512i>(e & ~(evenRuns ^ kEven));
+    const __m512i leading = reinterpret_cast<__m512i>(e & ~(e + 1));
+    const unsigned closedTop = _mm512_test_epi64_mask(closed, top), leadingTop = _mm512_test_epi64_mask(leading, top);
+    // Bit k: a pair was opened at the end of the word before word k. Only a word of '[' alone passes on what
+    // came into it; otherwise each word's own last pair decides.
+    unsigned into = 0;
+    if (leadingTop == 0) {
+      into = ((closedTop << 1) | static_cast<unsigned>(opened)) & 0xFF;
+      opened = closedTop >> 7;
+    } else {
+      for (unsigned k = 0; k < 8; ++k) {
+        into |= static_cast<unsigned>(opened) << k;
+        opened = ((closedTop >> k) & 1) ^ (opened & ((leadingTop >> k) & 1));
+      }
+    }
+    const __mmask8 from = static_cast<__mmask8>(into);
+    const __m512i firsts = _mm512_mask_xor_epi64(closed, from, closed, leading);
+    const Lanes seconds = (reinterpret_cast<Lanes>(firsts) << 1) | reinterpret_cast<Lanes>(_mm512_maskz_mov_epi64(from, one));
+    const Lanes bits = ~seconds;
+    std::memcpy(units + w, &bits, sizeof bits);
+  }
+  for (; w < whole; ++w) units[w] = UnitsOfWord(EscapeBits(bytes + w * 64), opened);
+  MarkLastUnits(bytes, size, units, opened);
+}
+
 
 // One group from bytes[i], at least kBitmapMargin before the end of the unit bits of bytes[base..): placed on
 // the bits, or walked byte by byte where they cannot place it (a control byte '[', a literal group longer
@@ -382,21 +434,32 @@ __attribute__((target("bmi,bmi2"))) DWORD WalkGroupsOnUnits(const BYTE* bytes, D
   return a;
 }
 
-bool UnitBitmapUsable() {
+bool UnitBitmapUsable(GroupWalk form) {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  const bool bitmap =
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  if (form == GroupWalk::kBitmapAvx512)
+    return bitmap && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return form == GroupWalk::kByteByByte || bitmap;
 }
 #endif
 
 }  // namespace
 
-bool GroupBitmapAvailable() {
+bool GroupWalkAvailable(GroupWalk form) {
 #if defined(CARD_WIDE_SCANS)
-  static const bool usable = UnitBitmapUsable();
-  return usable;
+  static const bool usable[] = {true, UnitBitmapUsable(GroupWalk::kBitmap), UnitBitmapUsable(GroupWalk::kBitmapAvx512)};
+  return usable[static_cast<int>(form)];
 #else
-  return false;
+  return form == GroupWalk::kByteByByte;
 #endif
+}
+
+GroupWalk BestGroupWalk() {
+  static const GroupWalk best = GroupWalkAvailable(GroupWalk::kBitmapAvx512) ? GroupWalk::kBitmapAvx512
+                                : GroupWalkAvailable(GroupWalk::kBitmap)     ? GroupWalk::kBitmap
+                                                                             : GroupWalk::kByteByByte;
+  return best;
 }
 
 bool WideStretchesAvailable() {
@@ -487,10 +550,10 @@ DWORD ScanColourRaw(StreamState& s, const BYTE* bytes, DWORD length) {
 }
 
 DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length) {
-  return ScanMonoCompressed(s, bytes, length, GroupBitmapAvailable());
+  return ScanMonoCompressed(s, bytes, length, BestGroupWalk());
 }
 
-DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length, bool bitmap) {
+DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length, GroupWalk form) {
   DWORD i = 0;
   // What the last write left open: a run value, the second byte of its pair, or a literal group.
   if (s.splitPending == 1 && i < length) {
@@ -514,16 +577,20 @@ DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length, bool b
   // can be counted without walking it; the bitmap only finds the ends sooner.
   DWORD count = s.monoCount;
 #if defined(CARD_WIDE_SCANS)
-  if (bitmap && GroupBitmapAvailable()) {
+  if (form != GroupWalk::kByteByByte && GroupWalkAvailable(form)) {
     std::uint64_t units[kBitmapWords];
     while (count < kMonoBytes && length - i >= 2 * kBitmapMargin) {
       const DWORD base = i, end = length - i < kBitmapPiece ? length : i + kBitmapPiece;
-      MarkUnits(bytes + base, end - base, units);
+      if (form == GroupWalk::kBitmapAvx512) {
+        MarkUnitsAvx512(bytes + base, end - base, units);
+      } else {
+        MarkUnits(bytes + base, end - base, units);
+      }
       i = WalkGroupsOnUnits(bytes, base, i, end, units, count);
     }
   }
 #else
-  (void)bitmap;
+  (void)form;
 #endif
   while (i < length && count < kMonoBytes) {
     if (!TakeGroup(s, bytes, i, length, count)) break;

@@ -14,10 +14,13 @@ DWORD ScanBlock(PortRecord* record, const BYTE* bytes, DWORD length);
 DWORD ScanColourCompressed(StreamState& s, const BYTE* bytes, DWORD length);
 DWORD ScanColourRaw(StreamState& s, const BYTE* bytes, DWORD length);
 DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length);
-// The same, with literal groups placed on a bitmap of the write (where the processor has AVX2 and BMI2 and
-// bitmap is set) or walked byte by byte; the two agree, and the tests compare them.
-DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length, bool bitmap);
-bool GroupBitmapAvailable();
+// The same in a given form: literal groups walked byte by byte, or placed on a bitmap of the write (where the
+// processor has AVX2 and BMI2; the bitmap marked with AVX-512 where it has that too). All forms agree, and the
+// tests compare them; a form the processor lacks is walked byte by byte.
+enum class GroupWalk { kByteByByte, kBitmap, kBitmapAvx512 };
+DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length, GroupWalk form);
+bool GroupWalkAvailable(GroupWalk form);
+GroupWalk BestGroupWalk();
 DWORD ScanMonoRaw(StreamState& s, const BYTE* bytes, DWORD length);
 DWORD ScanOverlongCommand(StreamState& s, const BYTE* bytes, DWORD length);
 

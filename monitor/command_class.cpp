@@ -68,6 +68,12 @@ unsigned RowsAt(const MarkRows& rows, std::string_view text, std::size_t at) {
   return rows[static_cast<unsigned char>(text[at + 1])];
 }
 
+// Whether a CR stands at or after `from`; a complete command ends with one, so its last byte mostly tells.
+bool CrFrom(std::string_view command, std::size_t from) {
+  if (command.size() > from && command.back() == '\r') return true;
+  return command.find('\r', from) != std::string_view::npos;
+}
+
 }  // namespace
 
 CommandClass ClassifyCommand(std::string_view command) {
@@ -81,7 +87,7 @@ CommandClass ClassifyCommand(std::string_view command) {
       const ClassMark& m = kClassMarks[std::countr_zero(rows)];
       if (!MarkAt(command, k, m.mark)) continue;
       // An I command needs a CR after its mark.
-      if (m.commandClass == kClassICommand && command.find('\r', k + 2) == std::string_view::npos) continue;
+      if (m.commandClass == kClassICommand && !CrFrom(command, k + 2)) continue;
       found |= 1u << m.commandClass;
     }
   }

@@ -407,12 +407,13 @@ CARD_EXPANDED_TARGET int SharpenDitherExpanded(BYTE* row, const I16* sums, int k
 }
 #endif
 
-// One row between the first and the last dot, from its column sums. The random values are worked out a
-// batch ahead; the row is taken in pieces that fit one.
+// The random values are worked out a batch ahead; a row is taken in pieces that fit one.
+inline constexpr int kRandomPiece = RandomStream::kBatch / 2;
+
+// One row between the first and the last dot, from its column sums.
 void SharpenDitherRow(BYTE* row, const I16* sums, int rowBytes, SharpenForm form) {
-  constexpr int kPiece = RandomStream::kBatch / 2;
-  for (int begin = 3; begin < rowBytes - 3; begin += kPiece) {
-    const int end = std::min(rowBytes - 3, begin + kPiece);
+  for (int begin = 3; begin < rowBytes - 3; begin += kRandomPiece) {
+    const int end = std::min(rowBytes - 3, begin + kRandomPiece);
     RandomCursor random;
     // Every value read lies before end - begin, within what is reserved.
     random.Reserve(end - begin);
@@ -447,10 +448,17 @@ void Sharpen(const ColorSide& side, BYTE* previous, I16* sums, SharpenForm form)
   }
 }
 
-inline void QuantizeDot(BYTE* p) {
-  p[0] = static_cast<BYTE>(Quantize16(p[0]));
-  p[1] = static_cast<BYTE>(Quantize16(p[1]));
-  p[2] = static_cast<BYTE>(Quantize16(p[2]));
+// Quantize16 of n bytes, one value drawn for each in turn (a border byte draws even when it is 0 or
+// 255); n is at most kRandomPiece.
+void QuantizeBytes(BYTE* p, int n) {
+  RandomCursor random;
+  random.Reserve(n);
+  const std::uint8_t* mod17 = random.Mod17();
+  for (int i = 0; i < n; ++i) {
+    const int q = (p[i] * 3856) >> 16;  // p[i] / 17
+    p[i] = static_cast<BYTE>(16 * q + ((mod17[i] < p[i] - 17 * q) << 4));
+  }
+  random.Advance(n);
 }
 
 // Border dots have no full neighbourhood: they are only dithered. Row by row, the first and then the
@@ -460,12 +468,13 @@ void DitherBorder(const ColorSide& side) {
   const int h = side.height;
   for (int y = 0; y < h; ++y) {
     BYTE* row = side.bits + static_cast<std::ptrdiff_t>(y) * side.delta;
-    QuantizeDot(row);
-    if (w > 1) QuantizeDot(row + (w - 1) * 3);
+    QuantizeBytes(row, 3);
+    if (w > 1) QuantizeBytes(row + (w - 1) * 3, 3);
   }
   auto ditherRow = [&](int y) {
     BYTE* row = side.bits + static_cast<std::ptrdiff_t>(y) * side.delta;
-    for (int x = 1; x < w - 1; ++x) QuantizeDot(row + x * 3);
+    for (int from = 3; from < (w - 1) * 3; from += kRandomPiece)
+      QuantizeBytes(row + from, std::min(kRandomPiece, (w - 1) * 3 - from));
   };
   if (h > 0) ditherRow(0);
   if (h > 1) ditherRow(h - 1);

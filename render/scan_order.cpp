@@ -83,6 +83,11 @@ void MonoLandscapeLines8(const MonoSide& black, bool rotated, int firstLine, BYT
     // Eight dots of the line, one surface byte each, inverted so that 1 is black.
     std::uint64_t rows = 0;
     for (int j = 0; j < 8; ++j, p += step) rows = (rows << 8) | static_cast<BYTE>(~*p);
+    // Eight white dots in all eight lines, as most of a black panel is, turn into nothing.
+    if (rows == 0) {
+      for (int t = 0; t < 8; ++t) out[t][i] = 0;
+      continue;
+    }
     const std::uint64_t turned = Transpose8x8(rows);
     for (int t = 0; t < 8; ++t) {
       const int bit = rotated ? t : 7 - t;  // the column's bit within its byte, from the highest

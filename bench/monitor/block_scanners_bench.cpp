@@ -1,5 +1,6 @@
 // The one-bit block scanner alone over the escape-dense test card's data, in the writes the parser offers,
-// walked byte by byte (0) and on the bitmap (1), beside a memory pass of the same bytes.
+// walked byte by byte (0), on the bitmap (1) and on the bitmap marked with AVX-512 (2), beside a memory pass of
+// the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -15,21 +16,21 @@ namespace {
 void BM_ScanMonoCompressed(benchmark::State& state) {
   const std::string data = monitortest::MonoDataCompressed();
   const auto* bytes = reinterpret_cast<const BYTE*>(data.data());
-  const bool bitmap = state.range(0) != 0;
-  if (bitmap && !cardmonitor::GroupBitmapAvailable()) state.SkipWithError("no AVX2 or BMI2 here");
+  const auto form = static_cast<cardmonitor::GroupWalk>(state.range(0));
+  if (!cardmonitor::GroupWalkAvailable(form)) state.SkipWithError("this processor lacks what the form needs");
   for (auto _ : state) {
     cardmonitor::StreamState s{};
     s.dataMode = cardmonitor::kMonoData;
     DWORD at = 0;
     while (at < data.size() && s.dataMode == cardmonitor::kMonoData) {
       const DWORD offered = std::min<DWORD>(cardmonitor::kMaxBytesPerWrite, static_cast<DWORD>(data.size()) - at);
-      at += cardmonitor::ScanMonoCompressed(s, bytes + at, offered, bitmap);
+      at += cardmonitor::ScanMonoCompressed(s, bytes + at, offered, form);
     }
     benchmark::DoNotOptimize(at);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
 }
-BENCHMARK(BM_ScanMonoCompressed)->Arg(0)->Arg(1);
+BENCHMARK(BM_ScanMonoCompressed)->Arg(0)->Arg(1)->Arg(2);
 
 // Every byte read once: the floor of any scan.
 void BM_MemoryPassOfMonoData(benchmark::State& state) {

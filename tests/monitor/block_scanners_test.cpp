@@ -276,9 +276,10 @@ TEST(StretchCounters, VectorAndPortableFormsAgree) {
   }
 }
 
-// The one-bit scanner's two forms, on the bitmap and byte by byte, given the same writes. Each write is copied to
-// a buffer of its own with `guard` bytes '[' behind it, which would change the count if they were read.
-Outcome ScanMonoForm(bool bitmap, const Bytes& data, DWORD startCount, DWORD first, DWORD rest, DWORD guard) {
+// The one-bit scanner in one of its forms, given the same writes. Each write is copied to a buffer of its own
+// with `guard` bytes '[' behind it, which would change the count if they were read.
+Outcome ScanMonoForm(cardmonitor::GroupWalk form, const Bytes& data, DWORD startCount, DWORD first, DWORD rest,
+                     DWORD guard) {
   StreamState s{};
   s.dataMode = cardmonitor::kMonoData;
   s.monoCount = startCount;
@@ -287,7 +288,7 @@ Outcome ScanMonoForm(bool bitmap, const Bytes& data, DWORD startCount, DWORD fir
     DWORD n = static_cast<DWORD>(std::min<std::size_t>(out.taken == 0 ? first : rest, data.size() - out.taken));
     Bytes write(data.begin() + out.taken, data.begin() + out.taken + n);
     write.insert(write.end(), guard, '[');
-    DWORD taken = cardmonitor::ScanMonoCompressed(s, write.data(), n, bitmap);
+    DWORD taken = cardmonitor::ScanMonoCompressed(s, write.data(), n, form);
     EXPECT_LE(taken, n);
     if (taken == 0) break;
     out.taken += taken;
@@ -302,7 +303,11 @@ Outcome ScanMonoForm(bool bitmap, const Bytes& data, DWORD startCount, DWORD fir
 // each place is a group start; the first write is cut at every offset around them. The block's end lies past
 // the data or halfway through it.
 TEST(MonoCompressedScannerForms, GroupsAnywhereNearAWriteEdgeCountTheSameOnTheBitmap) {
-  if (!cardmonitor::GroupBitmapAvailable()) GTEST_SKIP() << "this processor lacks AVX2 or BMI2: only the walk runs";
+  using cardmonitor::GroupWalk;
+  std::vector<GroupWalk> forms;
+  for (GroupWalk form : {GroupWalk::kBitmap, GroupWalk::kBitmapAvx512})
+    if (cardmonitor::GroupWalkAvailable(form)) forms.push_back(form);
+  if (forms.empty()) GTEST_SKIP() << "this processor lacks AVX2 or BMI2: only the walk runs";
   auto literal = [](std::initializer_list<BYTE> units) {
     Bytes group{static_cast<BYTE>(units.size())};
     group.insert(group.end(), units);
@@ -339,13 +344,15 @@ TEST(MonoCompressedScannerForms, GroupsAnywhereNearAWriteEdgeCountTheSameOnTheBi
       data.push_back('\r');
       for (DWORD cut = at > 140 ? at - 140 : 1; cut < at + 140 && cut < data.size(); ++cut) {
         for (DWORD count : {DWORD{0}, cardmonitor::kMonoBytes - 6000}) {
-          SCOPED_TRACE(testing::Message() << "pattern " << p << " at " << at << ", first write " << cut
-                                          << ", counted before " << count);
-          const Outcome walked = ScanMonoForm(false, data, count, cut, 4096, 0);
-          ExpectSameOutcome(ScanMonoForm(true, data, count, cut, 4096, 0), walked);
-          ExpectSameOutcome(ScanMonoForm(true, data, count, cut, 4096, 64), walked);
-          ExpectSameOutcome(ScanMonoForm(true, data, count, cut, 1000 + cut % 700, 1), walked);
-          if (HasFailure()) return;
+          const Outcome walked = ScanMonoForm(GroupWalk::kByteByByte, data, count, cut, 4096, 0);
+          for (GroupWalk form : forms) {
+            SCOPED_TRACE(testing::Message() << "form " << static_cast<int>(form) << ", pattern " << p << " at "
+                                            << at << ", first write " << cut << ", counted before " << count);
+            ExpectSameOutcome(ScanMonoForm(form, data, count, cut, 4096, 0), walked);
+            ExpectSameOutcome(ScanMonoForm(form, data, count, cut, 4096, 64), walked);
+            ExpectSameOutcome(ScanMonoForm(form, data, count, cut, 1000 + cut % 700, 1), walked);
+            if (HasFailure()) return;
+          }
         }
       }
     }

@@ -42,6 +42,9 @@ TEST(CommandClasses, MarksAnywhereInTheCommandInTheirOrder) {
   } cases[] = {
       {"\x1bIS\r", cardmonitor::kClassICommand},
       {"\x1bI", cardmonitor::kClassGeneric},  // no CR after the mark
+      {"\x1bI\r", cardmonitor::kClassICommand},
+      {"\x1bIS\r\x1b", cardmonitor::kClassICommand},  // the CR need not be the last byte
+      {"\x1b\rI\x1bI", cardmonitor::kClassGeneric},   // nor does one before the mark count
       {"\x1bX 1\x1bIH\r", cardmonitor::kClassICommand},
       {"\x1b&E*\r", cardmonitor::kClassEncode},
       {"\x1bMF\r\x1b&E*\r", cardmonitor::kClassEncode},

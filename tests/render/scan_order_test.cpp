@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -60,18 +61,22 @@ struct Mono {
   MonoSide side;
 };
 
-// Eight landscape lines at once are the lines one by one, on random dots, both rotations, every group.
+// Eight landscape lines at once are the lines one by one, on random dots and on white with a few black
+// ones (whole white blocks among the rest), both rotations, every group.
 TEST(ScanOrder, MonoLandscapeLinesByEightEqualTheLinesOneByOne) {
-  Mono m(false);
-  std::mt19937 rng(4);
-  for (BYTE& b : m.bits) b = static_cast<BYTE>(rng());
-  for (bool rotated : {false, true}) {
-    for (int k = 0; k < 1024; k += 8) {
-      BYTE group[8][kMonoLineBytes];
-      MonoLandscapeLines8(m.side, rotated, k, group);
-      for (int t = 0; t < 8; ++t)
-        ASSERT_EQ(std::vector<BYTE>(group[t], group[t] + kMonoLineBytes), m.Line(rotated, k + t))
-            << "rotated " << rotated << " line " << k + t;
+  for (const bool mostlyWhite : {false, true}) {
+    Mono m(false);
+    std::mt19937 rng(4);
+    for (BYTE& b : m.bits) b = mostlyWhite && rng() % 40 != 0 ? BYTE{0xFF} : static_cast<BYTE>(rng());
+    for (bool rotated : {false, true}) {
+      for (int k = 0; k < 1024; k += 8) {
+        BYTE group[8][kMonoLineBytes];
+        std::memset(group, 0xA5, sizeof group);
+        MonoLandscapeLines8(m.side, rotated, k, group);
+        for (int t = 0; t < 8; ++t)
+          ASSERT_EQ(std::vector<BYTE>(group[t], group[t] + kMonoLineBytes), m.Line(rotated, k + t))
+              << "mostly white " << mostlyWhite << " rotated " << rotated << " line " << k + t;
+      }
     }
   }
 }
