@@ -249,6 +249,31 @@ TEST_F(CliPrint, DecodeIntoAUsedFolderIsRefusedUnlessItsCardsAreToBeReplaced) {
   EXPECT_FALSE(std::filesystem::exists(cli.dir() / "decoded/cards/0003"));
 }
 
+// A folder for the pictures that is a file, or lies under one, is refused before the job is drawn, and the file
+// is left as it was; a folder that is not there yet is made.
+TEST_F(CliPrint, PicturesFolderThatIsAFileIsRefusedBeforeTheJobIsDrawn) {
+  const auto stream = cli.dir() / "one.stream";
+  ASSERT_EQ(cli.Run({"stream", (ExamplesDir() / "badge.json").string(), "-o", stream.string()}).status, 0);
+  const std::string before = ReadFile(stream);
+  const std::string badge = (ExamplesDir() / "badge.json").string();
+  const std::vector<std::vector<std::string>> refused = {
+      {"preview", badge, "--out", stream.string()},
+      {"preview", badge, "--out", (stream / "sub").string()},
+      {"decode", stream.string(), "--out", stream.string(), "--force"},
+  };
+  for (const auto& args : refused) {
+    const RunResult r = cli.Run(args);
+    EXPECT_EQ(r.status, 1) << args[0] << " " << args.back();
+    EXPECT_EQ(r.out, "") << "refused before anything was drawn";
+    EXPECT_NE(r.err.find(stream.string() + " is not a folder"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(ReadFile(stream), before);
+  EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
+  const RunResult made = cli.Run({"decode", stream.string(), "--out", (cli.dir() / "new/cards-here").string()});
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_TRUE(std::filesystem::exists(cli.dir() / "new/cards-here/cards/0001/front.png"));
+}
+
 // A root this user may only read is said as such, in words with the number after them, before anything is
 // tried: not as a printer that cannot be reached.
 TEST_F(CliPrint, AReadOnlyRootIsSaidInWordsBeforeAnythingIsTried) {
