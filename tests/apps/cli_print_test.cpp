@@ -495,10 +495,34 @@ TEST_F(CliPrint, PrinterSetChangesOneStateFieldAndRefusesWhatItCannotSet) {
   const RunResult unknown = cli.Run({"printer", "set", "colour=blue"});
   EXPECT_EQ(unknown.status, 1);
   EXPECT_NE(unknown.err.find("colour"), std::string::npos) << unknown.err;
+  EXPECT_NE(unknown.err.find("\"cardprint printer state\" lists them"), std::string::npos) << unknown.err;
   const RunResult bad = cli.Run({"printer", "set", "panel-pictures=maybe"});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("expects on or off"), std::string::npos) << bad.err;
   EXPECT_EQ(cli.Run({"printer", "set", "panel-pictures"}).status, 2);
+}
+
+// --after delays an error by cards; given where it means nothing it is refused, not dropped, and the printer
+// is left as it was.
+TEST_F(CliPrint, FaultAfterIsRefusedWhereItMeansNothing) {
+  const struct {
+    std::vector<std::string> args;
+    const char* told;
+  } cases[] = {
+      {{"printer", "state", "--after", "3"}, "--after belongs to \"printer fault CODE\""},
+      {{"printer", "button", "--after", "0"}, "--after belongs to \"printer fault CODE\""},
+      {{"printer", "set", "panel-time-ms=5", "--after", "1"}, "--after belongs to \"printer fault CODE\""},
+      {{"printer", "fault", "silent", "--after", "2"}, "--after goes with an error number"},
+  };
+  const std::string before = cli.Run({"printer", "state"}).out;
+  for (const auto& c : cases) {
+    const RunResult r = cli.Run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args[1];
+    EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(cli.Run({"printer", "state"}).out, before);
+  ASSERT_EQ(cli.Run({"printer", "fault", "4", "--after", "2"}).status, 0);
+  EXPECT_NE(cli.Run({"printer", "state"}).out.find("\npending-error=4\npending-after-cards=2\n"), std::string::npos);
 }
 
 // Spooling ends long before the printer does: the job then shows neither a new status nor pages printed (the
