@@ -24,7 +24,8 @@ void AddJobOptions(CLI::App* command, JobOptions& job, bool& portrait, bool& lan
   for (const PictureFitName& entry : kPictureFitNames) fitNames += (fitNames.empty() ? "" : "|") + std::string(entry.name);
   command
       ->add_option_function<std::string>(
-          "--fit", [&job](const std::string& name) { ParsePictureFit(name, &job.pictureFit); },
+          "--fit",
+          [&job](const std::string& name) { job.pictureFitGiven = ParsePictureFit(name, &job.pictureFit); },
           "how a picture given as a page takes it: whole in shape (contain, the default), filling it in shape and "
           "cut centred (cover), or pulled to its shape (stretch)")
       ->type_name(fitNames)

@@ -634,7 +634,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"track_too_long", R"({"front": [{"type": "magnetic", "track": 2, "data": "1234567890123456789012345678901234567890"}]})",
                   {}, 2, "track 2 holds at most 39 characters"},
         ErrorCase{"unknown_printer", R"({"front": []})", {"--printer", "Nobody"}, 1, "printer \"Nobody\" is not known"},
-        ErrorCase{"missing_data_file", "", {"--data", "/nonexistent/rows.csv"}, 2, "cannot open the data file"}));
+        ErrorCase{"missing_data_file", "", {"--data", "/nonexistent/rows.csv"}, 2, "cannot open the data file"},
+        ErrorCase{"fit_without_a_picture", "", {"--fit", "cover"}, 2, "--fit is for pictures given as pages"}));
 
 TEST_F(CliPrint, CancelledJobAtAPrinterErrorSaysSoAndLeavesNoJob) {
   ASSERT_EQ(cli.Run({"print", (ExamplesDir() / "badge.json").string()}).status, 0);
