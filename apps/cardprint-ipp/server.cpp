@@ -16,6 +16,7 @@
 #include "host/system_root.h"
 #include "host/user.h"
 #include "picture_filter.h"
+#include "picture_loading.h"
 #include "platform_printers.h"
 #include "sheet_pages.h"
 #include "style_sheet.h"
@@ -126,8 +127,8 @@ pappl_system_t* CreateCardSystem(int numOptions, cups_option_t* options, void*) 
   papplSystemSetVersions(system, 1, &version);
   papplSystemSetFooterHTML(system, "Quilo Tessel card printers");
   papplSystemSetPrinterDrivers(system, kCardDriverCount, CardDrivers(), nullptr, PrinterCreated, DriverCallback, nullptr);
-  // Card pictures are small; anything far larger is refused before it is decoded.
-  papplSystemSetMaxImageSize(system, 64 * 1024 * 1024, kMaxPictureDots, kMaxPictureDots);
+  // Pictures are shrunk to the card while they are read: every size the reader takes is offered.
+  papplSystemSetMaxImageSize(system, 64 * 1024 * 1024, cardprint::kLargestPictureSide, cardprint::kLargestPictureSide);
   AddPictureFilters(system, kRawFormat);
   papplSystemSetMIMECallback(system, UnknownContentFormat, nullptr);
 

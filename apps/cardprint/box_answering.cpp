@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "common/text_encoding.h"
+#include "host/clock.h"
 #include "interruption.h"
 #include "win/user.h"
 
@@ -33,6 +35,21 @@ bool ReadLineFor(std::FILE* in, int milliseconds, std::string* line, bool* close
     if (c == '\n') return true;
     *line += c;
   }
+}
+
+// The person clearing the error takes real seconds, whatever pace the clock runs at for the printer's panels.
+// False as soon as the box is removed.
+bool WaitRealSeconds(int seconds) {
+  const double scale = host::ClockScale();
+  // An instant clock has no real time to keep pace with.
+  double platformMs = seconds * 1000.0 * (std::isfinite(scale) ? scale : 1.0);
+  constexpr double kLongestWait = 0x7FFFFFFF;  // one wait's time-out stays far below INFINITE
+  do {
+    const double step = std::min(platformMs, kLongestWait);
+    if (!host::UserWait(static_cast<DWORD>(step), [] { return Interrupted(); })) return false;
+    platformMs -= step;
+  } while (platformMs > 0 && !Interrupted());
+  return true;
 }
 
 std::string Lower(std::string s) {
@@ -82,7 +99,7 @@ int BoxAnswerer::ShowMessageBox(const host::MessageBoxShown& box) {
     case OnError::Wait:
       std::fprintf(out_, "-> waiting up to %d s for the error to be cleared at the printer\n", waitSeconds_);
       std::fflush(out_);
-      if (!host::UserWait(static_cast<DWORD>(waitSeconds_) * 1000u, [] { return Interrupted(); })) {
+      if (!WaitRealSeconds(waitSeconds_)) {
         --open_;
         return 0;  // removed: the printer is ready again and the job goes on
       }

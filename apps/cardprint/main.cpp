@@ -40,7 +40,7 @@ void AddJobOptions(CLI::App* command, JobOptions& job, bool& portrait, bool& lan
 CLI::Option* AddOnErrorOption(CLI::App* command, std::string& onError) {
   return command
       ->add_option("--on-error", onError,
-                   "without a terminal, answer printer errors: cancel, or wait SECONDS for the printer")
+                   "without a terminal, answer printer errors: cancel, or wait SECONDS (real time) for the printer")
       ->type_name("cancel|wait SECONDS")
       ->expected(1, 2);
 }
@@ -133,6 +133,7 @@ struct CommandLine {
   CLI::App* printer = nullptr;
   PrinterOptions printerOptions;
   std::vector<std::string> printerWords;
+  CLI::Option* printerAfter = nullptr;
 };
 
 void AddCommonOptions(CLI::App& app, CommandLine& c) {
@@ -217,8 +218,10 @@ void AddSystemCommands(CLI::App& app, CommandLine& c) {
       "--socket", c.printerOptions.socket, "serve: the socket to serve on; otherwise the served printer to reach");
   c.printer->add_option("--printer", c.printerOptions.printer, "the virtual printer behind this printer's port")
       ->excludes(socket);
-  c.printer->add_option("--after", c.printerOptions.faultAfter, "fault: raise it when the printer takes a card after N more")
-      ->check(CLI::NonNegativeNumber);
+  c.printerAfter = c.printer
+                       ->add_option("--after", c.printerOptions.faultAfter,
+                                    "fault: raise it when the printer takes a card after N more")
+                       ->check(CLI::NonNegativeNumber);
 }
 
 std::string CheckSettingsWords(const SettingsOptions& settings) {
@@ -257,11 +260,15 @@ std::string TakePrintersWords(const std::vector<std::string>& words, PrintersOpt
   return "";
 }
 
-std::string TakePrinterWords(const std::vector<std::string>& words, PrinterOptions& printer) {
+std::string TakePrinterWords(const std::vector<std::string>& words, bool afterGiven, PrinterOptions& printer) {
   printer.action = words[0];
+  if (afterGiven && printer.action != "fault") return "--after belongs to \"printer fault CODE\"";
   if (printer.action == "fault") {
     if (words.size() != 2) return "printer fault needs CODE";
     printer.faultCode = words[1];
+    if (afterGiven && (printer.faultCode == "silent" || printer.faultCode == "garbled" ||
+                       printer.faultCode == "status-unreadable"))
+      return "--after goes with an error number; " + printer.faultCode + " starts at once";
   } else if (printer.action == "set") {
     if (words.size() != 2 || words[1].find('=') == std::string::npos) return "printer set needs KEY=VALUE";
     printer.assignment = words[1];
@@ -318,7 +325,7 @@ int RunChosen(CommandLine& c) {
     return bad.empty() ? RunPrinters(c.common, c.printersOptions) : Usage(bad);
   }
   if (*c.printer) {
-    bad = TakePrinterWords(c.printerWords, c.printerOptions);
+    bad = TakePrinterWords(c.printerWords, c.printerAfter->count() > 0, c.printerOptions);
     return bad.empty() ? RunPrinter(c.common, c.printerOptions) : Usage(bad);
   }
   return kExitUsage;

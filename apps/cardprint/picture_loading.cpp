@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <span>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -21,15 +22,22 @@ struct Shrink {
   int height = 0;
 };
 
-// What a read is for: the full picture up to maxSide, or a box.
+// What a read is for: the full picture up to maxSide, or a box, or the box's size cut from the middle dot
+// for dot, or only the size its header states.
 struct Target {
   bool fullSize = true;
+  bool middleOnly = false;
+  bool sizeOnly = false;
   int maxSide = kMaxPictureSide;
   PictureBox box;
 };
 
 Shrink PlanShrink(const Target& target, int width, int height) {
   if (target.fullSize) return {{0, 0, width, height}, width, height};
+  if (target.middleOnly) {
+    const int w = std::min(width, target.box.width), h = std::min(height, target.box.height);
+    return {{(width - w) / 2, (height - h) / 2, w, h}, w, h};
+  }
   PictureBox box = target.box;
   const int longest = std::max(box.width, box.height);
   if (longest > kLargestShownSide) {
@@ -200,6 +208,10 @@ bool LoadPng(const std::filesystem::path& path, const Target& target, RgbPicture
     *error = path.string() + ": the PNG picture's colour layout cannot be converted to RGB";
     return false;
   }
+  if (target.sizeOnly) {
+    *out = {static_cast<int>(width), static_cast<int>(height), {}};
+    return true;
+  }
   std::vector<png_byte> row(static_cast<std::size_t>(width) * 4);
   Shrinker shrinker(PlanShrink(target, static_cast<int>(width), static_cast<int>(height)), static_cast<int>(width),
                     static_cast<int>(height));
@@ -291,10 +303,12 @@ bool StartJpeg(JpegReader* r, std::FILE* file, const Target& target, Shrink* pla
       return false;
     }
   }
+  if (target.sizeOnly) return true;
   // The decoder itself halves the picture while it still gives at least the dots the box needs.
   const Shrink needed = PlanShrink(target, static_cast<int>(info.image_width), static_cast<int>(info.image_height));
   static constexpr unsigned kScales[] = {8, 4, 2, 1};
-  for (const unsigned scale : kScales) {
+  // A middle cut keeps its dots as they are.
+  for (const unsigned scale : target.middleOnly ? std::span(kScales).last(1) : std::span(kScales)) {
     info.scale_num = 1;
     info.scale_denom = scale;
     jpeg_calc_output_dimensions(&info);
@@ -348,6 +362,10 @@ bool LoadJpeg(const std::filesystem::path& path, const Target& target, RgbPictur
                                                        : "damaged JPEG picture (" + std::string(r.err.message) + ")");
     return false;
   }
+  if (target.sizeOnly) {
+    *out = {static_cast<int>(r.info.image_width), static_cast<int>(r.info.image_height), {}};
+    return true;
+  }
   const JDIMENSION width = r.info.output_width;
   std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(r.info.output_components));
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * 3);
@@ -395,6 +413,28 @@ bool LoadPictureFor(const std::filesystem::path& path, const PictureBox& box, Rg
   target.maxSide = kLargestPictureSide;
   target.box = box;
   return Load(path, target, out, error);
+}
+
+bool LoadPictureMiddle(const std::filesystem::path& path, int width, int height, RgbPicture* out,
+                       std::string* error) {
+  Target target;
+  target.fullSize = false;
+  target.middleOnly = true;
+  target.maxSide = kLargestPictureSide;
+  target.box = {std::max(width, 1), std::max(height, 1), PictureFit::Contain};
+  return Load(path, target, out, error);
+}
+
+bool ReadPictureSize(const std::filesystem::path& path, int* width, int* height, std::string* error) {
+  Target target;
+  target.fullSize = false;
+  target.sizeOnly = true;
+  target.maxSide = kLargestPictureSide;
+  RgbPicture header;
+  if (!Load(path, target, &header, error)) return false;
+  *width = header.width;
+  *height = header.height;
+  return true;
 }
 
 }  // namespace cardprint

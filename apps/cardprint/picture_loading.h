@@ -41,4 +41,13 @@ struct PictureBox {
 // shows. The memory used follows the box, not the file.
 bool LoadPictureFor(const std::filesystem::path& path, const PictureBox& box, RgbPicture* out, std::string* error);
 
+// The middle width x height dots of the picture (all of it where it is no larger), dot for dot, read in
+// memory that follows the part kept.
+bool LoadPictureMiddle(const std::filesystem::path& path, int width, int height, RgbPicture* out,
+                       std::string* error);
+
+// The picture's size as its file states it, from its header alone: refused as LoadPictureFor refuses a
+// file it cannot read or a size it does not take.
+bool ReadPictureSize(const std::filesystem::path& path, int* width, int* height, std::string* error);
+
 }  // namespace cardprint

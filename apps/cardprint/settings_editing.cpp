@@ -17,10 +17,12 @@ bool SameWord(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool IsSwitch(const card::SettingsField& field) { return field.minimum == 0 && field.maximum == 1; }
+
 // A value given by its name, as the number the field holds: yes/no for a switch, the ribbon by its type
 // name. Numbers, and names the field does not know, are left for the field to judge.
 std::string NamedValue(const card::SettingsField& field, const std::string& value) {
-  if (field.minimum == 0 && field.maximum == 1) {
+  if (IsSwitch(field)) {
     for (const char* yes : {"yes", "on", "true"})
       if (SameWord(value, yes)) return "1";
     for (const char* no : {"no", "off", "false"})
@@ -30,6 +32,16 @@ std::string NamedValue(const card::SettingsField& field, const std::string& valu
     for (long type = field.minimum; type <= field.maximum; ++type)
       if (SameWord(value, card::RibbonTypeName(static_cast<WORD>(type)))) return std::to_string(type);
   return value;
+}
+
+// What a refused value of a field that takes names could have been.
+std::string NamesHint(const card::SettingsField& field) {
+  if (IsSwitch(field)) return " (yes or no, 1 or 0)";
+  if (field.name != "ribbonType") return "";
+  std::string names;
+  for (long type = field.minimum; type <= field.maximum; ++type)
+    names += std::string(names.empty() ? "" : ", ") + std::string(card::RibbonTypeName(static_cast<WORD>(type)));
+  return " (a ribbon type: " + names + "; or its number)";
 }
 
 }  // namespace
@@ -57,7 +69,7 @@ bool ApplyAssignments(card::CardDevmode* record, const std::vector<std::pair<std
     }
     std::string reason;
     if (!card::WriteField(edited, *field, NamedValue(*field, value), &reason)) {
-      *error = origin + reason;
+      *error = origin + reason + NamesHint(*field);
       return false;
     }
   }

@@ -16,7 +16,8 @@ struct DecodedCards {
 };
 
 // false with the reason when `outDir` holds things already and `force` does not say to replace its cards:
-// an earlier decode's cards would be counted and shown as this stream's. Asked before the work begins.
+// an earlier decode's cards would be counted and shown as this stream's; false too when it is no folder or could not
+// be made. Asked before the work begins.
 bool DecodeFolderUsable(const std::string& outDir, bool force, std::string* error);
 
 // Replaces the folder's cards with those of the stream and lists them. false with *error when the stream

@@ -73,6 +73,21 @@ TEST_F(CliServedPrinter, WaitingJobGoesOnWhenAnotherProgramPressesTheButton) {
   EXPECT_EQ(r.err.find("\033"), std::string::npos) << "no terminal control in a log";
 }
 
+// The wait is for a person at the printer, so it lasts real seconds on the fast clock too: on a clock 1000
+// times as fast, 30 platform seconds would be over before anyone could press the button.
+TEST_F(CliServedPrinter, WaitingForTheErrorLastsRealSecondsOnAFastClock) {
+  ASSERT_EQ(cli.Run({"printer", "fault", "4", "--printer", "Far"}).status, 0);
+  const auto doc = cli.Write("one.json", kOneCard);
+  auto print = cli.Start({"print", "--printer", "Far", "--on-error", "wait", "30", doc.string()}, "print");
+  ASSERT_TRUE(print->Said("waiting up to 30 s for the error to be cleared at the printer"));
+  usleep(100 * 1000);  // 100 platform seconds at this pace
+  ASSERT_EQ(cli.Run({"printer", "button", "--printer", "Far"}).status, 0);
+  const RunResult r = print->Finish();
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err.find("still not cleared"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.rfind("cards printed: 1 of 1 on Far", 0), 0u) << r.out;
+}
+
 // OK closes an alert or a warning; it cancels a job only on a printer error's box. The exit status follows
 // the cards: a script reprinting on 3 must not print a card twice.
 TEST_F(CliServedPrinter, OkOnTheLowRibbonAlertOrAnInvalidAnswerIsNoCancel) {

@@ -249,6 +249,31 @@ TEST_F(CliPrint, DecodeIntoAUsedFolderIsRefusedUnlessItsCardsAreToBeReplaced) {
   EXPECT_FALSE(std::filesystem::exists(cli.dir() / "decoded/cards/0003"));
 }
 
+// A folder for the pictures that is a file, or lies under one, is refused before the job is drawn, and the file
+// is left as it was; a folder that is not there yet is made.
+TEST_F(CliPrint, PicturesFolderThatIsAFileIsRefusedBeforeTheJobIsDrawn) {
+  const auto stream = cli.dir() / "one.stream";
+  ASSERT_EQ(cli.Run({"stream", (ExamplesDir() / "badge.json").string(), "-o", stream.string()}).status, 0);
+  const std::string before = ReadFile(stream);
+  const std::string badge = (ExamplesDir() / "badge.json").string();
+  const std::vector<std::vector<std::string>> refused = {
+      {"preview", badge, "--out", stream.string()},
+      {"preview", badge, "--out", (stream / "sub").string()},
+      {"decode", stream.string(), "--out", stream.string(), "--force"},
+  };
+  for (const auto& args : refused) {
+    const RunResult r = cli.Run(args);
+    EXPECT_EQ(r.status, 1) << args[0] << " " << args.back();
+    EXPECT_EQ(r.out, "") << "refused before anything was drawn";
+    EXPECT_NE(r.err.find(stream.string() + " is not a folder"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(ReadFile(stream), before);
+  EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
+  const RunResult made = cli.Run({"decode", stream.string(), "--out", (cli.dir() / "new/cards-here").string()});
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_TRUE(std::filesystem::exists(cli.dir() / "new/cards-here/cards/0001/front.png"));
+}
+
 // A root this user may only read is said as such, in words with the number after them, before anything is
 // tried: not as a printer that cannot be reached.
 TEST_F(CliPrint, AReadOnlyRootIsSaidInWordsBeforeAnythingIsTried) {
@@ -470,10 +495,34 @@ TEST_F(CliPrint, PrinterSetChangesOneStateFieldAndRefusesWhatItCannotSet) {
   const RunResult unknown = cli.Run({"printer", "set", "colour=blue"});
   EXPECT_EQ(unknown.status, 1);
   EXPECT_NE(unknown.err.find("colour"), std::string::npos) << unknown.err;
+  EXPECT_NE(unknown.err.find("\"cardprint printer state\" lists them"), std::string::npos) << unknown.err;
   const RunResult bad = cli.Run({"printer", "set", "panel-pictures=maybe"});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("expects on or off"), std::string::npos) << bad.err;
   EXPECT_EQ(cli.Run({"printer", "set", "panel-pictures"}).status, 2);
+}
+
+// --after delays an error by cards; given where it means nothing it is refused, not dropped, and the printer
+// is left as it was.
+TEST_F(CliPrint, FaultAfterIsRefusedWhereItMeansNothing) {
+  const struct {
+    std::vector<std::string> args;
+    const char* told;
+  } cases[] = {
+      {{"printer", "state", "--after", "3"}, "--after belongs to \"printer fault CODE\""},
+      {{"printer", "button", "--after", "0"}, "--after belongs to \"printer fault CODE\""},
+      {{"printer", "set", "panel-time-ms=5", "--after", "1"}, "--after belongs to \"printer fault CODE\""},
+      {{"printer", "fault", "silent", "--after", "2"}, "--after goes with an error number"},
+  };
+  const std::string before = cli.Run({"printer", "state"}).out;
+  for (const auto& c : cases) {
+    const RunResult r = cli.Run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args[1];
+    EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(cli.Run({"printer", "state"}).out, before);
+  ASSERT_EQ(cli.Run({"printer", "fault", "4", "--after", "2"}).status, 0);
+  EXPECT_NE(cli.Run({"printer", "state"}).out.find("\npending-error=4\npending-after-cards=2\n"), std::string::npos);
 }
 
 // Spooling ends long before the printer does: the job then shows neither a new status nor pages printed (the

@@ -80,6 +80,21 @@ bool WritePng(const std::filesystem::path& path, int width, int height, int colo
                                        << int{p[2]} << ", expected " << r << "," << g << "," << b;
 }
 
+// A one-colour 8 x 8 JPEG whose frame header states width x height instead.
+bool WriteJpegStating(const std::filesystem::path& path, bool progressive, int width, int height) {
+  if (!cardprint_test::WriteOneColourJpeg(path, 8, 8, 10, 20, 30, progressive)) return false;
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const auto frame = bytes.find(progressive ? "\xFF\xC2" : "\xFF\xC0");
+  if (frame == std::string::npos) return false;
+  // Height then width, two bytes each, after the marker, the length and the precision.
+  const char size[4] = {static_cast<char>(height >> 8), static_cast<char>(height & 0xFF),
+                        static_cast<char>(width >> 8), static_cast<char>(width & 0xFF)};
+  file.seekp(static_cast<std::streamoff>(frame + 5));
+  file.write(size, sizeof size);
+  return static_cast<bool>(file);
+}
+
 class PictureLoading : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -128,16 +143,7 @@ TEST_F(PictureLoading, JpegDecodesToRgb) {
 TEST_F(PictureLoading, JpegStatingAHugeSizeIsRefusedBeforeDecoding) {
   for (bool progressive : {false, true}) {
     const auto path = dir_ / "huge.jpg";
-    ASSERT_TRUE(cardprint_test::WriteOneColourJpeg(path, 8, 8, 10, 20, 30, progressive));
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const auto frame = bytes.find(progressive ? "\xFF\xC2" : "\xFF\xC0");
-    ASSERT_NE(frame, std::string::npos);
-    // Height then width, two bytes each, after the marker, the length and the precision.
-    const char huge[4] = {'\xEA', '\x60', '\xEA', '\x60'};
-    file.seekp(static_cast<std::streamoff>(frame + 5));
-    file.write(huge, sizeof huge);
-    file.close();
+    ASSERT_TRUE(WriteJpegStating(path, progressive, 60000, 60000));
 
     RgbPicture picture;
     std::string error;
@@ -314,17 +320,21 @@ INSTANTIATE_TEST_SUITE_P(
                       JpegCase{JpegLayout::AdobeCmyk, {255, 0, 255, 0}, {0, 255, 0, 255}},
                       JpegCase{JpegLayout::Rgb, {20, 140, 220}, {20, 140, 220, 255}}));
 
-TEST_F(PictureLoading, LargeJpegIsShrunkWhileRead) {
-  constexpr int kWidth = 2400, kHeight = 1600;
+// The quarters picture as an RGB JPEG.
+bool WriteQuartersJpeg(const std::filesystem::path& path, int width, int height) {
   std::vector<std::uint8_t> dots;
-  dots.reserve(std::size_t{kWidth} * kHeight * 3);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const Rgba c = Quarters(x, y, kWidth, kHeight);
+  dots.reserve(static_cast<std::size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const Rgba c = Quarters(x, y, width, height);
       dots.insert(dots.end(), {c.r, c.g, c.b});
     }
+  return cardprint_test::WriteJpeg(path, width, height, JpegLayout::Rgb, dots);
+}
+
+TEST_F(PictureLoading, LargeJpegIsShrunkWhileRead) {
   const auto path = dir_ / "large.jpg";
-  ASSERT_TRUE(cardprint_test::WriteJpeg(path, kWidth, kHeight, JpegLayout::Rgb, dots));
+  ASSERT_TRUE(WriteQuartersJpeg(path, 2400, 1600));
   RgbPicture picture;
   std::string error;
   ASSERT_TRUE(LoadPictureFor(path, PictureBox{240, 160, PictureFit::Stretch}, &picture, &error)) << error;
@@ -333,6 +343,52 @@ TEST_F(PictureLoading, LargeJpegIsShrunkWhileRead) {
   for (const Sample& s : std::vector<Sample>{{10, 40, kBlack}, {60, 40, kRed}, {180, 40, kBlue}, {60, 120, kGreen},
                                              {180, 120, kWhite}})
     EXPECT_TRUE(DotIs(picture, s.x, s.y, s.colour.r, s.colour.g, s.colour.b));
+}
+
+// A middle cut keeps the picture's own dots, in memory of the cut's size.
+TEST_F(PictureLoading, MiddleCutKeepsThePicturesDots) {
+  const auto png = dir_ / "wide.png", jpeg = dir_ / "large.jpg";
+  ASSERT_TRUE(WritePng(png, 20000, 400, PNG_COLOR_TYPE_RGB, 8, false,
+                       [](int x, int y) { return Quarters(x, y, 20000, 400); }));
+  ASSERT_TRUE(WriteQuartersJpeg(jpeg, 2400, 1600));
+  const struct {
+    std::filesystem::path path;
+    int width, height;  // asked for
+    int cutWidth, cutHeight;
+    std::vector<Sample> samples;  // either side of the middle column and row
+  } cases[] = {
+      {png, 300, 360, 300, 360, {{149, 0, kRed}, {150, 0, kBlue}, {149, 359, kGreen}, {150, 359, kWhite}}},
+      // Higher than the picture: all its rows.
+      {jpeg, 100, 2000, 100, 1600, {{47, 2, kRed}, {52, 2, kBlue}, {47, 1597, kGreen}, {52, 1597, kWhite}}},
+  };
+  for (const auto& c : cases) {
+    RgbPicture picture;
+    std::string error;
+    ASSERT_TRUE(LoadPictureMiddle(c.path, c.width, c.height, &picture, &error)) << error;
+    EXPECT_EQ(picture.width, c.cutWidth) << c.path;
+    EXPECT_EQ(picture.height, c.cutHeight) << c.path;
+    for (const Sample& s : c.samples)
+      EXPECT_TRUE(DotIs(picture, s.x, s.y, s.colour.r, s.colour.g, s.colour.b)) << c.path;
+  }
+}
+
+// The size comes from the header: a baseline JPEG stating 40000 x 30000 over 8 x 8 dots of data is not decoded.
+TEST_F(PictureLoading, SizeIsReadFromTheHeaderAlone) {
+  const auto png = dir_ / "wide.png", interlaced = dir_ / "interlaced.png", jpeg = dir_ / "claims.jpg";
+  ASSERT_TRUE(WritePng(png, 20000, 400, PNG_COLOR_TYPE_RGB, 8, false, [](int, int) { return kRed; }));
+  ASSERT_TRUE(WritePng(interlaced, 301, 97, PNG_COLOR_TYPE_GRAY_ALPHA, 16, true, [](int, int) { return kRed; }));
+  ASSERT_TRUE(WriteJpegStating(jpeg, false, 40000, 30000));
+  const struct {
+    std::filesystem::path path;
+    int width, height;
+  } cases[] = {{png, 20000, 400}, {interlaced, 301, 97}, {jpeg, 40000, 30000}};
+  for (const auto& c : cases) {
+    int width = 0, height = 0;
+    std::string error;
+    ASSERT_TRUE(ReadPictureSize(c.path, &width, &height, &error)) << error;
+    EXPECT_EQ(width, c.width) << c.path;
+    EXPECT_EQ(height, c.height) << c.path;
+  }
 }
 
 TEST_F(PictureLoading, UnreadablePicturesAreRefusedSayingWhy) {
@@ -351,31 +407,29 @@ TEST_F(PictureLoading, UnreadablePicturesAreRefusedSayingWhy) {
 
   // A progressive JPEG is decoded from a store of all of it: one claiming 12000 x 12000 is refused by its size.
   const auto progressive = dir_ / "progressive.jpg";
-  ASSERT_TRUE(cardprint_test::WriteOneColourJpeg(progressive, 8, 8, 10, 20, 30, true));
-  {
-    std::fstream file(progressive, std::ios::in | std::ios::out | std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const auto frame = bytes.find("\xFF\xC2");
-    ASSERT_NE(frame, std::string::npos);
-    const char size[4] = {'\x2E', '\xE0', '\x2E', '\xE0'};  // height then width, after length and precision
-    file.seekp(static_cast<std::streamoff>(frame + 5));
-    file.write(size, sizeof size);
-  }
+  ASSERT_TRUE(WriteJpegStating(progressive, true, 12000, 12000));
 
   struct Refusal {
     std::filesystem::path path;
     std::string message;
+    bool byHeader;  // the header alone tells
   };
-  for (const Refusal& r : {Refusal{cut, cut.string() + ": damaged JPEG picture (the file ends before the picture does)"},
-                           Refusal{wide, wide.string() + ": picture size 70000x1 is not supported (at most 65535 dots "
-                                                         "a side)"},
-                           Refusal{progressive, progressive.string() + ": a progressive JPEG of 12000x12000 dots needs "
-                                                "411 MB to be read, more than 256 MB; save it as a baseline JPEG, "
-                                                "or smaller"}}) {
+  for (const Refusal& r :
+       {Refusal{cut, cut.string() + ": damaged JPEG picture (the file ends before the picture does)", false},
+        Refusal{wide, wide.string() + ": picture size 70000x1 is not supported (at most 65535 dots a side)", true},
+        Refusal{progressive, progressive.string() + ": a progressive JPEG of 12000x12000 dots needs 411 MB to be read, "
+                                                    "more than 256 MB; save it as a baseline JPEG, or smaller",
+                true}}) {
     RgbPicture picture;
     std::string error;
     EXPECT_FALSE(LoadPictureFor(r.path, PictureBox{100, 100, PictureFit::Contain}, &picture, &error));
     EXPECT_EQ(error, r.message);
+    int width = 0, height = 0;
+    std::string headerError;
+    EXPECT_EQ(ReadPictureSize(r.path, &width, &height, &headerError), !r.byHeader) << r.path;
+    if (r.byHeader) {
+      EXPECT_EQ(headerError, r.message);
+    }
   }
 }
 

@@ -42,6 +42,15 @@ bool WriteCardRaster(const std::filesystem::path& path, const std::vector<std::a
   return ok;
 }
 
+// The job-impressions-completed print-and-end.test shows at the job's end; -1 when it shows none.
+int ImpressionsCompleted(const Ran& ran) {
+  const std::regex shown("job-impressions-completed \\(integer\\) = ([0-9]+)");
+  int last = -1;
+  for (std::sregex_iterator it(ran.output.begin(), ran.output.end(), shown), end; it != end; ++it)
+    last = std::stoi((*it)[1]);
+  return last;
+}
+
 class IppJobs : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,6 +80,8 @@ TEST_F(IppJobs, TwoSidedRasterPrintsOneCardWithBothSides) {
   const auto cards = PrintedCards(Cards());
   ASSERT_EQ(cards.size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(cards[0] / "back.png"));
+  // Each side is an impression, counted once.
+  EXPECT_EQ(ImpressionsCompleted(ran), 2) << ran.output;
 }
 
 TEST_F(IppJobs, CopiesOfARasterCardAreEachPrinted) {
@@ -82,12 +93,14 @@ TEST_F(IppJobs, CopiesOfARasterCardAreEachPrinted) {
   const auto cards = PrintedCards(Cards());
   EXPECT_EQ(cards.size(), 3u);
   for (const auto& card : cards) EXPECT_TRUE(std::filesystem::exists(card / "back.png")) << card;
+  EXPECT_EQ(ImpressionsCompleted(ran), 6) << ran.output;
 }
 
 TEST_F(IppJobs, CopiesOfAPictureAreCardsOfTheirOwn) {
   const Ran ran = Print(ExamplesDir() / "photo.png", "image/png", {"copies=2"});
   ASSERT_EQ(ran.status, 0) << ran.output;
   EXPECT_EQ(PrintedCards(Cards()).size(), 2u);
+  EXPECT_EQ(ImpressionsCompleted(ran), 2) << ran.output;
 }
 
 // Whether every dot of the panel picture is white (nothing printed from that panel).
@@ -121,6 +134,73 @@ TEST_F(IppJobs, ColourPictureVarnishesTheWholeSideByDefault) {
   ASSERT_EQ(cards.size(), 1u);
   EXPECT_FALSE(Blank(cards[0] / "front-cyan.png"));
   EXPECT_NE(Slurp(cards[0] / "transcript.txt").find("IV 30"), std::string::npos);
+}
+
+// A square PNG of `side` dots, its left half red and its right half blue, deflated row by row so that
+// writing it takes no memory of its size.
+bool WriteHalvesPng(const std::filesystem::path& path, int side) {
+  std::string row(1 + std::size_t(side) * 3, '\0');  // filter byte "none", then the dots
+  for (int x = 0; x < side; ++x) row.replace(1 + std::size_t(x) * 3, 3, x < side / 2 ? "\xff\0\0" : "\0\0\xff", 3);
+  z_stream z{};
+  if (deflateInit(&z, 1) != Z_OK) return false;
+  std::string idat = "IDAT";
+  std::vector<unsigned char> out(1 << 16);
+  for (int y = 0; y <= side; ++y) {
+    z.next_in = reinterpret_cast<Bytef*>(row.data());
+    z.avail_in = y < side ? static_cast<uInt>(row.size()) : 0;
+    const int flush = y < side ? Z_NO_FLUSH : Z_FINISH;
+    do {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      deflate(&z, flush);
+      idat.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  const auto chunk = [](const std::string& typeAndData) {
+    std::string bytes;
+    const auto be32 = [&bytes](unsigned long v) {
+      for (const int shift : {24, 16, 8, 0}) bytes += static_cast<char>((v >> shift) & 0xFF);
+    };
+    be32(typeAndData.size() - 4);
+    bytes += typeAndData;
+    be32(crc32(0, reinterpret_cast<const Bytef*>(typeAndData.data()), static_cast<uInt>(typeAndData.size())));
+    return bytes;
+  };
+  std::string ihdr = "IHDR";
+  for (int i = 0; i < 2; ++i)
+    for (const int shift : {24, 16, 8, 0}) ihdr += static_cast<char>((side >> shift) & 0xFF);
+  ihdr += std::string("\x08\x02\0\0\0", 5);  // 8-bit RGB
+  std::ofstream file(path, std::ios::binary);
+  file << std::string("\x89PNG\r\n\x1a\n", 8) << chunk(ihdr) << chunk(idat) << chunk("IEND");
+  return static_cast<bool>(file);
+}
+
+// 16000 x 16000 dots would take 768 MB read whole: the picture is read for the card's 640 x 1024 dots,
+// cut to the card's shape (print-scaling auto fills a card printed to its edges), and the server's memory
+// stays far below the picture's size.
+TEST_F(IppJobs, PictureFarLargerThanTheCardPrintsInMemoryOfTheCardsSize) {
+  const auto file = dir.path() / "large.png";
+  ASSERT_TRUE(WriteHalvesPng(file, 16000));
+  const Ran ran = Print(file, "image/png");
+  ASSERT_EQ(ran.status, 0) << ran.output;
+  ASSERT_EQ(PrintedCards(Cards()).size(), 1u);
+  EXPECT_NE(Slurp(server.Log()).find("Picture of 16000x16000 dots read as 640x1024."), std::string::npos);
+  const long peak = server.PeakMemoryKb();
+  EXPECT_GT(peak, 0);
+  EXPECT_LT(peak, 256 * 1024) << peak << " kB";
+  // The middle of the picture shows: red on one half of the card side, blue on the other.
+  cardprint::RgbPicture front;
+  std::string error;
+  ASSERT_TRUE(cardprint::LoadPicture(PrintedCards(Cards())[0] / "front.png", &front, &error)) << error;
+  std::size_t red = 0, blue = 0;
+  for (std::size_t i = 0; i + 2 < front.rgb.size(); i += 3) {
+    red += front.rgb[i] > 200 && front.rgb[i + 2] < 60;
+    blue += front.rgb[i + 2] > 200 && front.rgb[i] < 60;
+  }
+  const std::size_t dots = front.rgb.size() / 3;
+  EXPECT_GT(red, dots * 2 / 5);
+  EXPECT_GT(blue, dots * 2 / 5);
 }
 
 // Each bad document aborts its own job with the IPP reason; the next job prints.

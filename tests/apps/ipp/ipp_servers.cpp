@@ -180,6 +180,14 @@ bool IppServer::AddPrinter(const std::string& name, const std::string& device, s
   return ran.status == 0;
 }
 
+long IppServer::PeakMemoryKb() const {
+  std::ifstream status("/proc/" + std::to_string(process_.pid()) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
 std::filesystem::path IppServer::OwnCardsDir() const {
   return dir_ / "ipp-state" / "root" / "virtual-printer" / "cards";
 }

@@ -29,6 +29,7 @@ class Process {
   bool Start(const std::vector<std::string>& args, const std::filesystem::path& log);
   void Stop();
   bool Running() const;
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
@@ -64,6 +65,8 @@ class IppServer {
   // The virtual printer of the application's own system root (device "sim:").
   std::filesystem::path OwnCardsDir() const;
   std::filesystem::path Log() const { return dir_ / "ipp.log"; }
+  // The most memory the server has held at once so far, in kB (VmHWM); -1 when it cannot be read.
+  long PeakMemoryKb() const;
 
  private:
   std::filesystem::path dir_;
