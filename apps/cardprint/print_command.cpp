@@ -47,6 +47,11 @@ int Fail(const std::string& message, int status = kExitFailure) {
   return status;
 }
 
+// "port USB009 (sim:unix:/run/vp.sock)": where the spooler sends the printer's jobs.
+std::string PortText(const PrinterDevice& device) {
+  return "port " + device.port + " (" + (device.device.empty() ? "no device" : device.device) + ")";
+}
+
 // Why a job refused for want of a magnetic encoder is the printer's doing: the printer, in an error or
 // silent, did not say whether it has one, and the job would build with one. "" when that is not so: the
 // printer said "no", or the job fails for another reason.
@@ -60,7 +65,16 @@ std::string EncoderUnanswered(const PrinterConnection& printer, const JobOptions
   JobPlan plan;
   std::string buildError;
   if (!BuildJob(job, GdiTextMeasurer(), &withEncoder, &plan, &buildError)) return "";
-  std::string why = answered ? OneLine(answer) : error;
+  PrinterDevice device;
+  std::string deviceError;
+  const bool known = FindPrinterDevice(printer, &device, &deviceError);
+  if (known && device.device.rfind("file:", 0) == 0)
+    return "a printer on a file port cannot tell whether it has a magnetic encoder, which the magnetic data needs: "
+           "say so with --set encoder.present=1 (nor its ribbon: --set manualRibbon=N)";
+  if (!answered)
+    return "the printer cannot be reached" + (known ? " on " + PortText(device) : std::string()) + " (" + error +
+           "), so it cannot tell whether it has a magnetic encoder, which the magnetic data needs";
+  std::string why = OneLine(answer);
   while (!why.empty() && static_cast<unsigned char>(why.back()) < 0x20) why.pop_back();
   return "the printer did not answer whether it has a magnetic encoder, which the magnetic data needs (" +
          (why.empty() ? std::string("no answer") : why) + "); clear the printer's error and print again";
@@ -83,11 +97,6 @@ int PrepareJob(const CommonOptions& common, const JobOptions& job, PrinterConnec
     std::fprintf(stderr, "cardprint: note: settings rules changed %s\n", change.c_str());
   for (const std::string& warning : plan->warnings) std::fprintf(stderr, "cardprint: warning: %s\n", warning.c_str());
   return kExitOk;
-}
-
-// "port USB009 (sim:unix:/run/vp.sock)": where the spooler sends the printer's jobs.
-std::string PortText(const PrinterDevice& device) {
-  return "port " + device.port + " (" + (device.device.empty() ? "no device" : device.device) + ")";
 }
 
 // Why the first page could not start when no job start happened at the printer: the renderer had no

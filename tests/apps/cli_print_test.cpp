@@ -675,5 +675,33 @@ TEST_F(CliPrint, UnreachablePrinterFailsAndLeavesNoJob) {
   EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
 }
 
+// Magnetic data asks the printer for its encoder first: a printer that cannot be reached, or a file port that
+// cannot answer, is said as such, not as a printer error to be cleared.
+TEST_F(CliPrint, AnEncoderThatCannotBeAskedIsToldByWhy) {
+  const auto socket = cli.dir() / "nobody.sock";
+  ASSERT_EQ(cli.Run({"printers", "add", "Far", "--port", "USB009", "--device", "sim:unix:" + socket.string()}).status, 0);
+  const auto file = cli.dir() / "out.prn";
+  ASSERT_EQ(cli.Run({"printers", "add", "Filed", "--port", "FILE1", "--device", "file:" + file.string()}).status, 0);
+  const auto doc = cli.Write("stripe.json", R"({"front": [{"type": "magnetic", "track": 2, "data": "1234"}]})");
+  const struct {
+    const char* printer;
+    const char* told;
+  } cases[] = {
+      {"Far", "the printer cannot be reached on port USB009"},
+      {"Filed", "a printer on a file port cannot tell whether it has a magnetic encoder"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = cli.Run({"print", "--printer", c.printer, doc.string()});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("clear the printer's error"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
+  const RunResult told =
+      cli.Run({"print", "--printer", "Filed", "--set", "encoder.present=1", "--set", "manualRibbon=1", doc.string()});
+  EXPECT_EQ(told.status, 0) << told.err;
+  EXPECT_TRUE(std::filesystem::exists(file));
+}
+
 }  // namespace
 }  // namespace cardprint_test
