@@ -68,7 +68,7 @@ std::string EncoderUnanswered(const PrinterConnection& printer, const JobOptions
   PrinterDevice device;
   std::string deviceError;
   const bool known = FindPrinterDevice(printer, &device, &deviceError);
-  if (known && device.device.rfind("file:", 0) == 0)
+  if (known && device.IsFile())
     return "a printer on a file port cannot tell whether it has a magnetic encoder, which the magnetic data needs: "
            "say so with --set encoder.present=1 (nor its ribbon: --set manualRibbon=N)";
   if (!answered)
@@ -106,7 +106,7 @@ std::string NoJobStartText(const PrinterDevice& device) {
     return "the printer's ribbon is not known: " + RibbonInformationPath() +
            " is no regular file, so the printer's answer cannot be kept there; remove it, or choose a ribbon with "
            "--set manualRibbon=N";
-  if (device.device.rfind("file:", 0) == 0) {
+  if (device.IsFile()) {
     std::string choices;
     for (WORD n = 1; n <= 10; ++n)
       choices += (n > 1 ? ", " : "") + std::to_string(n) + " " +
@@ -402,7 +402,7 @@ int LearnTheRibbon(const PrinterConnection& printer, const ErrorAnswers& answers
                       OneLine(answerer.LastBoxText()),
                   kExitCancelled);
     case JobStartResult::Unreachable:
-      if (device.device.rfind("file:", 0) == 0 || RibbonInformationBlocked()) return Fail(NoJobStartText(device));
+      if (device.IsFile() || RibbonInformationBlocked()) return Fail(NoJobStartText(device));
       return Fail("the printer's ribbon is not known and " + NoJobStartText(device) +
                   "; make it reachable, or choose a ribbon with --set manualRibbon=N");
     case JobStartResult::Failed:
