@@ -165,6 +165,9 @@ TEST(CliQueue, PrinterNamesAreMatchedWithoutRegardToCase) {
   ASSERT_EQ(chosen.status, 0) << chosen.err;
   EXPECT_EQ(chosen.out, "the default printer is now \"Filed\"\n");
   EXPECT_NE(cli.Run({"printers"}).out.find("\nFiled (default)  port FILE2"), std::string::npos);
+  const RunResult queue = cli.Run({"jobs", "--printer", "filed"});
+  EXPECT_EQ(queue.status, 0) << queue.err;
+  EXPECT_EQ(queue.out, "no jobs\n");
   const RunResult builtIn = cli.Run({"printers", "remove", "QUILO TESSEL CARD PRINTER"});
   EXPECT_EQ(builtIn.status, 1);
   EXPECT_NE(builtIn.err.find("\"Quilo Tessel Card Printer\" is the printer the root was made with"), std::string::npos)
