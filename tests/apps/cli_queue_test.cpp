@@ -192,6 +192,12 @@ TEST(CliQueue, CommandLineWordsAreNamedInTheirMessages) {
     EXPECT_EQ(help.out.find("(0x)"), std::string::npos) << help.out;
     EXPECT_EQ(help.out.find("(1x)"), std::string::npos) << help.out;
   }
+  for (const char* factor : {"0", "-3", "fast", "inf"}) {
+    const RunResult scale = cli.RunWithInput({"--clock-scale", factor, "jobs"}, "", false);
+    EXPECT_EQ(scale.status, 2) << factor;
+    EXPECT_NE(scale.err.find("is no factor above 0 (1: real time"), std::string::npos) << scale.err;
+    EXPECT_LT(scale.err.size(), 200u) << "no range up to the largest double: " << scale.err;
+  }
 }
 
 }  // namespace
