@@ -1,4 +1,7 @@
 // cardprint: prints card documents through the whole print system and reaches the printer.
+#include <cmath>
+#include <cstdlib>
+
 #include <CLI/CLI.hpp>
 
 #include "commands.h"
@@ -24,7 +27,8 @@ void AddJobOptions(CLI::App* command, JobOptions& job, bool& portrait, bool& lan
   for (const PictureFitName& entry : kPictureFitNames) fitNames += (fitNames.empty() ? "" : "|") + std::string(entry.name);
   command
       ->add_option_function<std::string>(
-          "--fit", [&job](const std::string& name) { ParsePictureFit(name, &job.pictureFit); },
+          "--fit",
+          [&job](const std::string& name) { job.pictureFitGiven = ParsePictureFit(name, &job.pictureFit); },
           "how a picture given as a page takes it: whole in shape (contain, the default), filling it in shape and "
           "cut centred (cover), or pulled to its shape (stretch)")
       ->type_name(fitNames)
@@ -143,7 +147,15 @@ void AddCommonOptions(CLI::App& app, CommandLine& c) {
   app.add_option("--clock-scale", c.clockScale,
                  "run the clock this many times as fast; a virtual printer gets 200 unless told, a real printer 1 "
                  "(real time); --clock-scale 1 runs a virtual printer in real time")
-      ->check(CLI::PositiveNumber)
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            char* end = nullptr;
+            const double factor = std::strtod(text.c_str(), &end);
+            return !text.empty() && *end == 0 && factor > 0 && std::isfinite(factor)
+                       ? std::string()
+                       : "\"" + text + "\" is no factor above 0 (1: real time, 200: a virtual printer's pace)";
+          },
+          ""))
       ->type_name("FACTOR");
 }
 

@@ -197,5 +197,21 @@ TEST(CliFilePort, AskForAManualRibbonOnAFreshRootAndPrintWithOne) {
   EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
 }
 
+// A file answers no questions: its status says so, as not known rather than as a printer in an error, and leaves
+// the file as it was.
+TEST(CliFilePort, StatusTellsThatAFileAnswersNothing) {
+  CliFixture cli;
+  const auto out = cli.Write("out.bin", "earlier job");
+  ASSERT_EQ(cli.Run({"printers", "add", "ToFile", "--port", "FILE2", "--device", "file:" + out.string()}).status, 0);
+  const RunResult r = cli.Run({"status", "--printer", "ToFile"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("\nstate: not known (a file port answers no questions)\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
+  const RunResult json = cli.Run({"status", "--printer", "ToFile", "--json"});
+  EXPECT_NE(json.out.find(R"("ready":false,"error":"a file port answers no questions","ribbon":null)"), std::string::npos)
+      << json.out;
+  EXPECT_EQ(ReadFile(out), "earlier job");
+}
+
 }  // namespace
 }  // namespace cardprint_test

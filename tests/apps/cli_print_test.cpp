@@ -634,7 +634,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"track_too_long", R"({"front": [{"type": "magnetic", "track": 2, "data": "1234567890123456789012345678901234567890"}]})",
                   {}, 2, "track 2 holds at most 39 characters"},
         ErrorCase{"unknown_printer", R"({"front": []})", {"--printer", "Nobody"}, 1, "printer \"Nobody\" is not known"},
-        ErrorCase{"missing_data_file", "", {"--data", "/nonexistent/rows.csv"}, 2, "cannot open the data file"}));
+        ErrorCase{"missing_data_file", "", {"--data", "/nonexistent/rows.csv"}, 2, "cannot open the data file"},
+        ErrorCase{"fit_without_a_picture", "", {"--fit", "cover"}, 2, "--fit is for pictures given as pages"}));
 
 TEST_F(CliPrint, CancelledJobAtAPrinterErrorSaysSoAndLeavesNoJob) {
   ASSERT_EQ(cli.Run({"print", (ExamplesDir() / "badge.json").string()}).status, 0);
@@ -672,6 +673,34 @@ TEST_F(CliPrint, UnreachablePrinterFailsAndLeavesNoJob) {
   EXPECT_NE(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.err.find("the printer cannot be reached"), std::string::npos) << r.err;
   EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
+}
+
+// Magnetic data asks the printer for its encoder first: a printer that cannot be reached, or a file port that
+// cannot answer, is said as such, not as a printer error to be cleared.
+TEST_F(CliPrint, AnEncoderThatCannotBeAskedIsToldByWhy) {
+  const auto socket = cli.dir() / "nobody.sock";
+  ASSERT_EQ(cli.Run({"printers", "add", "Far", "--port", "USB009", "--device", "sim:unix:" + socket.string()}).status, 0);
+  const auto file = cli.dir() / "out.prn";
+  ASSERT_EQ(cli.Run({"printers", "add", "Filed", "--port", "FILE1", "--device", "file:" + file.string()}).status, 0);
+  const auto doc = cli.Write("stripe.json", R"({"front": [{"type": "magnetic", "track": 2, "data": "1234"}]})");
+  const struct {
+    const char* printer;
+    const char* told;
+  } cases[] = {
+      {"Far", "the printer cannot be reached on port USB009"},
+      {"Filed", "a printer on a file port cannot tell whether it has a magnetic encoder"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = cli.Run({"print", "--printer", c.printer, doc.string()});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("clear the printer's error"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
+  const RunResult told =
+      cli.Run({"print", "--printer", "Filed", "--set", "encoder.present=1", "--set", "manualRibbon=1", doc.string()});
+  EXPECT_EQ(told.status, 0) << told.err;
+  EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 }  // namespace
