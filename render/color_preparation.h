@@ -42,7 +42,8 @@ inline constexpr bool kVectorSharpen = false;
 
 // The ways the sharpening with its dither runs: portable, in vector registers (SSE2), with the byte
 // shuffle for the dither (SSSE3), 32 bytes a step (AVX2) and 64 bytes a step with an expanding load for
-// the dither (AVX-512 BW, VL and VBMI2). All give the same bytes, and the tests compare them.
+// the dither (AVX-512 BW, VL, VBMI and VBMI2; the colour correction takes that one too). All give the
+// same bytes, and the tests compare them.
 enum class SharpenForm { kPortable, kVector, kShuffled, kWide, kExpanded };
 // Whether this build and processor run the form; the portable one runs everywhere.
 bool SharpenFormAvailable(SharpenForm form);
