@@ -360,8 +360,11 @@ int ReportOutcome(const TakenJob& job, const BoxAnswerer& answerer) {
     std::printf("cards printed: %ld of %d%s\n", printed, job.cards, where.c_str());
   }
   if (result.rejected > 0)
-    std::fprintf(stderr, "cardprint: note: %u card%s spoiled by a printer error or a restart and dropped unfinished\n",
-                 result.rejected, result.rejected == 1 ? " was" : "s were");
+    std::fprintf(stderr, "cardprint: note: %u card%s %s and dropped unfinished\n", result.rejected,
+                 result.rejected == 1 ? " was" : "s were",
+                 job.deleted && !answerer.LastBoxRemoved()
+                     ? (Interrupted() ? "stopped when the job was cancelled" : "stopped when the job was deleted")
+                     : "spoiled by a printer error or a restart");
   if (!job.json)
     for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
   if (printed >= job.cards) {
