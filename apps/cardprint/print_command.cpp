@@ -392,6 +392,8 @@ int LearnTheRibbon(const PrinterConnection& printer, const ErrorAnswers& answers
   std::string error;
   PrinterDevice device;
   if (!FindPrinterDevice(printer, &device, &error)) return Fail(error);
+  // A file cannot answer, and a job start would replace the output of its last job.
+  if (device.IsFile()) return Fail(NoJobStartText(device));
   const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
   BoxAnswerer answerer(Policy(answers, terminal), answers.waitSeconds, ButtonOf(device));
   UserInstalled user(&answerer);
@@ -405,7 +407,7 @@ int LearnTheRibbon(const PrinterConnection& printer, const ErrorAnswers& answers
                       OneLine(answerer.LastBoxText()),
                   kExitCancelled);
     case JobStartResult::Unreachable:
-      if (device.IsFile() || RibbonInformationBlocked()) return Fail(NoJobStartText(device));
+      if (RibbonInformationBlocked()) return Fail(NoJobStartText(device));
       return Fail("the printer's ribbon is not known and " + NoJobStartText(device) +
                   "; make it reachable, or choose a ribbon with --set manualRibbon=N");
     case JobStartResult::Failed:
