@@ -376,6 +376,9 @@ std::string UnknownCommand(CLI::App& app, int argc, char** argv) {
 int main(int argc, char** argv) {
   CLI::App app{"cardprint: print card documents on the card printer and reach the printer"};
   app.require_subcommand(1);
+  // --root and --clock-scale after the command too ("cardprint print --root DIR ..."): the subcommands made
+  // below hand the options they do not know to the program.
+  app.fallthrough();
   CommandLine commandLine;
   AddCommonOptions(app, commandLine);
   AddJobCommands(app, commandLine);

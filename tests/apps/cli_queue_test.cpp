@@ -192,6 +192,17 @@ TEST(CliQueue, CommandLineWordsAreNamedInTheirMessages) {
     EXPECT_EQ(help.out.find("(0x)"), std::string::npos) << help.out;
     EXPECT_EQ(help.out.find("(1x)"), std::string::npos) << help.out;
   }
+  // The program's options after the command as well as before it.
+  const std::string root = cli.root().string();
+  const RunResult after = cli.RunAsWritten({"printers", "--root", root});
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_EQ(after.out.rfind("Quilo Tessel Card Printer (default)", 0), 0u) << after.out;
+  const RunResult nested = cli.RunAsWritten({"properties", "document", "--do", "ok", "--root", root, "--clock-scale", "50"});
+  EXPECT_EQ(nested.status, 0) << nested.err;
+  EXPECT_TRUE(std::filesystem::exists(cli.root() / "registry"));
+  const RunResult twice = cli.RunAsWritten({"--root", root, "printers", "--root", (cli.dir() / "other").string()});
+  EXPECT_EQ(twice.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(cli.dir() / "other"));
   for (const char* factor : {"0", "-3", "fast", "inf"}) {
     const RunResult scale = cli.RunWithInput({"--clock-scale", factor, "jobs"}, "", false);
     EXPECT_EQ(scale.status, 2) << factor;
