@@ -98,6 +98,12 @@ std::string KindWord(const std::string& kind) {
   return kind;
 }
 
+// "a button", "an up-down", "an edit": the article follows the word it stands before.
+std::string WithArticle(const std::string& word) {
+  const bool vowel = !word.empty() && std::string("aeiou").find(word[0]) != std::string::npos;
+  return (vowel ? "an " : "a ") + word;
+}
+
 // The control a person means: its number, else its own text, else its label.
 bool FindControl(const host::DialogSession& dialog, const std::string& ref, ControlView* found, std::string* why) {
   int id = 0;
@@ -146,7 +152,7 @@ bool Usable(const host::DialogSession& dialog, const std::string& ref, std::init
     if (wanted.find(KindWord(kind)) == std::string::npos) wanted += (wanted.empty() ? "" : " or ") + KindWord(kind);
   }
   if (!fits) {
-    *why = "control " + Name(*c) + " is a " + KindWord(c->kind) + ", not a " + wanted;
+    *why = "control " + Name(*c) + " is " + WithArticle(KindWord(c->kind)) + ", not " + WithArticle(wanted);
   } else if (!c->visible) {
     *why = "control " + Name(*c) + " is hidden";
   } else if (!c->enabled) {

@@ -131,6 +131,8 @@ TEST_F(FrontEndTest, EveryRefusedActionSaysWhy) {
       {"click 4242", "refused: the dialog has no control 4242"},
       {"click Nothing", "refused: the dialog has no control \"Nothing\""},
       {"pick Rotate Full", "refused: control 1005 \"Rotate\" is a checkbox, not a list"},
+      {"up 1008 1", "refused: control 1008 \"0\" is a text, not an up-down"},
+      {"type 1003 7", "refused: control 1003 is an up-down, not an edit"},
       {"pick 1006 Everything", "refused: list 1006 has no entry \"Everything\""},
       {"pick 1006 7", "refused: list 1006 has no entry 7"},
       {"slide 1007 500", "refused: slider 1007 goes from -100 to 100"},
