@@ -168,7 +168,7 @@ void AddJobCommands(CLI::App& app, CommandLine& c) {
 
   c.stream = app.add_subcommand("stream", "write the job stream as the renderer spooled it, print nothing");
   AddJobOptions(c.stream, c.streamOptions.job, c.streamWords.portrait, c.streamWords.landscape);
-  c.stream->add_option("-o,--output", c.streamOptions.output, "file for the job stream")->required();
+  c.stream->add_option("-o,--output", c.streamOptions.output, "file for the job stream (- for standard output)")->required();
   c.streamWords.onErrorOption = AddOnErrorOption(c.stream, c.streamWords.onError);
 
   c.decode = app.add_subcommand("decode", "the virtual printer's reading of a job stream file");

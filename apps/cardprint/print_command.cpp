@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -466,28 +465,35 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
 
 namespace {
 
+// "-" names standard output, as for most tools that write a file.
+bool IsStandardOutput(const std::string& path) { return path == "-"; }
+
 // The spooled job into a file, a piece at a time: a batch of a thousand cards is a gigabyte.
 std::optional<std::uint64_t> CopySpooledJob(DWORD jobId, const std::string& path, std::string* error) {
   constexpr std::size_t kPiece = 1 << 20;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    *error = path + ": cannot write the job stream";
+  const bool toStdout = IsStandardOutput(path);
+  const std::string where = toStdout ? "standard output" : path;
+  std::FILE* out = toStdout ? stdout : std::fopen(path.c_str(), "wb");
+  if (out == nullptr) {
+    *error = where + ": cannot write the job stream";
     return std::nullopt;
   }
   std::uint64_t done = 0;
   std::vector<std::uint8_t> piece;
+  bool written = true;
   for (;;) {
     if (!host::SpoolBytesAt(jobId, done, kPiece, &piece)) {
+      if (!toStdout) std::fclose(out);
       *error = "the spooled job could not be read back";
       return std::nullopt;
     }
     if (piece.empty()) break;
-    out.write(reinterpret_cast<const char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
+    written = written && std::fwrite(piece.data(), 1, piece.size(), out) == piece.size();
     done += piece.size();
   }
-  out.close();
-  if (!out) {
-    *error = path + ": cannot write the job stream";
+  written = (toStdout ? std::fflush(out) : std::fclose(out)) == 0 && written;
+  if (!written) {
+    *error = where + ": cannot write the job stream";
     return std::nullopt;
   }
   return done;
@@ -530,16 +536,19 @@ int RunStream(const CommonOptions& common, const StreamOptions& options) {
   return SpoolWithoutPrinting(common, options.job, options.answers, [&](DWORD jobId, const JobPlan& plan) {
     std::string error;
     const std::optional<std::uint64_t> written = CopySpooledJob(jobId, options.output, &error);
+    const bool toStdout = IsStandardOutput(options.output);
     if (Interrupted()) {
-      std::remove(options.output.c_str());
+      if (!toStdout) std::remove(options.output.c_str());
       return Fail("interrupted: no job stream written", kExitCancelled);
     }
     if (!written) {
-      std::remove(options.output.c_str());
+      if (!toStdout) std::remove(options.output.c_str());
       return Fail(error);
     }
-    std::printf("%s: %llu bytes, %d card%s\n", options.output.c_str(), static_cast<unsigned long long>(*written),
-                CardCount(plan), CardCount(plan) == 1 ? "" : "s");
+    // With the stream on standard output the summary goes to stderr, so the output is the stream alone.
+    std::fprintf(toStdout ? stderr : stdout, "%s%s: %llu bytes, %d card%s\n", toStdout ? "cardprint: " : "",
+                 toStdout ? "standard output" : options.output.c_str(), static_cast<unsigned long long>(*written),
+                 CardCount(plan), CardCount(plan) == 1 ? "" : "s");
     return kExitOk;
   });
 }

@@ -119,6 +119,20 @@ TEST_F(CliPrint, StreamThenDecodeGivesTheCardsPrintGives) {
   }
 }
 
+// "-" is standard output: the stream alone, byte for byte as written to a file, and no file named "-".
+TEST_F(CliPrint, StreamToDashGoesToStandardOutputAlone) {
+  const std::string badge = (ExamplesDir() / "badge.json").string();
+  const auto stream = cli.dir() / "badge.stream";
+  ASSERT_EQ(cli.Run({"stream", badge, "-o", stream.string()}).status, 0);
+  const RunResult s = cli.Run({"stream", badge, "-o", "-"});
+  ASSERT_EQ(s.status, 0) << s.err;
+  EXPECT_FALSE(std::filesystem::exists("-"));
+  EXPECT_TRUE(s.out == ReadFile(stream)) << s.out.size() << " bytes, not " << std::filesystem::file_size(stream);
+  EXPECT_NE(s.err.find("cardprint: standard output: " + std::to_string(s.out.size()) + " bytes, 1 card\n"),
+            std::string::npos)
+      << s.err;
+}
+
 // Text that prints, but not as written, is told on stderr with the element; text that would leave the
 // card is refused before anything is spooled.
 TEST_F(CliPrint, TextWithoutAFontIsToldAndTextOffTheCardIsRefused) {
