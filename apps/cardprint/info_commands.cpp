@@ -21,6 +21,7 @@
 #include "stored_settings.h"
 #include "stream_decoding.h"
 #include "system_root_choice.h"
+#include "virtual_printer_access.h"
 #include "win/user.h"
 
 namespace cardprint {
@@ -107,6 +108,8 @@ int RunRequest(const CommonOptions& common, const RequestOptions& options) {
   if (command.empty()) return Fail("request: the request is empty", kExitUsage);
   PrinterConnection printer;
   if (const int status = OpenRootAndPrinter(common, options.printer, &printer); status != kExitOk) return status;
+  PrinterDevice device;
+  if (!FindPrinterDevice(printer, &device, &error)) return Fail(error);
   // Requests are served by the language monitor on the port, which the spooler opens.
   if (!host::StartSpooler()) return Fail("the print spooler could not start");
   // A request may put prompts in front of the person (the cleaning's "insert the cleaning card"): they are
@@ -125,6 +128,9 @@ int RunRequest(const CommonOptions& common, const RequestOptions& options) {
     std::printf("%s\n", answer.empty() ? "(no answer)" : ShowAnswer(answer).c_str());
     return Fail("request " + options.text + ": cancelled at the printer's prompt", kExitCancelled);
   }
+  // A file takes no question and gives no answer: the request was not done, and is not told as done.
+  if (answer.empty() && device.IsFile())
+    return Fail("request " + options.text + ": no answer (" + kFileAnswersNothing + ")");
   std::printf("%s\n", answer.empty() ? "(no answer)" : ShowAnswer(answer).c_str());
   if (!answer.empty() && answer[0] == '\x15') return kExitFailure;  // the printer's error answer
   return kExitOk;

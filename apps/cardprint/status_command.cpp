@@ -61,7 +61,7 @@ int RunStatus(const CommonOptions& common, const StatusOptions& options) {
   if (!FindPrinterDevice(printer, &device, &error)) return Fail(error);
   if (!host::StartSpooler()) return Fail("the print spooler could not start");
   const auto ask = [&](std::string_view command) {
-    return device.IsFile() ? Answer{std::nullopt, "a file port answers no questions"} : Ask(printer, command);
+    return device.IsFile() ? Answer{std::nullopt, kFileAnswersNothing} : Ask(printer, command);
   };
   const Answer state = ask(card::cmd::kStatusQuery);
   const Answer ribbon = ask(card::cmd::kRibbonQuery);

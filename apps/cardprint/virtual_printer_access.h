@@ -19,6 +19,9 @@ struct PrinterDevice {
   bool IsFile() const { return device.rfind("file:", 0) == 0; }
 };
 
+// Why a question to a printer on a file port has no answer.
+inline constexpr const char* kFileAnswersNothing = "a file port answers no questions";
+
 bool FindPrinterDevice(const PrinterConnection& printer, PrinterDevice* out, std::string* error);
 
 // <root>/virtual-printer: the state of the printer that "sim:" ports use.

@@ -247,5 +247,17 @@ TEST(CliFilePort, StatusTellsThatAFileAnswersNothing) {
   EXPECT_EQ(ReadFile(out), "earlier job");
 }
 
+// A question to a file gets no answer: the request fails, says why on stderr, and prints no answer.
+TEST(CliFilePort, RequestThatWaitsForAnAnswerFailsAndSaysWhy) {
+  CliFixture cli;
+  const auto out = cli.Write("out.bin", "earlier job");
+  ASSERT_EQ(cli.Run({"printers", "add", "ToFile", "--port", "FILE2", "--device", "file:" + out.string()}).status, 0);
+  const RunResult r = cli.Run({"request", "--printer", "ToFile", "\\e!RIBBON\\r"});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("no answer (a file port answers no questions)"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(out), "earlier job");
+}
+
 }  // namespace
 }  // namespace cardprint_test
