@@ -61,22 +61,6 @@ int Quantize16(int v) {
 
 namespace {
 
-void CorrectColors(const ColorSide& side, const card::ColorCorrection& s) {
-  if (s.redIntensity == 0 && s.greenIntensity == 0 && s.blueIntensity == 0 && s.redContrast == 0 &&
-      s.greenContrast == 0 && s.blueContrast == 0)
-    return;
-  const CurveTable curves[3] = {ColorCurveTable(s.blueIntensity, s.blueContrast),
-                                ColorCurveTable(s.greenIntensity, s.greenContrast),
-                                ColorCurveTable(s.redIntensity, s.redContrast)};
-  for (int y = 0; y < side.height; ++y) {
-    BYTE* p = side.bits + static_cast<std::ptrdiff_t>(y) * side.delta;
-    for (int x = 0; x < side.width; ++x, p += 3) {
-      p[0] = curves[0][p[0]];
-      p[1] = curves[1][p[1]];
-      p[2] = curves[2][p[2]];
-    }
-  }
-}
 
 using I16 = std::int16_t;
 
@@ -86,7 +70,7 @@ using I16 = std::int16_t;
 // in place the moment it is sharpened. The row above is needed as it was, so its original is kept in
 // `previous`, which this pass moves on to the current row.
 #if defined(CARD_WIDE_SHARPEN)
-#define CARD_EXPANDED_TARGET __attribute__((target("avx512bw,avx512vl,avx512vbmi2,popcnt")))
+#define CARD_EXPANDED_TARGET __attribute__((target("avx512bw,avx512vl,avx512vbmi,avx512vbmi2,popcnt")))
 
 // ColumnSums 64 bytes a step in the expanded form (AVX-512 BW); returns where the narrower walks go on.
 CARD_EXPANDED_TARGET int ColumnSumsExpanded(BYTE* __restrict previous, const BYTE* __restrict current,
@@ -159,6 +143,74 @@ void ColumnSums(BYTE* __restrict previous, const BYTE* __restrict current, const
   for (; k < rowBytes; ++k) {
     sums[k] = static_cast<I16>(previous[k] + 2 * current[k] + below[k]);
     previous[k] = current[k];
+  }
+}
+
+#if defined(CARD_WIDE_SHARPEN)
+// Which of 64 bytes from an offset hold channel c, for the offset's remainder f modulo 3: [f][c].
+struct ChannelMasks {
+  __mmask64 of[3][3];
+};
+constexpr ChannelMasks MakeChannelMasks() {
+  ChannelMasks m{};
+  for (int f = 0; f < 3; ++f)
+    for (int i = 0; i < 64; ++i) m.of[f][(f + i) % 3] |= __mmask64{1} << i;
+  return m;
+}
+inline constexpr ChannelMasks kChannelMasks = MakeChannelMasks();
+
+// The curves of 64 bytes of one row from offset k: each 256-byte table is four vectors, looked up by two
+// two-vector byte permutes (VBMI) and the index's top bit; the channels are then picked by position.
+template <bool kLast>
+CARD_EXPANDED_TARGET __attribute__((always_inline)) inline void CorrectSixtyFour(BYTE* row, int k, __mmask64 lanes,
+                                                                                const __m512i (&tables)[3][4]) {
+  const __m512i x = kLast ? _mm512_maskz_loadu_epi8(lanes, row + k) : _mm512_loadu_si512(row + k);
+  const __mmask64 top = _mm512_movepi8_mask(x);
+  __m512i curved[3];
+#pragma GCC unroll 3
+  for (int c = 0; c < 3; ++c)
+    curved[c] = _mm512_mask_blend_epi8(top, _mm512_permutex2var_epi8(tables[c][0], x, tables[c][1]),
+                                       _mm512_permutex2var_epi8(tables[c][2], x, tables[c][3]));
+  const __mmask64(&masks)[3] = kChannelMasks.of[k % 3];
+  const __m512i out = _mm512_mask_blend_epi8(masks[2], _mm512_mask_blend_epi8(masks[1], curved[0], curved[1]), curved[2]);
+  if (kLast)
+    _mm512_mask_storeu_epi8(row + k, lanes, out);
+  else
+    _mm512_storeu_si512(row + k, out);
+}
+
+CARD_EXPANDED_TARGET void CorrectRowExpanded(BYTE* row, int rowBytes, const CurveTable (&curves)[3]) {
+  __m512i tables[3][4];
+  for (int c = 0; c < 3; ++c)
+    for (int q = 0; q < 4; ++q) tables[c][q] = _mm512_loadu_si512(curves[c].data() + 64 * q);
+  int k = 0;
+  for (; k + 64 <= rowBytes; k += 64) CorrectSixtyFour<false>(row, k, ~__mmask64{0}, tables);
+  if (k < rowBytes) CorrectSixtyFour<true>(row, k, (__mmask64{1} << (rowBytes - k)) - 1, tables);
+}
+#endif
+
+void CorrectColors(const ColorSide& side, const card::ColorCorrection& s, SharpenForm form) {
+  if (s.redIntensity == 0 && s.greenIntensity == 0 && s.blueIntensity == 0 && s.redContrast == 0 &&
+      s.greenContrast == 0 && s.blueContrast == 0)
+    return;
+  const CurveTable curves[3] = {ColorCurveTable(s.blueIntensity, s.blueContrast),
+                                ColorCurveTable(s.greenIntensity, s.greenContrast),
+                                ColorCurveTable(s.redIntensity, s.redContrast)};
+  for (int y = 0; y < side.height; ++y) {
+    BYTE* p = side.bits + static_cast<std::ptrdiff_t>(y) * side.delta;
+#if defined(CARD_WIDE_SHARPEN)
+    if (form == SharpenForm::kExpanded) {
+      CorrectRowExpanded(p, side.width * 3, curves);
+      continue;
+    }
+#else
+    (void)form;
+#endif
+    for (int x = 0; x < side.width; ++x, p += 3) {
+      p[0] = curves[0][p[0]];
+      p[1] = curves[1][p[1]];
+      p[2] = curves[2][p[2]];
+    }
   }
 }
 
@@ -503,7 +555,7 @@ bool SharpenFormAvailable(SharpenForm form) {
     case SharpenForm::kExpanded:
 #if defined(CARD_WIDE_SHARPEN)
       return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-             __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt");
+             __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt");
 #else
       return false;
 #endif
@@ -521,13 +573,13 @@ SharpenForm BestSharpenForm() {
 }
 
 bool PrepareColorSide(const ColorSide& side, const card::ColorCorrection& settings, SharpenForm form) {
-  CorrectColors(side, settings);
+  while (!SharpenFormAvailable(form)) form = static_cast<SharpenForm>(static_cast<int>(form) - 1);
+  CorrectColors(side, settings, form);
   // The original of the row above and the column sums of the current row.
   const std::size_t rowBytes = static_cast<std::size_t>(side.width) * 3;
   std::unique_ptr<BYTE[]> previous(new (std::nothrow) BYTE[rowBytes]);
   std::unique_ptr<I16[]> sums(new (std::nothrow) I16[rowBytes]);
   if (!previous || !sums) return false;
-  while (!SharpenFormAvailable(form)) form = static_cast<SharpenForm>(static_cast<int>(form) - 1);
   Sharpen(side, previous.get(), sums.get(), form);
   DitherBorder(side);
   return true;

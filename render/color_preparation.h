@@ -23,9 +23,6 @@ CurveTable ColorCurveTable(int intensity, int contrast);
 // Random reduction of 0..255 to one of 0, 16, ..., 240 (draws one random value).
 int Quantize16(int v);
 
-// Quantize16 with q = v / 17 and r = v % 17 already known.
-inline int Quantize16Parts(int q16, int r) { return (NextRandom15() % 17 < r) ? q16 + 16 : q16; }
-
 // A side in memory: top-down rows of blue, green, red.
 struct ColorSide {
   BYTE* bits;
@@ -42,7 +39,8 @@ inline constexpr bool kVectorSharpen = false;
 
 // The ways the sharpening with its dither runs: portable, in vector registers (SSE2), with the byte
 // shuffle for the dither (SSSE3), 32 bytes a step (AVX2) and 64 bytes a step with an expanding load for
-// the dither (AVX-512 BW, VL and VBMI2). All give the same bytes, and the tests compare them.
+// the dither (AVX-512 BW, VL, VBMI and VBMI2; the colour correction takes that one too). All give the
+// same bytes, and the tests compare them.
 enum class SharpenForm { kPortable, kVector, kShuffled, kWide, kExpanded };
 // Whether this build and processor run the form; the portable one runs everywhere.
 bool SharpenFormAvailable(SharpenForm form);

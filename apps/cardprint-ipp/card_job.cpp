@@ -104,23 +104,27 @@ cardprint::JobLook LookOf(const host::JobEntry& entry, const ActiveJob& active) 
   return look;
 }
 
-// Follows the platform job until it has left the printer. false when it was not printed to its end.
-bool FollowToEnd(ActiveJob* active, const std::string& printer, DWORD jobId, std::string* why) {
+// Follows the platform job until it has left the printer, counting its impressions as the port takes its
+// pages, and all `impressions` once it is printed. false when it was not printed to its end.
+bool FollowToEnd(ActiveJob* active, const std::string& printer, DWORD jobId, int impressions, std::string* why) {
   std::optional<host::JobEntry> entry = LookUp(printer, jobId);
   cardprint::StallLimits limits;
   limits.real = kStallReal;
   cardprint::StallWatch stall(entry ? LookOf(*entry, *active) : cardprint::JobLook{}, host::PlatformTimeMs(),
                               std::chrono::steady_clock::now(), host::ClockScale(), limits);
   bool deleting = false, deleted = false;
-  int reported = 0;
+  // PAPPL's picture placement has counted each copy it handed over; raster pages are counted here.
+  int reported = papplJobGetImpressionsCompleted(active->job);
+  const auto report = [&](int done) {
+    if (done <= reported) return;
+    papplJobSetImpressionsCompleted(active->job, done - reported);
+    reported = done;
+  };
   while (!host::WaitForJob(jobId, 100)) {
     entry = LookUp(printer, jobId);
     if (!entry) break;
     if (entry->status & (JOB_STATUS_DELETING | JOB_STATUS_ERROR)) deleted = true;
-    if (static_cast<int>(entry->pages) > reported) {
-      papplJobSetImpressionsCompleted(active->job, static_cast<int>(entry->pages) - reported);
-      reported = static_cast<int>(entry->pages);
-    }
+    report(static_cast<int>(entry->pagesPrinted));
     if (active->cancelled && !deleting && active->errorsShown == 0) {
       // Deleted at the spooler: the monitor completes the panel it was sending and drops the card.
       deleting = true;
@@ -137,6 +141,7 @@ bool FollowToEnd(ActiveJob* active, const std::string& printer, DWORD jobId, std
     *why = active->cancelled ? "cancelled" : "the printer gave up the job (a printer error or a lost connection)";
     return false;
   }
+  report(impressions);
   return true;
 }
 
@@ -189,7 +194,7 @@ bool PrintCardJob(pappl_job_t* job, pappl_pr_options_t* options, CardJobData* da
     DWORD jobId = 0;
     bool deleted = false;
     if (cardprint::SubmitPages(pages, record, &jobId, &error, &deleted))
-      printed = FollowToEnd(&active, name, jobId, &why);
+      printed = FollowToEnd(&active, name, jobId, static_cast<int>(data->pages.size()) * request.copies, &why);
     else
       why = active.cancelled ? "cancelled" : error;
   }

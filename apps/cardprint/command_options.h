@@ -29,6 +29,7 @@ struct JobOptions {
   std::optional<int> rows;           // only the data file's first rows
   std::vector<std::string> documents;
   PictureFit pictureFit = PictureFit::Contain;  // how a picture given as a page takes the page
+  bool pictureFitGiven = false;                  // --fit: there must be such a picture
 };
 
 // Who answers the printer's message boxes.

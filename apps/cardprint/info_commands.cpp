@@ -190,12 +190,10 @@ int RunJobs(const CommonOptions& common, const JobsOptions& options) {
       std::printf("job %u is being deleted: the program printing it ends it\n", *options.deleteId);
     return kExitOk;
   }
-  if (!options.printer.empty()) {
-    const std::vector<std::string> names = host::ListPrinters();
-    if (std::find(names.begin(), names.end(), options.printer) == names.end())
-      return Fail("printer \"" + options.printer + "\" is not known; see \"cardprint printers\"");
-  }
-  const std::vector<host::JobEntry> jobs = host::ListJobs(options.printer);
+  StoredPrinter printer;
+  if (!options.printer.empty() && !FindStoredPrinter(options.printer, &printer))
+    return Fail("printer \"" + options.printer + "\" is not known; see \"cardprint printers\"");
+  const std::vector<host::JobEntry> jobs = host::ListJobs(printer.name);
   if (options.json) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const host::JobEntry& job : jobs)

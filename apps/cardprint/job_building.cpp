@@ -18,6 +18,12 @@ bool NamesField(const std::vector<std::pair<std::string, std::string>>& settings
 
 // The documents once each, the data file's rows and a card for each document, or for each row of it.
 bool LoadDocuments(const JobOptions& options, JobPlan* plan, std::string* error) {
+  if (options.pictureFitGiven && std::none_of(options.documents.begin(), options.documents.end(),
+                                              [](const std::string& path) { return IsPictureFile(path); })) {
+    *error = "--fit is for pictures given as pages, and no DOC is one; in a card document an image element "
+             "takes \"fit\"";
+    return false;
+  }
   const bool batch = !options.dataFile.empty();
   if (batch && !LoadCsv(options.dataFile, &plan->data, error)) return false;
   if (batch && plan->data.rows.empty()) {

@@ -1,4 +1,7 @@
 // cardprint: prints card documents through the whole print system and reaches the printer.
+#include <cmath>
+#include <cstdlib>
+
 #include <CLI/CLI.hpp>
 
 #include "commands.h"
@@ -24,7 +27,8 @@ void AddJobOptions(CLI::App* command, JobOptions& job, bool& portrait, bool& lan
   for (const PictureFitName& entry : kPictureFitNames) fitNames += (fitNames.empty() ? "" : "|") + std::string(entry.name);
   command
       ->add_option_function<std::string>(
-          "--fit", [&job](const std::string& name) { ParsePictureFit(name, &job.pictureFit); },
+          "--fit",
+          [&job](const std::string& name) { job.pictureFitGiven = ParsePictureFit(name, &job.pictureFit); },
           "how a picture given as a page takes it: whole in shape (contain, the default), filling it in shape and "
           "cut centred (cover), or pulled to its shape (stretch)")
       ->type_name(fitNames)
@@ -133,6 +137,7 @@ struct CommandLine {
   CLI::App* printer = nullptr;
   PrinterOptions printerOptions;
   std::vector<std::string> printerWords;
+  CLI::Option* printerAfter = nullptr;
 };
 
 void AddCommonOptions(CLI::App& app, CommandLine& c) {
@@ -142,7 +147,15 @@ void AddCommonOptions(CLI::App& app, CommandLine& c) {
   app.add_option("--clock-scale", c.clockScale,
                  "run the clock this many times as fast; a virtual printer gets 200 unless told, a real printer 1 "
                  "(real time); --clock-scale 1 runs a virtual printer in real time")
-      ->check(CLI::PositiveNumber)
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            char* end = nullptr;
+            const double factor = std::strtod(text.c_str(), &end);
+            return !text.empty() && *end == 0 && factor > 0 && std::isfinite(factor)
+                       ? std::string()
+                       : "\"" + text + "\" is no factor above 0 (1: real time, 200: a virtual printer's pace)";
+          },
+          ""))
       ->type_name("FACTOR");
 }
 
@@ -217,8 +230,10 @@ void AddSystemCommands(CLI::App& app, CommandLine& c) {
       "--socket", c.printerOptions.socket, "serve: the socket to serve on; otherwise the served printer to reach");
   c.printer->add_option("--printer", c.printerOptions.printer, "the virtual printer behind this printer's port")
       ->excludes(socket);
-  c.printer->add_option("--after", c.printerOptions.faultAfter, "fault: raise it when the printer takes a card after N more")
-      ->check(CLI::NonNegativeNumber);
+  c.printerAfter = c.printer
+                       ->add_option("--after", c.printerOptions.faultAfter,
+                                    "fault: raise it when the printer takes a card after N more")
+                       ->check(CLI::NonNegativeNumber);
 }
 
 std::string CheckSettingsWords(const SettingsOptions& settings) {
@@ -257,11 +272,15 @@ std::string TakePrintersWords(const std::vector<std::string>& words, PrintersOpt
   return "";
 }
 
-std::string TakePrinterWords(const std::vector<std::string>& words, PrinterOptions& printer) {
+std::string TakePrinterWords(const std::vector<std::string>& words, bool afterGiven, PrinterOptions& printer) {
   printer.action = words[0];
+  if (afterGiven && printer.action != "fault") return "--after belongs to \"printer fault CODE\"";
   if (printer.action == "fault") {
     if (words.size() != 2) return "printer fault needs CODE";
     printer.faultCode = words[1];
+    if (afterGiven && (printer.faultCode == "silent" || printer.faultCode == "garbled" ||
+                       printer.faultCode == "status-unreadable"))
+      return "--after goes with an error number; " + printer.faultCode + " starts at once";
   } else if (printer.action == "set") {
     if (words.size() != 2 || words[1].find('=') == std::string::npos) return "printer set needs KEY=VALUE";
     printer.assignment = words[1];
@@ -318,7 +337,7 @@ int RunChosen(CommandLine& c) {
     return bad.empty() ? RunPrinters(c.common, c.printersOptions) : Usage(bad);
   }
   if (*c.printer) {
-    bad = TakePrinterWords(c.printerWords, c.printerOptions);
+    bad = TakePrinterWords(c.printerWords, c.printerAfter->count() > 0, c.printerOptions);
     return bad.empty() ? RunPrinter(c.common, c.printerOptions) : Usage(bad);
   }
   return kExitUsage;
@@ -357,6 +376,9 @@ std::string UnknownCommand(CLI::App& app, int argc, char** argv) {
 int main(int argc, char** argv) {
   CLI::App app{"cardprint: print card documents on the card printer and reach the printer"};
   app.require_subcommand(1);
+  // --root and --clock-scale after the command too ("cardprint print --root DIR ..."): the subcommands made
+  // below hand the options they do not know to the program.
+  app.fallthrough();
   CommandLine commandLine;
   AddCommonOptions(app, commandLine);
   AddJobCommands(app, commandLine);

@@ -47,6 +47,11 @@ int Fail(const std::string& message, int status = kExitFailure) {
   return status;
 }
 
+// "port USB009 (sim:unix:/run/vp.sock)": where the spooler sends the printer's jobs.
+std::string PortText(const PrinterDevice& device) {
+  return "port " + device.port + " (" + (device.device.empty() ? "no device" : device.device) + ")";
+}
+
 // Why a job refused for want of a magnetic encoder is the printer's doing: the printer, in an error or
 // silent, did not say whether it has one, and the job would build with one. "" when that is not so: the
 // printer said "no", or the job fails for another reason.
@@ -60,7 +65,16 @@ std::string EncoderUnanswered(const PrinterConnection& printer, const JobOptions
   JobPlan plan;
   std::string buildError;
   if (!BuildJob(job, GdiTextMeasurer(), &withEncoder, &plan, &buildError)) return "";
-  std::string why = answered ? OneLine(answer) : error;
+  PrinterDevice device;
+  std::string deviceError;
+  const bool known = FindPrinterDevice(printer, &device, &deviceError);
+  if (known && device.IsFile())
+    return "a printer on a file port cannot tell whether it has a magnetic encoder, which the magnetic data needs: "
+           "say so with --set encoder.present=1 (nor its ribbon: --set manualRibbon=N)";
+  if (!answered)
+    return "the printer cannot be reached" + (known ? " on " + PortText(device) : std::string()) + " (" + error +
+           "), so it cannot tell whether it has a magnetic encoder, which the magnetic data needs";
+  std::string why = OneLine(answer);
   while (!why.empty() && static_cast<unsigned char>(why.back()) < 0x20) why.pop_back();
   return "the printer did not answer whether it has a magnetic encoder, which the magnetic data needs (" +
          (why.empty() ? std::string("no answer") : why) + "); clear the printer's error and print again";
@@ -85,11 +99,6 @@ int PrepareJob(const CommonOptions& common, const JobOptions& job, PrinterConnec
   return kExitOk;
 }
 
-// "port USB009 (sim:unix:/run/vp.sock)": where the spooler sends the printer's jobs.
-std::string PortText(const PrinterDevice& device) {
-  return "port " + device.port + " (" + (device.device.empty() ? "no device" : device.device) + ")";
-}
-
 // Why the first page could not start when no job start happened at the printer: the renderer had no
 // ribbon information because the port never started the job.
 std::string NoJobStartText(const PrinterDevice& device) {
@@ -97,7 +106,7 @@ std::string NoJobStartText(const PrinterDevice& device) {
     return "the printer's ribbon is not known: " + RibbonInformationPath() +
            " is no regular file, so the printer's answer cannot be kept there; remove it, or choose a ribbon with "
            "--set manualRibbon=N";
-  if (device.device.rfind("file:", 0) == 0) {
+  if (device.IsFile()) {
     std::string choices;
     for (WORD n = 1; n <= 10; ++n)
       choices += (n > 1 ? ", " : "") + std::to_string(n) + " " +
@@ -351,8 +360,11 @@ int ReportOutcome(const TakenJob& job, const BoxAnswerer& answerer) {
     std::printf("cards printed: %ld of %d%s\n", printed, job.cards, where.c_str());
   }
   if (result.rejected > 0)
-    std::fprintf(stderr, "cardprint: note: %u card%s spoiled by a printer error or a restart and dropped unfinished\n",
-                 result.rejected, result.rejected == 1 ? " was" : "s were");
+    std::fprintf(stderr, "cardprint: note: %u card%s %s and dropped unfinished\n", result.rejected,
+                 result.rejected == 1 ? " was" : "s were",
+                 job.deleted && !answerer.LastBoxRemoved()
+                     ? (Interrupted() ? "stopped when the job was cancelled" : "stopped when the job was deleted")
+                     : "spoiled by a printer error or a restart");
   if (!job.json)
     for (const std::string& path : result.pictures) std::printf("%s\n", path.c_str());
   if (printed >= job.cards) {
@@ -380,6 +392,8 @@ int LearnTheRibbon(const PrinterConnection& printer, const ErrorAnswers& answers
   std::string error;
   PrinterDevice device;
   if (!FindPrinterDevice(printer, &device, &error)) return Fail(error);
+  // A file cannot answer, and a job start would replace the output of its last job.
+  if (device.IsFile()) return Fail(NoJobStartText(device));
   const bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
   BoxAnswerer answerer(Policy(answers, terminal), answers.waitSeconds, ButtonOf(device));
   UserInstalled user(&answerer);
@@ -393,7 +407,7 @@ int LearnTheRibbon(const PrinterConnection& printer, const ErrorAnswers& answers
                       OneLine(answerer.LastBoxText()),
                   kExitCancelled);
     case JobStartResult::Unreachable:
-      if (device.device.rfind("file:", 0) == 0 || RibbonInformationBlocked()) return Fail(NoJobStartText(device));
+      if (RibbonInformationBlocked()) return Fail(NoJobStartText(device));
       return Fail("the printer's ribbon is not known and " + NoJobStartText(device) +
                   "; make it reachable, or choose a ribbon with --set manualRibbon=N");
     case JobStartResult::Failed:

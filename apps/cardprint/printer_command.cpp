@@ -108,7 +108,10 @@ int RunPrinter(const CommonOptions& common, const PrinterOptions& options) {
     std::printf("button pressed on the printer of the job another process prints\n");
     return kExitOk;
   }
-  if (!ControlPrinter(device, line, &reply)) return Fail("printer " + options.action + ": " + reply);
+  if (!ControlPrinter(device, line, &reply)) {
+    if (reply.rfind("unknown state field", 0) == 0) reply += " (\"cardprint printer state\" lists them)";
+    return Fail("printer " + options.action + ": " + reply);
+  }
   if (elsewhere)
     std::fprintf(stderr,
                  "cardprint: note: a job is printing on the virtual printer of another cardprint process, which "

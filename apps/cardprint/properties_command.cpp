@@ -44,6 +44,16 @@ void ReportStored(const PrinterConnection& printer, bool haveBefore, const card:
   if (stored && haveBefore && changes.empty()) std::printf("nothing changed\n");
 }
 
+// The device sheet's encoder settings are stored as they are applied, whatever becomes of the sheet.
+void ReportToolsStored(const PrinterConnection& printer, bool haveBefore, const card::CardDevmode& before) {
+  card::CardDevmode after{};
+  std::string error;
+  if (!haveBefore || !ReadStoredDefault(printer, &after, &error)) return;
+  const std::vector<std::string> changes = DescribeChanges(before, after);
+  if (!changes.empty()) std::printf("the tools stored in the default settings of \"%s\":\n", printer.name().c_str());
+  for (const std::string& change : changes) std::printf("%s\n", change.c_str());
+}
+
 bool Pressed(const std::vector<std::string>& commands) {
   return std::any_of(commands.begin(), commands.end(), [](const std::string& c) {
     return c.rfind("push", 0) == 0 || c.rfind("ext", 0) == 0;
@@ -98,7 +108,7 @@ int RunProperties(const CommonOptions& common, const SheetOptions& options) {
   if (!spooler.started) return Fail("the print spooler could not start");
 
   card::CardDevmode storedBefore{};
-  const bool haveBefore = !options.device && ReadStoredDefault(printer, &storedBefore, &error);
+  const bool haveBefore = ReadStoredDefault(printer, &storedBefore, &error);
 
   const bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   const bool interactive = options.interactive || (options.commands.empty() && terminal);
@@ -125,8 +135,12 @@ int RunProperties(const CommonOptions& common, const SheetOptions& options) {
   if (run.missing) return Fail(what + ": the " + (options.device ? "device" : "document") +
                                " property sheet is not there: " + error);
   if (!options.device) ReportStored(printer, haveBefore, storedBefore, ok && run.saved);
+  if (options.device) ReportToolsStored(printer, haveBefore, storedBefore);
   if (front.Refused()) {
-    return Fail(what + ": " + front.RefusalReason() + "; the sheet was cancelled: none of the changes was made",
+    // The device sheet's tools act at once: what they did is not taken back by its Cancel.
+    return Fail(what + ": " + front.RefusalReason() +
+                    (options.device ? "; the sheet was cancelled; what its tools sent to the printer or stored stays"
+                                    : "; the sheet was cancelled: none of the changes was made"),
                 kExitUsage);
   }
   if (!ok) return Fail(what + ": " + error);

@@ -60,11 +60,14 @@ int RunStatus(const CommonOptions& common, const StatusOptions& options) {
   PrinterDevice device;
   if (!FindPrinterDevice(printer, &device, &error)) return Fail(error);
   if (!host::StartSpooler()) return Fail("the print spooler could not start");
-  const Answer state = Ask(printer, card::cmd::kStatusQuery);
-  const Answer ribbon = Ask(printer, card::cmd::kRibbonQuery);
-  const Answer remaining = Ask(printer, card::cmd::kRemainingRibbonQuery);
-  const Answer model = Ask(printer, card::cmd::kModelQuery);
-  const Answer encoder = Ask(printer, card::cmd::kEncoderQuery);
+  const auto ask = [&](std::string_view command) {
+    return device.IsFile() ? Answer{std::nullopt, "a file port answers no questions"} : Ask(printer, command);
+  };
+  const Answer state = ask(card::cmd::kStatusQuery);
+  const Answer ribbon = ask(card::cmd::kRibbonQuery);
+  const Answer remaining = ask(card::cmd::kRemainingRibbonQuery);
+  const Answer model = ask(card::cmd::kModelQuery);
+  const Answer encoder = ask(card::cmd::kEncoderQuery);
   host::StopSpooler();
   // A virtual printer numbers its cards: the next one's number less one were printed.
   long cards = -1;
@@ -95,7 +98,7 @@ int RunStatus(const CommonOptions& common, const StatusOptions& options) {
   }
   const auto unknown = [](const Answer& a) { return "not known (" + a.why + ")"; };
   std::printf("printer: %s (port %s, %s)\n", printer.name().c_str(), device.port.c_str(), device.device.c_str());
-  std::printf("state: %s\n", state.text ? "ready" : ("error: " + state.why).c_str());
+  std::printf("state: %s\n", state.text ? "ready" : (device.IsFile() ? unknown(state) : "error: " + state.why).c_str());
   if (ribbon.text) {
     std::printf("ribbon: %s (code %ld)", out["ribbon"]["type"].get<std::string>().c_str(), LeadingNumber(*ribbon.text));
     if (remaining.text) std::printf(", %ld left", LeadingNumber(*remaining.text));

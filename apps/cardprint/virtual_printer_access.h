@@ -15,6 +15,8 @@ struct PrinterDevice {
   std::string stateDir;  // "sim:": where the printer keeps its state and card pictures
   std::string socket;    // "sim:unix:PATH": the PATH where the printer is served
   bool IsVirtual() const { return !stateDir.empty() || !socket.empty(); }
+  // A file takes jobs and answers nothing: no status, ribbon or encoder.
+  bool IsFile() const { return device.rfind("file:", 0) == 0; }
 };
 
 bool FindPrinterDevice(const PrinterConnection& printer, PrinterDevice* out, std::string* error);

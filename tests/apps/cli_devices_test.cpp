@@ -2,6 +2,8 @@
 // one that cannot be reached, and a file port.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cli_runner.h"
@@ -195,6 +197,54 @@ TEST(CliFilePort, AskForAManualRibbonOnAFreshRootAndPrintWithOne) {
   ASSERT_GE(sent.size(), spooled.size());
   EXPECT_EQ(sent.substr(sent.size() - spooled.size()), spooled);
   EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
+}
+
+// stream and preview print nothing: on a file port, whose ribbon no job start can learn, they ask for a manual
+// ribbon without sending anything, so the file keeps the output of its last job.
+TEST(CliFilePort, StreamAndPreviewWithoutARibbonLeaveTheFileAsItWas) {
+  CliFixture cli;
+  const auto out = cli.Write("out.bin", "earlier job");
+  ASSERT_EQ(cli.Run({"printers", "add", "ToFile", "--port", "FILE2", "--device", "file:" + out.string()}).status, 0);
+  const auto doc = cli.Write("one.json", kOneCard);
+  const std::vector<std::vector<std::string>> commands = {
+      {"stream", "--printer", "ToFile", doc.string(), "-o", (cli.dir() / "one.stream").string()},
+      {"preview", "--printer", "ToFile", doc.string(), "--out", (cli.dir() / "preview").string()},
+  };
+  for (const auto& args : commands) {
+    const RunResult r = cli.Run(args);
+    EXPECT_EQ(r.status, 1) << args[0] << r.out << r.err;
+    EXPECT_NE(r.err.find("a printer on a file port cannot tell its ribbon: choose one with --set manualRibbon=N"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadFile(out), "earlier job") << args[0];
+  }
+  // A pipe at the path, which a job writes in place: nothing reaches the program reading it.
+  const auto pipe = cli.dir() / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(cli.Run({"printers", "add", "ToPipe", "--port", "FILE3", "--device", "file:" + pipe.string()}).status, 0);
+  const RunResult piped = cli.Run({"stream", "--printer", "ToPipe", doc.string(), "-o", (cli.dir() / "two.stream").string()});
+  EXPECT_EQ(piped.status, 1) << piped.out << piped.err;
+  char byte = 0;
+  EXPECT_LE(read(reader, &byte, 1), 0) << "the pipe was written";
+  close(reader);
+}
+
+// A file answers no questions: its status says so, as not known rather than as a printer in an error, and leaves
+// the file as it was.
+TEST(CliFilePort, StatusTellsThatAFileAnswersNothing) {
+  CliFixture cli;
+  const auto out = cli.Write("out.bin", "earlier job");
+  ASSERT_EQ(cli.Run({"printers", "add", "ToFile", "--port", "FILE2", "--device", "file:" + out.string()}).status, 0);
+  const RunResult r = cli.Run({"status", "--printer", "ToFile"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("\nstate: not known (a file port answers no questions)\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
+  const RunResult json = cli.Run({"status", "--printer", "ToFile", "--json"});
+  EXPECT_NE(json.out.find(R"("ready":false,"error":"a file port answers no questions","ribbon":null)"), std::string::npos)
+      << json.out;
+  EXPECT_EQ(ReadFile(out), "earlier job");
 }
 
 }  // namespace

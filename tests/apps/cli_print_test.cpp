@@ -495,10 +495,34 @@ TEST_F(CliPrint, PrinterSetChangesOneStateFieldAndRefusesWhatItCannotSet) {
   const RunResult unknown = cli.Run({"printer", "set", "colour=blue"});
   EXPECT_EQ(unknown.status, 1);
   EXPECT_NE(unknown.err.find("colour"), std::string::npos) << unknown.err;
+  EXPECT_NE(unknown.err.find("\"cardprint printer state\" lists them"), std::string::npos) << unknown.err;
   const RunResult bad = cli.Run({"printer", "set", "panel-pictures=maybe"});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("expects on or off"), std::string::npos) << bad.err;
   EXPECT_EQ(cli.Run({"printer", "set", "panel-pictures"}).status, 2);
+}
+
+// --after delays an error by cards; given where it means nothing it is refused, not dropped, and the printer
+// is left as it was.
+TEST_F(CliPrint, FaultAfterIsRefusedWhereItMeansNothing) {
+  const struct {
+    std::vector<std::string> args;
+    const char* told;
+  } cases[] = {
+      {{"printer", "state", "--after", "3"}, "--after belongs to \"printer fault CODE\""},
+      {{"printer", "button", "--after", "0"}, "--after belongs to \"printer fault CODE\""},
+      {{"printer", "set", "panel-time-ms=5", "--after", "1"}, "--after belongs to \"printer fault CODE\""},
+      {{"printer", "fault", "silent", "--after", "2"}, "--after goes with an error number"},
+  };
+  const std::string before = cli.Run({"printer", "state"}).out;
+  for (const auto& c : cases) {
+    const RunResult r = cli.Run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args[1];
+    EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(cli.Run({"printer", "state"}).out, before);
+  ASSERT_EQ(cli.Run({"printer", "fault", "4", "--after", "2"}).status, 0);
+  EXPECT_NE(cli.Run({"printer", "state"}).out.find("\npending-error=4\npending-after-cards=2\n"), std::string::npos);
 }
 
 // Spooling ends long before the printer does: the job then shows neither a new status nor pages printed (the
@@ -610,7 +634,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"track_too_long", R"({"front": [{"type": "magnetic", "track": 2, "data": "1234567890123456789012345678901234567890"}]})",
                   {}, 2, "track 2 holds at most 39 characters"},
         ErrorCase{"unknown_printer", R"({"front": []})", {"--printer", "Nobody"}, 1, "printer \"Nobody\" is not known"},
-        ErrorCase{"missing_data_file", "", {"--data", "/nonexistent/rows.csv"}, 2, "cannot open the data file"}));
+        ErrorCase{"missing_data_file", "", {"--data", "/nonexistent/rows.csv"}, 2, "cannot open the data file"},
+        ErrorCase{"fit_without_a_picture", "", {"--fit", "cover"}, 2, "--fit is for pictures given as pages"}));
 
 TEST_F(CliPrint, CancelledJobAtAPrinterErrorSaysSoAndLeavesNoJob) {
   ASSERT_EQ(cli.Run({"print", (ExamplesDir() / "badge.json").string()}).status, 0);
@@ -648,6 +673,34 @@ TEST_F(CliPrint, UnreachablePrinterFailsAndLeavesNoJob) {
   EXPECT_NE(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.err.find("the printer cannot be reached"), std::string::npos) << r.err;
   EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
+}
+
+// Magnetic data asks the printer for its encoder first: a printer that cannot be reached, or a file port that
+// cannot answer, is said as such, not as a printer error to be cleared.
+TEST_F(CliPrint, AnEncoderThatCannotBeAskedIsToldByWhy) {
+  const auto socket = cli.dir() / "nobody.sock";
+  ASSERT_EQ(cli.Run({"printers", "add", "Far", "--port", "USB009", "--device", "sim:unix:" + socket.string()}).status, 0);
+  const auto file = cli.dir() / "out.prn";
+  ASSERT_EQ(cli.Run({"printers", "add", "Filed", "--port", "FILE1", "--device", "file:" + file.string()}).status, 0);
+  const auto doc = cli.Write("stripe.json", R"({"front": [{"type": "magnetic", "track": 2, "data": "1234"}]})");
+  const struct {
+    const char* printer;
+    const char* told;
+  } cases[] = {
+      {"Far", "the printer cannot be reached on port USB009"},
+      {"Filed", "a printer on a file port cannot tell whether it has a magnetic encoder"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = cli.Run({"print", "--printer", c.printer, doc.string()});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("clear the printer's error"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
+  const RunResult told =
+      cli.Run({"print", "--printer", "Filed", "--set", "encoder.present=1", "--set", "manualRibbon=1", doc.string()});
+  EXPECT_EQ(told.status, 0) << told.err;
+  EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 }  // namespace

@@ -287,6 +287,21 @@ TEST_F(CliProperties, DeviceSheetTranscriptSetsTheEncoderTheNextCardIsWrittenWit
     EXPECT_TRUE(HasLine(magnetic, line)) << line << "\n" << magnetic;
 }
 
+// The encoder settings are stored when they are applied: a refused command later cancels the sheet but does not
+// take them back, and the run says what was stored rather than that nothing was.
+TEST_F(CliProperties, DeviceSheetCancelledAfterAnApplySaysWhatTheToolsStored) {
+  const RunResult r = cli.Run({"properties", "device", "--do", "push Encoder Settings", "--do", "click Low Coercivity",
+                               "--do", "click Apply", "--do", "click Nothing Here"});
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_EQ(r.err.find("none of the changes was made"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("what its tools sent to the printer or stored stays"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("the tools stored in the default settings of \"Quilo Tessel Card Printer\":\n"
+                       "encoder.coercivity: 2 -> 1\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(HasLine(cli.Run({"settings", "show"}).out, "encoder.coercivity = 1"));
+}
+
 TEST_F(CliProperties, DeviceSheetToolsTranscriptReachesTheVirtualPrinter) {
   for (const char* field : {"model=Tessel 5600 X1.0 0iD", "serial=QT-77", "head-resistance=1300", "panels-printed=42"})
     ASSERT_EQ(cli.Run({"printer", "set", field}).status, 0) << field;

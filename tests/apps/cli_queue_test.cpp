@@ -165,6 +165,9 @@ TEST(CliQueue, PrinterNamesAreMatchedWithoutRegardToCase) {
   ASSERT_EQ(chosen.status, 0) << chosen.err;
   EXPECT_EQ(chosen.out, "the default printer is now \"Filed\"\n");
   EXPECT_NE(cli.Run({"printers"}).out.find("\nFiled (default)  port FILE2"), std::string::npos);
+  const RunResult queue = cli.Run({"jobs", "--printer", "filed"});
+  EXPECT_EQ(queue.status, 0) << queue.err;
+  EXPECT_EQ(queue.out, "no jobs\n");
   const RunResult builtIn = cli.Run({"printers", "remove", "QUILO TESSEL CARD PRINTER"});
   EXPECT_EQ(builtIn.status, 1);
   EXPECT_NE(builtIn.err.find("\"Quilo Tessel Card Printer\" is the printer the root was made with"), std::string::npos)
@@ -188,6 +191,23 @@ TEST(CliQueue, CommandLineWordsAreNamedInTheirMessages) {
     const RunResult help = cli.Run({command, "--help"});
     EXPECT_EQ(help.out.find("(0x)"), std::string::npos) << help.out;
     EXPECT_EQ(help.out.find("(1x)"), std::string::npos) << help.out;
+  }
+  // The program's options after the command as well as before it.
+  const std::string root = cli.root().string();
+  const RunResult after = cli.RunAsWritten({"printers", "--root", root});
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_EQ(after.out.rfind("Quilo Tessel Card Printer (default)", 0), 0u) << after.out;
+  const RunResult nested = cli.RunAsWritten({"properties", "document", "--do", "ok", "--root", root, "--clock-scale", "50"});
+  EXPECT_EQ(nested.status, 0) << nested.err;
+  EXPECT_TRUE(std::filesystem::exists(cli.root() / "registry"));
+  const RunResult twice = cli.RunAsWritten({"--root", root, "printers", "--root", (cli.dir() / "other").string()});
+  EXPECT_EQ(twice.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(cli.dir() / "other"));
+  for (const char* factor : {"0", "-3", "fast", "inf"}) {
+    const RunResult scale = cli.RunWithInput({"--clock-scale", factor, "jobs"}, "", false);
+    EXPECT_EQ(scale.status, 2) << factor;
+    EXPECT_NE(scale.err.find("is no factor above 0 (1: real time"), std::string::npos) << scale.err;
+    EXPECT_LT(scale.err.size(), 200u) << "no range up to the largest double: " << scale.err;
   }
 }
 

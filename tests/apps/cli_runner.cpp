@@ -35,10 +35,11 @@ std::filesystem::path CliFixture::Write(const std::string& name, const std::stri
 namespace {
 
 // Starts cardprint with stdin from `inPath` (empty: none) and stdout, stderr into the files; 0 when it
-// could not start.
+// could not start. An empty `root` gives no --root.
 pid_t Spawn(const std::filesystem::path& root, const std::vector<std::string>& args, const std::string& outPath,
             const std::string& errPath, const std::string& inPath = "/dev/null", const char* clockScale = "1000") {
-  std::vector<std::string> argv = {CARDPRINT_PROGRAM, "--root", root.string()};
+  std::vector<std::string> argv = {CARDPRINT_PROGRAM};
+  if (!root.empty()) argv.insert(argv.end(), {"--root", root.string()});
   if (clockScale != nullptr) argv.insert(argv.end(), {"--clock-scale", clockScale});
   argv.insert(argv.end(), args.begin(), args.end());
   return test_support::SpawnWithFiles(std::move(argv), inPath, outPath, errPath);
@@ -72,6 +73,12 @@ RunResult CliFixture::RunWithInput(const std::vector<std::string>& args, const s
   const std::string errPath = (dir_ / "stderr.txt").string();
   const std::string inPath = Write("stdin.txt", input).string();
   return Collect(Spawn(root(), args, outPath, errPath, inPath, scaled ? "1000" : nullptr), outPath, errPath);
+}
+
+RunResult CliFixture::RunAsWritten(const std::vector<std::string>& args) const {
+  const std::string outPath = (dir_ / "stdout.txt").string();
+  const std::string errPath = (dir_ / "stderr.txt").string();
+  return Collect(Spawn({}, args, outPath, errPath, "/dev/null", nullptr), outPath, errPath);
 }
 
 RunResult CliFixture::RunUnprivileged(const std::vector<std::string>& args) const {

@@ -48,6 +48,8 @@ class CliFixture {
   // As Run, by a user without root's rights (nobody) when the tests run as root, whom file modes bind; status
   // 127 when cardprint cannot be started as that user here.
   RunResult RunUnprivileged(const std::vector<std::string>& args) const;
+  // cardprint with `args` alone: no --root or --clock-scale of the fixture's.
+  RunResult RunAsWritten(const std::vector<std::string>& args) const;
   // Without --clock-scale: the clock cardprint chooses itself.
   RunResult RunWithOwnClock(const std::vector<std::string>& args) const;
   // The same, on root `root` (default: root()), not waited for; `name` keeps its output files apart. The clock

@@ -66,6 +66,8 @@ TEST_F(CliTerminal, CtrlCCancelsThePrintingJob) {
   EXPECT_TRUE(terminal.WaitFor("interrupted: cancelling job", kShowMs)) << terminal.Screen();
   EXPECT_EQ(terminal.Finish(kShowMs), 3) << terminal.Screen();
   EXPECT_NE(terminal.Screen().find("was cancelled"), std::string::npos) << terminal.Screen();
+  EXPECT_EQ(terminal.Screen().find("printer error or a restart"), std::string::npos)
+      << "a card stopped by the cancel is not put on the printer: " << terminal.Screen();
   EXPECT_EQ(cli.Run({"jobs"}).out, "no jobs\n");
   // The next print prints its own card only.
   const auto doc = cli.Write("one.json", R"({"front": [{"type": "text", "x": 50, "y": 50, "text": "Hello"}]})");

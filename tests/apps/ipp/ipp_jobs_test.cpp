@@ -42,6 +42,15 @@ bool WriteCardRaster(const std::filesystem::path& path, const std::vector<std::a
   return ok;
 }
 
+// The job-impressions-completed print-and-end.test shows at the job's end; -1 when it shows none.
+int ImpressionsCompleted(const Ran& ran) {
+  const std::regex shown("job-impressions-completed \\(integer\\) = ([0-9]+)");
+  int last = -1;
+  for (std::sregex_iterator it(ran.output.begin(), ran.output.end(), shown), end; it != end; ++it)
+    last = std::stoi((*it)[1]);
+  return last;
+}
+
 class IppJobs : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,6 +80,8 @@ TEST_F(IppJobs, TwoSidedRasterPrintsOneCardWithBothSides) {
   const auto cards = PrintedCards(Cards());
   ASSERT_EQ(cards.size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(cards[0] / "back.png"));
+  // Each side is an impression, counted once.
+  EXPECT_EQ(ImpressionsCompleted(ran), 2) << ran.output;
 }
 
 TEST_F(IppJobs, CopiesOfARasterCardAreEachPrinted) {
@@ -82,12 +93,14 @@ TEST_F(IppJobs, CopiesOfARasterCardAreEachPrinted) {
   const auto cards = PrintedCards(Cards());
   EXPECT_EQ(cards.size(), 3u);
   for (const auto& card : cards) EXPECT_TRUE(std::filesystem::exists(card / "back.png")) << card;
+  EXPECT_EQ(ImpressionsCompleted(ran), 6) << ran.output;
 }
 
 TEST_F(IppJobs, CopiesOfAPictureAreCardsOfTheirOwn) {
   const Ran ran = Print(ExamplesDir() / "photo.png", "image/png", {"copies=2"});
   ASSERT_EQ(ran.status, 0) << ran.output;
   EXPECT_EQ(PrintedCards(Cards()).size(), 2u);
+  EXPECT_EQ(ImpressionsCompleted(ran), 2) << ran.output;
 }
 
 // Whether every dot of the panel picture is white (nothing printed from that panel).
