@@ -434,11 +434,25 @@ __attribute__((target("bmi,bmi2"))) DWORD WalkGroupsOnUnits(const BYTE* bytes, D
   return a;
 }
 
+// The same with three walks (more no longer fit the registers): the true one from i and two more from a third
+// and two thirds of the way, each as if a group started there. A side walk notes only its first landings; the
+// true walk, once it passes where a side walk began, takes over that walk's end as soon as it lands on one of
+// those (mostly within a group or two), and walks on alone where it meets none of them. Defined at the end of
+// the file, and not inlined, so that the code around the byte by byte walk stays as it was.
+constexpr DWORD kWalks = 3;
+constexpr DWORD kPartLeast = 128;  // a walk has at least this much to go
+constexpr DWORD kLandingsNoted = 16;
+
+__attribute__((target("bmi,bmi2"), noinline)) DWORD WalkGroupsOnUnitsThreeWays(const BYTE* bytes, DWORD base,
+                                                                               DWORD i, DWORD end,
+                                                                               const std::uint64_t* units,
+                                                                               DWORD& counted);
+
 bool UnitBitmapUsable(GroupWalk form) {
   __builtin_cpu_init();
   const bool bitmap =
       __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
-  if (form == GroupWalk::kBitmapAvx512)
+  if (form == GroupWalk::kBitmapAvx512 || form == GroupWalk::kBitmapAvx512ThreeWalks)
     return bitmap && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   return form == GroupWalk::kByteByByte || bitmap;
 }
@@ -448,7 +462,9 @@ bool UnitBitmapUsable(GroupWalk form) {
 
 bool GroupWalkAvailable(GroupWalk form) {
 #if defined(CARD_WIDE_SCANS)
-  static const bool usable[] = {true, UnitBitmapUsable(GroupWalk::kBitmap), UnitBitmapUsable(GroupWalk::kBitmapAvx512)};
+  static const bool usable[] = {true, UnitBitmapUsable(GroupWalk::kBitmap), UnitBitmapUsable(GroupWalk::kBitmapAvx512),
+                                UnitBitmapUsable(GroupWalk::kBitmapThreeWalks),
+                                UnitBitmapUsable(GroupWalk::kBitmapAvx512ThreeWalks)};
   return usable[static_cast<int>(form)];
 #else
   return form == GroupWalk::kByteByByte;
@@ -456,9 +472,10 @@ bool GroupWalkAvailable(GroupWalk form) {
 }
 
 GroupWalk BestGroupWalk() {
-  static const GroupWalk best = GroupWalkAvailable(GroupWalk::kBitmapAvx512) ? GroupWalk::kBitmapAvx512
-                                : GroupWalkAvailable(GroupWalk::kBitmap)     ? GroupWalk::kBitmap
-                                                                             : GroupWalk::kByteByByte;
+  static const GroupWalk best =
+      GroupWalkAvailable(GroupWalk::kBitmapAvx512ThreeWalks) ? GroupWalk::kBitmapAvx512ThreeWalks
+      : GroupWalkAvailable(GroupWalk::kBitmapThreeWalks)     ? GroupWalk::kBitmapThreeWalks
+                                                             : GroupWalk::kByteByByte;
   return best;
 }
 
@@ -581,12 +598,16 @@ DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length, GroupW
     std::uint64_t units[kBitmapWords];
     while (count < kMonoBytes && length - i >= 2 * kBitmapMargin) {
       const DWORD base = i, end = length - i < kBitmapPiece ? length : i + kBitmapPiece;
-      if (form == GroupWalk::kBitmapAvx512) {
+      if (form == GroupWalk::kBitmapAvx512 || form == GroupWalk::kBitmapAvx512ThreeWalks) {
         MarkUnitsAvx512(bytes + base, end - base, units);
       } else {
         MarkUnits(bytes + base, end - base, units);
       }
-      i = WalkGroupsOnUnits(bytes, base, i, end, units, count);
+      if (form == GroupWalk::kBitmapThreeWalks || form == GroupWalk::kBitmapAvx512ThreeWalks) {
+        i = WalkGroupsOnUnitsThreeWays(bytes, base, i, end, units, count);
+      } else {
+        i = WalkGroupsOnUnits(bytes, base, i, end, units, count);
+      }
     }
   }
 #else
@@ -651,5 +672,84 @@ DWORD ScanBlock(PortRecord* record, const BYTE* bytes, DWORD length) {
       return 0;
   }
 }
+
+#if defined(CARD_WIDE_SCANS)
+namespace {
+
+__attribute__((target("bmi,bmi2"), noinline)) DWORD WalkGroupsOnUnitsThreeWays(const BYTE* bytes, DWORD base,
+                                                                               DWORD i, DWORD end,
+                                                                               const std::uint64_t* units,
+                                                                               DWORD& counted) {
+  const BYTE* unitBytes = reinterpret_cast<const BYTE*>(units);
+  const DWORD last = end - kBitmapMargin;  // the last group start taken here
+  DWORD a = i, countA = counted;
+  if (a > last || last - a < kWalks * kPartLeast) {
+    while (countA < kMonoBytes && a <= last) StepOnUnits(bytes, base, unitBytes, a, countA);
+    counted = countA;
+    return a;
+  }
+  // Walk k goes from from[k] up to its first landing at or past from[k + 1] (the last one past last).
+  DWORD from[kWalks + 1];
+  for (DWORD k = 0; k < kWalks; ++k) from[k] = a + (last - a) / kWalks * k;
+  from[kWalks] = last + 1;
+  DWORD at[kWalks], count[kWalks];
+  DWORD landings[kWalks][kLandingsNoted], countAt[kWalks][kLandingsNoted];
+  for (DWORD k = 1; k < kWalks; ++k) {
+    at[k] = landings[k][0] = from[k];
+    count[k] = countAt[k][0] = 0;
+  }
+  // Side by side while every walk is inside its part.
+  DWORD noted = 1;
+  for (;;) {
+    bool inside = countA < kMonoBytes && a < from[1];
+#pragma GCC unroll 4
+    for (DWORD k = 1; k < kWalks; ++k) inside &= at[k] < from[k + 1];
+    if (!inside) break;
+    StepOnUnits(bytes, base, unitBytes, a, countA);
+#pragma GCC unroll 4
+    for (DWORD k = 1; k < kWalks; ++k) StepOnUnits(bytes, base, unitBytes, at[k], count[k]);
+    if (noted < kLandingsNoted) {
+#pragma GCC unroll 4
+      for (DWORD k = 1; k < kWalks; ++k) {
+        landings[k][noted] = at[k];
+        countAt[k][noted] = count[k];
+      }
+      ++noted;
+    }
+  }
+  for (DWORD k = 1; k < kWalks; ++k) {
+    while (at[k] < from[k + 1]) StepOnUnits(bytes, base, unitBytes, at[k], count[k]);
+  }
+  // The true walk, taking over each side walk's end where it lands on one of its noted landings.
+  DWORD next = 1, r = 0;
+  while (countA < kMonoBytes && a <= last) {
+    if (next < kWalks && a >= from[next]) {
+      while (r < noted && landings[next][r] < a) ++r;
+      if (r == noted) {  // it met none of them
+        ++next;
+        r = 0;
+        continue;
+      }
+      if (landings[next][r] == a) {
+        const DWORD total = countA + count[next] - countAt[next][r];
+        if (total >= kMonoBytes) {  // the block ends on the way: the true walk finds where
+          next = kWalks;
+          continue;
+        }
+        a = at[next];
+        countA = total;
+        ++next;
+        r = 0;
+        continue;
+      }
+    }
+    StepOnUnits(bytes, base, unitBytes, a, countA);
+  }
+  counted = countA;
+  return a;
+}
+
+}  // namespace
+#endif
 
 }  // namespace cardmonitor

@@ -15,9 +15,10 @@ DWORD ScanColourCompressed(StreamState& s, const BYTE* bytes, DWORD length);
 DWORD ScanColourRaw(StreamState& s, const BYTE* bytes, DWORD length);
 DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length);
 // The same in a given form: literal groups walked byte by byte, or placed on a bitmap of the write (where the
-// processor has AVX2 and BMI2; the bitmap marked with AVX-512 where it has that too). All forms agree, and the
-// tests compare them; a form the processor lacks is walked byte by byte.
-enum class GroupWalk { kByteByByte, kBitmap, kBitmapAvx512 };
+// processor has AVX2 and BMI2; the bitmap marked with AVX-512 where it has that too), with two walks on the
+// bitmap side by side or three. All forms agree, and the tests compare them; a form the processor lacks is
+// walked byte by byte.
+enum class GroupWalk { kByteByByte, kBitmap, kBitmapAvx512, kBitmapThreeWalks, kBitmapAvx512ThreeWalks };
 DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length, GroupWalk form);
 bool GroupWalkAvailable(GroupWalk form);
 GroupWalk BestGroupWalk();

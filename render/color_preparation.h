@@ -23,9 +23,6 @@ CurveTable ColorCurveTable(int intensity, int contrast);
 // Random reduction of 0..255 to one of 0, 16, ..., 240 (draws one random value).
 int Quantize16(int v);
 
-// Quantize16 with q = v / 17 and r = v % 17 already known.
-inline int Quantize16Parts(int q16, int r) { return (NextRandom15() % 17 < r) ? q16 + 16 : q16; }
-
 // A side in memory: top-down rows of blue, green, red.
 struct ColorSide {
   BYTE* bits;

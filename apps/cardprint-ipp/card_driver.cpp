@@ -18,14 +18,6 @@ void IdentifyCallback(pappl_printer_t* printer, pappl_identify_actions_t, const 
   papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO, "Identify: %s", message != nullptr && *message ? message : "here I am");
 }
 
-// PAPPL hands a document it cannot recognise to the driver as raw printer data. The printer's own job
-// stream is written only by its driver: raw data is refused.
-bool RawFileCallback(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
-  papplJobSetMessage(job, "The document is neither a picture nor a raster the card printer takes.");
-  papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, PAPPL_JREASON_NONE);
-  return false;
-}
-
 bool StatusCallback(pappl_printer_t* printer) {
   RefreshPrinterStatus(printer);
   return true;
@@ -70,8 +62,7 @@ bool DriverCallback(pappl_system_t*, const char* driverName, const char*, const 
   data->rendpage_cb = EndCardPage;
   data->rendjob_cb = EndCardJob;
   data->status_cb = StatusCallback;
-  data->printfile_cb = RawFileCallback;
-  data->format = kRawFormat;
+  data->format = kDriverFormat;
   data->identify_cb = IdentifyCallback;
   data->identify_supported = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
   data->identify_default = PAPPL_IDENTIFY_ACTIONS_DISPLAY;

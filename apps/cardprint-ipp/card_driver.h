@@ -12,8 +12,11 @@ inline constexpr const char* kDriverDescription = "Quilo Tessel Card Printer";
 inline constexpr const char* kCardMedia = "om_cr80_54.19x86.7mm";
 inline constexpr int kCardWidth = 5419;
 inline constexpr int kCardLength = 8670;
-// The driver's own format (PAPPL needs one): the printer's job stream, which only the driver writes.
-inline constexpr const char* kRawFormat = "application/vnd.quilo-tessel-card-stream";
+// The format the driver prints (PAPPL needs one, and offers it to clients): Apple raster, which PAPPL hands
+// over line by line like PWG raster, and the target of the picture filters (PAPPL's own picture filters
+// write PWG raster, so ours stay apart). The printer's own job stream is written only by the driver and is
+// not taken in: offering it would promise jobs that cannot print.
+inline constexpr const char* kDriverFormat = "image/urf";
 
 // The driver list PAPPL offers.
 pappl_pr_driver_t* CardDrivers();

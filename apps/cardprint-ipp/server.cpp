@@ -38,10 +38,6 @@ pappl_loglevel_t LogLevel(const std::string& name) {
   return PAPPL_LOGLEVEL_INFO;
 }
 
-// Content PAPPL does not recognise is raw printer data to the driver, which refuses it; PAPPL would
-// otherwise leave such a document without a format.
-const char* UnknownContentFormat(const unsigned char*, size_t, void*) { return kRawFormat; }
-
 bool SaveState(pappl_system_t* system, void* path) {
   return papplSystemSaveState(system, static_cast<const char*>(path));
 }
@@ -129,8 +125,7 @@ pappl_system_t* CreateCardSystem(int numOptions, cups_option_t* options, void*) 
   papplSystemSetPrinterDrivers(system, kCardDriverCount, CardDrivers(), nullptr, PrinterCreated, DriverCallback, nullptr);
   // Pictures are shrunk to the card while they are read: every size the reader takes is offered.
   papplSystemSetMaxImageSize(system, 64 * 1024 * 1024, cardprint::kLargestPictureSide, cardprint::kLargestPictureSide);
-  AddPictureFilters(system, kRawFormat);
-  papplSystemSetMIMECallback(system, UnknownContentFormat, nullptr);
+  AddPictureFilters(system, kDriverFormat);
 
   static std::string statePath;
   statePath = (state / "cardprint-ipp.state").string();

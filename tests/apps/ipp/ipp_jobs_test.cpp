@@ -203,6 +203,12 @@ TEST_F(IppJobs, PictureFarLargerThanTheCardPrintsInMemoryOfTheCardsSize) {
   EXPECT_GT(blue, dots * 2 / 5);
 }
 
+TEST_F(IppJobs, OffersPicturesAndRastersButNotThePrintersOwnStream) {
+  const Ran ran = IppTool(server.PrinterUri(printer), (IppTestsDir() / "document-formats.test").string(), {}, "",
+                          dir.path());
+  EXPECT_EQ(ran.status, 0) << ran.output;
+}
+
 // Each bad document aborts its own job with the IPP reason; the next job prints.
 struct BadInput {
   const char* name;
@@ -270,6 +276,9 @@ INSTANTIATE_TEST_SUITE_P(
         // PAPPL 1.3 takes any document format in and gives up at processing what no filter reads.
         BadInput{"UnsupportedFormat", [](const auto& p) { return WriteBytes(p, "not a card\n"); }, "text/plain",
                  "aborted-by-system"},
+        // The printer's own job stream is not taken in: it is not offered, and a job that names it is given up.
+        BadInput{"CardStreamFormat", [](const auto& p) { return WriteBytes(p, "\x1b" "card stream\n"); },
+                 "application/vnd.quilo-tessel-card-stream", "aborted-by-system"},
         BadInput{"DamagedJpeg", [](const auto& p) { return WriteBytes(p, "\xff\xd8\xff\xe0garbage"); }, "image/jpeg",
                  "document-format-error"}),
     [](const auto& info) { return std::string(info.param.name); });
