@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <vector>
 
@@ -81,7 +82,10 @@ std::string PortOf(const std::string& name) {
 }  // namespace
 
 int RunDecode(const CommonOptions&, const DecodeOptions& options) {
-  std::ifstream in(options.stream, std::ios::binary);
+  // "-" reads the stream from standard input, as stream -o - writes it to standard output.
+  std::ifstream file;
+  if (options.stream != "-") file.open(options.stream, std::ios::binary);
+  std::istream& in = options.stream == "-" ? std::cin : file;
   if (!in) return Fail(options.stream + ": cannot open the job stream");
   std::string error;
   if (!DecodeFolderUsable(options.outDir, options.force, &error)) return Fail(error);

@@ -172,7 +172,10 @@ void AddJobCommands(CLI::App& app, CommandLine& c) {
   c.streamWords.onErrorOption = AddOnErrorOption(c.stream, c.streamWords.onError);
 
   c.decode = app.add_subcommand("decode", "the virtual printer's reading of a job stream file");
-  c.decode->add_option("FILE", c.decodeOptions.stream, "job stream file")->required()->check(CLI::ExistingFile);
+  c.decode->add_option("FILE", c.decodeOptions.stream, "job stream file (- for standard input)")
+      ->required()
+      ->check(CLI::Validator([](std::string& path) { return path == "-" ? std::string() : CLI::ExistingFile(path); },
+                             "FILE"));
   c.decode->add_option("--out", c.decodeOptions.outDir, "folder for card pictures, panels, magnetic data, transcript")
       ->required();
   c.decode->add_flag("--force", c.decodeOptions.force, "decode into a folder that is not empty, replacing its cards");

@@ -133,6 +133,16 @@ TEST_F(CliPrint, StreamToDashGoesToStandardOutputAlone) {
       << s.err;
 }
 
+// "-" is standard input to decode: the stream piped in reads as the file does.
+TEST_F(CliPrint, DecodeOfDashReadsStandardInput) {
+  const auto stream = cli.dir() / "badge.stream";
+  ASSERT_EQ(cli.Run({"stream", (ExamplesDir() / "badge.json").string(), "-o", stream.string()}).status, 0);
+  const RunResult d = cli.RunWithInput({"decode", "-", "--out", (cli.dir() / "decoded").string()}, ReadFile(stream));
+  ASSERT_EQ(d.status, 0) << d.out << d.err;
+  EXPECT_EQ(Lines(d.out)[0], "cards decoded: 1");
+  EXPECT_TRUE(ReadFile(cli.dir() / "decoded/cards/0001/front.png") != "");
+}
+
 // Text that prints, but not as written, is told on stderr with the element; text that would leave the
 // card is refused before anything is spooled.
 TEST_F(CliPrint, TextWithoutAFontIsToldAndTextOffTheCardIsRefused) {
