@@ -41,9 +41,8 @@ template <int kChannel>
 inline void ChannelOf32(const BYTE* p, __m128i* low, __m128i* high) {
   __m128i v[6];
   LoadPlanes32(p, v);
-  const __m128i low5 = _mm_set1_epi8(0x1F), top = _mm_set1_epi8(31);
-  *low = _mm_sub_epi8(top, _mm_and_si128(_mm_srli_epi16(v[2 * kChannel], 3), low5));
-  *high = _mm_sub_epi8(top, _mm_and_si128(_mm_srli_epi16(v[2 * kChannel + 1], 3), low5));
+  *low = DyeValues16(v[2 * kChannel]);
+  *high = DyeValues16(v[2 * kChannel + 1]);
 }
 
 // The 32 columns lie in 96 bytes from the lowest one's; vector place i is the column 3i bytes on, line i

@@ -11,11 +11,6 @@ namespace render {
 namespace {
 
 #if defined(__SSE2__)
-// The dye value of sixteen channel bytes: 31 - (b >> 3).
-inline __m128i DyeValues(__m128i bytes) {
-  return _mm_sub_epi8(_mm_set1_epi8(31), _mm_and_si128(_mm_srli_epi16(bytes, 3), _mm_set1_epi8(0x1F)));
-}
-
 // Byte i of sixteen becomes byte 15 - i: dwords turned, then the words in each, then the bytes in each.
 inline __m128i Reversed(__m128i v) {
   v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
@@ -33,7 +28,7 @@ void GatherRowSse2(const BYTE* first, int step, BYTE* line) {
   for (int x = 0; x < kLineDots; x += 32) {
     __m128i v[6];
     LoadPlanes32(lowest + 3 * x, v);
-    const __m128i low = DyeValues(v[2 * kChannel]), high = DyeValues(v[2 * kChannel + 1]);
+    const __m128i low = DyeValues16(v[2 * kChannel]), high = DyeValues16(v[2 * kChannel + 1]);
     if (up) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), low);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x + 16), high);

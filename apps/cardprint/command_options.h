@@ -9,6 +9,9 @@
 
 namespace cardprint {
 
+// "-" for a file names standard output (or input), as for most tools.
+inline bool NamesStandardStream(const std::string& path) { return path == "-"; }
+
 struct CommonOptions {
   std::string root;  // "" = CARDPRINT_ROOT, else the per-user state directory
   bool clockScaleGiven = false;  // --clock-scale was given: the clock runs as told, whatever the printer

@@ -84,8 +84,9 @@ std::string PortOf(const std::string& name) {
 int RunDecode(const CommonOptions&, const DecodeOptions& options) {
   // "-" reads the stream from standard input, as stream -o - writes it to standard output.
   std::ifstream file;
-  if (options.stream != "-") file.open(options.stream, std::ios::binary);
-  std::istream& in = options.stream == "-" ? std::cin : file;
+  const bool fromStdin = NamesStandardStream(options.stream);
+  if (!fromStdin) file.open(options.stream, std::ios::binary);
+  std::istream& in = fromStdin ? std::cin : file;
   if (!in) return Fail(options.stream + ": cannot open the job stream");
   std::string error;
   if (!DecodeFolderUsable(options.outDir, options.force, &error)) return Fail(error);

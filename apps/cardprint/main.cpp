@@ -174,7 +174,7 @@ void AddJobCommands(CLI::App& app, CommandLine& c) {
   c.decode = app.add_subcommand("decode", "the virtual printer's reading of a job stream file");
   c.decode->add_option("FILE", c.decodeOptions.stream, "job stream file (- for standard input)")
       ->required()
-      ->check(CLI::Validator([](std::string& path) { return path == "-" ? std::string() : CLI::ExistingFile(path); },
+      ->check(CLI::Validator([](std::string& path) { return NamesStandardStream(path) ? std::string() : CLI::ExistingFile(path); },
                              "FILE"));
   c.decode->add_option("--out", c.decodeOptions.outDir, "folder for card pictures, panels, magnetic data, transcript")
       ->required();

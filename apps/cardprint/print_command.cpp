@@ -465,13 +465,10 @@ int RunPrint(const CommonOptions& common, const PrintOptions& options) {
 
 namespace {
 
-// "-" names standard output, as for most tools that write a file.
-bool IsStandardOutput(const std::string& path) { return path == "-"; }
-
 // The spooled job into a file, a piece at a time: a batch of a thousand cards is a gigabyte.
 std::optional<std::uint64_t> CopySpooledJob(DWORD jobId, const std::string& path, std::string* error) {
   constexpr std::size_t kPiece = 1 << 20;
-  const bool toStdout = IsStandardOutput(path);
+  const bool toStdout = NamesStandardStream(path);
   const std::string where = toStdout ? "standard output" : path;
   std::FILE* out = toStdout ? stdout : std::fopen(path.c_str(), "wb");
   if (out == nullptr) {
@@ -536,7 +533,7 @@ int RunStream(const CommonOptions& common, const StreamOptions& options) {
   return SpoolWithoutPrinting(common, options.job, options.answers, [&](DWORD jobId, const JobPlan& plan) {
     std::string error;
     const std::optional<std::uint64_t> written = CopySpooledJob(jobId, options.output, &error);
-    const bool toStdout = IsStandardOutput(options.output);
+    const bool toStdout = NamesStandardStream(options.output);
     if (Interrupted()) {
       if (!toStdout) std::remove(options.output.c_str());
       return Fail("interrupted: no job stream written", kExitCancelled);
