@@ -448,12 +448,172 @@ __attribute__((target("bmi,bmi2"), noinline)) DWORD WalkGroupsOnUnitsThreeWays(c
                                                                                const std::uint64_t* units,
                                                                                DWORD& counted);
 
+// ---- Compressed one-bit data on its units gathered. With the unit bytes of a piece gathered side by side (AVX-512
+// VBMI2 compresses each word's bytes by its unit bits), a group at unit u ends at unit u + 2 if it is a run
+// and u + 1 + n if it is a literal group of n: the step from group to group is one load and an add, and the
+// pairs never enter it. Four walks go side by side as the three-walk form's do, on unit numbers. A control
+// byte '[' is where the unit bits break, so there the true walk goes back to the bytes.
+constexpr DWORD kGatheredWalks = 4;  // the true one and side[1..3]
+constexpr DWORD kGatheredPartLeast = 96;  // units a walk has at least to go
+constexpr DWORD kGatheredMargin = 64;     // units past the last group start taken: the longest group has 32
+
+struct GatheredUnits {
+  BYTE unit[kBitmapPiece + 64];  // each word's units are stored 64 bytes wide
+  DWORD before[kBitmapWords + 1];  // the units of the words before word w
+  DWORD words;
+};
+
+// Marks the unit bits of bytes[0..size) as MarkUnits does, word by word as UnitsOfWord does, and gathers each
+// word's units beside the last word's. Nothing past size is read: the last part word is loaded under a mask.
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"))) void MarkAndGatherUnits(const BYTE* bytes,
+                                                                                         DWORD size,
+                                                                                         std::uint64_t* units,
+                                                                                         GatheredUnits& g) {
+  const __m512i escape = _mm512_set1_epi8(static_cast<char>(kEscapeByte));
+  std::uint64_t opened = 0;
+  DWORD at = 0;
+  const DWORD words = (size + 63) / 64;
+  for (DWORD w = 0; w < words; ++w) {
+    const std::uint64_t present = size - w * 64 >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (size % 64)) - 1;
+    const __m512i word = _mm512_maskz_loadu_epi8(_cvtu64_mask64(present), bytes + w * 64);
+    const std::uint64_t escapes = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(word, escape));
+    const std::uint64_t bits = UnitsOfWord(escapes, opened) & present;
+    units[w] = bits;
+    g.before[w] = at;
+    _mm512_storeu_si512(g.unit + at, _mm512_maskz_compress_epi8(_cvtu64_mask64(bits), word));
+    at += static_cast<DWORD>(_mm_popcnt_u64(bits));
+  }
+  for (DWORD w = words; w < kBitmapWords; ++w) units[w] = 0;
+  g.before[words] = at;
+  g.words = words;
+}
+
+// The byte of unit u, and the unit of byte p (which must be a unit).
+__attribute__((target("bmi,bmi2"))) DWORD ByteOfUnit(const GatheredUnits& g, const std::uint64_t* units, DWORD u) {
+  DWORD w = u / 64;  // the words before hold at most 64 units each
+  while (g.before[w + 1] <= u) ++w;
+  return w * 64 + static_cast<DWORD>(_tzcnt_u64(_pdep_u64(std::uint64_t{1} << (u - g.before[w]), units[w])));
+}
+__attribute__((target("popcnt"))) DWORD UnitOfByte(const GatheredUnits& g, const std::uint64_t* units, DWORD p) {
+  return g.before[p / 64] +
+         static_cast<DWORD>(__builtin_popcountll(units[p / 64] & ((std::uint64_t{1} << (p % 64)) - 1)));
+}
+
+__attribute__((always_inline)) inline void StepOnGathered(DWORD control, DWORD& u, DWORD& count) {
+  const bool run = (control & 0x80) != 0;
+  count += control & (run ? 0x7Fu : 0x1Fu);
+  u += run ? 2 : 1 + (control & 0x1F);
+}
+
+// A walk on the gathered units from a unit taken as a group start, to its first landing at or past `to`. It
+// steps over a control byte '[' as if it were a literal group of 27, which is not where the bytes go, so it
+// notes its first landings anew after each: from a noted landing to its end it made only the steps the true
+// walk makes from there.
+struct SideWalk {
+  DWORD at, to, count, noted;
+  DWORD landings[kLandingsNoted + 1], countAt[kLandingsNoted + 1];  // and one written past the last
+
+  void Begin(DWORD from, DWORD until) {
+    at = landings[0] = from;
+    to = until;
+    count = countAt[0] = 0;
+    noted = 1;
+  }
+  bool Going() const { return at < to; }
+  __attribute__((always_inline)) void Step(const BYTE* unit) {
+    const DWORD control = unit[at];
+    const DWORD n = control == kEscapeByte ? 0 : noted;
+    StepOnGathered(control, at, count);
+    landings[n] = at;
+    countAt[n] = count;
+    noted = n + (n < kLandingsNoted);
+  }
+};
+
+// Walks groups from the group start bytes[base] on the gathered units of bytes[base..end) while each starts
+// kGatheredMargin units or more before their end and the block is not complete. Returns where it stopped.
+__attribute__((target("bmi,bmi2,popcnt"), noinline)) DWORD WalkGathered(const BYTE* bytes, DWORD base, DWORD end,
+                                                                       const std::uint64_t* units,
+                                                                       const GatheredUnits& g, DWORD& counted) {
+  constexpr DWORD K = kGatheredWalks;
+  const BYTE* unit = g.unit;
+  const BYTE* unitBytes = reinterpret_cast<const BYTE*>(units);
+  const DWORD total = g.before[g.words];
+  DWORD countA = counted;
+  if (total < kGatheredMargin + K * kGatheredPartLeast) {  // too short for side walks: the bitmap's walk
+    DWORD i = base;
+    while (countA < kMonoBytes && i + kBitmapMargin <= end) StepOnUnits(bytes, base, unitBytes, i, countA);
+    counted = countA;
+    return i;
+  }
+  const DWORD last = total - kGatheredMargin;  // the last group start taken here
+  // Walk k goes from from[k] to its first landing at or past from[k + 1].
+  DWORD from[K + 1];
+  for (DWORD k = 0; k < K; ++k) from[k] = last / K * k;
+  from[K] = last + 1;
+  SideWalk side[K];
+  for (DWORD k = 1; k < K; ++k) side[k].Begin(from[k], from[k + 1]);
+  DWORD a = 0;
+  while (countA < kMonoBytes && a < from[1] && unit[a] != kEscapeByte && side[1].Going() && side[2].Going() &&
+         side[3].Going()) {
+    StepOnGathered(unit[a], a, countA);
+    side[1].Step(unit);
+    side[2].Step(unit);
+    side[3].Step(unit);
+  }
+  for (DWORD k = 1; k < K; ++k) {
+    while (side[k].Going()) side[k].Step(unit);
+  }
+  // The true walk, taking over each side walk's end where it lands on one of its noted landings.
+  DWORD next = 1, r = 0;
+  while (countA < kMonoBytes && a <= last) {
+    if (next < K && a >= from[next]) {
+      while (r < side[next].noted && side[next].landings[r] < a) ++r;
+      if (r == side[next].noted) {  // it met none of them
+        ++next;
+        r = 0;
+        continue;
+      }
+      if (side[next].landings[r] == a) {
+        const DWORD sum = countA + side[next].count - side[next].countAt[r];
+        if (sum >= kMonoBytes) {  // the block ends on the way: the true walk finds where
+          next = K;
+          continue;
+        }
+        a = side[next].at;
+        countA = sum;
+        ++next;
+        r = 0;
+        continue;
+      }
+    }
+    if (unit[a] != kEscapeByte) {
+      StepOnGathered(unit[a], a, countA);
+      continue;
+    }
+    // A control byte '[': the bytes from here until a group start that is a unit again and not '['.
+    DWORD i = base + ByteOfUnit(g, units, a);
+    do {
+      StepOnUnits(bytes, base, unitBytes, i, countA);
+      if (countA >= kMonoBytes || i + kBitmapMargin > end) {
+        counted = countA;
+        return i;
+      }
+    } while (bytes[i] == kEscapeByte || ((units[(i - base) / 64] >> ((i - base) % 64)) & 1) == 0);
+    a = UnitOfByte(g, units, i - base);
+  }
+  counted = countA;
+  return base + ByteOfUnit(g, units, a);
+}
+
 bool UnitBitmapUsable(GroupWalk form) {
   __builtin_cpu_init();
   const bool bitmap =
       __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
-  if (form == GroupWalk::kBitmapAvx512 || form == GroupWalk::kBitmapAvx512ThreeWalks)
-    return bitmap && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  const bool avx512 = bitmap && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  if (form == GroupWalk::kBitmapAvx512 || form == GroupWalk::kBitmapAvx512ThreeWalks) return avx512;
+  if (form == GroupWalk::kGathered)
+    return avx512 && __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt");
   return form == GroupWalk::kByteByByte || bitmap;
 }
 #endif
@@ -464,7 +624,8 @@ bool GroupWalkAvailable(GroupWalk form) {
 #if defined(CARD_WIDE_SCANS)
   static const bool usable[] = {true, UnitBitmapUsable(GroupWalk::kBitmap), UnitBitmapUsable(GroupWalk::kBitmapAvx512),
                                 UnitBitmapUsable(GroupWalk::kBitmapThreeWalks),
-                                UnitBitmapUsable(GroupWalk::kBitmapAvx512ThreeWalks)};
+                                UnitBitmapUsable(GroupWalk::kBitmapAvx512ThreeWalks),
+                                UnitBitmapUsable(GroupWalk::kGathered)};
   return usable[static_cast<int>(form)];
 #else
   return form == GroupWalk::kByteByByte;
@@ -473,7 +634,8 @@ bool GroupWalkAvailable(GroupWalk form) {
 
 GroupWalk BestGroupWalk() {
   static const GroupWalk best =
-      GroupWalkAvailable(GroupWalk::kBitmapAvx512ThreeWalks) ? GroupWalk::kBitmapAvx512ThreeWalks
+      GroupWalkAvailable(GroupWalk::kGathered)                ? GroupWalk::kGathered
+      : GroupWalkAvailable(GroupWalk::kBitmapAvx512ThreeWalks) ? GroupWalk::kBitmapAvx512ThreeWalks
       : GroupWalkAvailable(GroupWalk::kBitmapThreeWalks)     ? GroupWalk::kBitmapThreeWalks
                                                              : GroupWalk::kByteByByte;
   return best;
@@ -596,8 +758,14 @@ DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length, GroupW
 #if defined(CARD_WIDE_SCANS)
   if (form != GroupWalk::kByteByByte && GroupWalkAvailable(form)) {
     std::uint64_t units[kBitmapWords];
+    GatheredUnits gathered;
     while (count < kMonoBytes && length - i >= 2 * kBitmapMargin) {
       const DWORD base = i, end = length - i < kBitmapPiece ? length : i + kBitmapPiece;
+      if (form == GroupWalk::kGathered) {
+        MarkAndGatherUnits(bytes + base, end - base, units, gathered);
+        i = WalkGathered(bytes, base, end, units, gathered, count);
+        continue;
+      }
       if (form == GroupWalk::kBitmapAvx512 || form == GroupWalk::kBitmapAvx512ThreeWalks) {
         MarkUnitsAvx512(bytes + base, end - base, units);
       } else {
