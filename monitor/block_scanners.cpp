@@ -455,7 +455,8 @@ __attribute__((target("bmi,bmi2"), noinline)) DWORD WalkGroupsOnUnitsThreeWays(c
 // byte '[' is where the unit bits break, so there the true walk goes back to the bytes.
 constexpr DWORD kGatheredWalks = 4;  // the true one and side[1..3]
 constexpr DWORD kGatheredPartLeast = 96;  // units a walk has at least to go
-constexpr DWORD kGatheredMargin = 64;     // units past the last group start taken: the longest group has 32
+// Units past the last group start taken: the longest group has 32, and the last unit may be a pair the write cut.
+constexpr DWORD kGatheredMargin = 34;
 
 struct GatheredUnits {
   BYTE unit[kBitmapPiece + 64];  // each word's units are stored 64 bytes wide
@@ -594,12 +595,15 @@ __attribute__((target("bmi,bmi2,popcnt"), noinline)) DWORD WalkGathered(const BY
     // A control byte '[': the bytes from here until a group start that is a unit again and not '['.
     DWORD i = base + ByteOfUnit(g, units, a);
     do {
+      if (i + kBitmapMargin > end) break;  // too near the end for the bitmap's walk: the caller walks on
       StepOnUnits(bytes, base, unitBytes, i, countA);
-      if (countA >= kMonoBytes || i + kBitmapMargin > end) {
-        counted = countA;
-        return i;
-      }
-    } while (bytes[i] == kEscapeByte || ((units[(i - base) / 64] >> ((i - base) % 64)) & 1) == 0);
+    } while (countA < kMonoBytes &&
+             (bytes[i] == kEscapeByte || ((units[(i - base) / 64] >> ((i - base) % 64)) & 1) == 0));
+    if (countA >= kMonoBytes || i + kBitmapMargin > end || bytes[i] == kEscapeByte ||
+        ((units[(i - base) / 64] >> ((i - base) % 64)) & 1) == 0) {
+      counted = countA;
+      return i;
+    }
     a = UnitOfByte(g, units, i - base);
   }
   counted = countA;
