@@ -282,6 +282,19 @@ inline std::uint64_t UnitsOfWord(std::uint64_t escapes, std::uint64_t& opened) {
   return units;
 }
 
+// The same unit bits by another way: a run of '[' that starts on an odd bit, added to the '[' bits, carries
+// through its run and leaves the bit after it set exactly when the run is odd (and the carry out of the word
+// opens a pair in the next one). Fewer steps than UnitsOfWord, but each word waits for the one before: the
+// better form where other work fills the wait, as the gathering's compress does.
+__attribute__((always_inline)) inline std::uint64_t UnitsOfWordCarried(std::uint64_t escapes, std::uint64_t& opened) {
+  constexpr std::uint64_t kEven = 0x5555555555555555u;
+  const std::uint64_t own = escapes & ~opened;  // a '[' that closes the pair opened before is not a first
+  const std::uint64_t seconds = (own << 1) | opened;  // where a second may be: after a '[', or the first byte
+  std::uint64_t evenStarts;
+  opened = __builtin_add_overflow(own & ~kEven & ~seconds, own, &evenStarts);
+  return ~((kEven ^ (evenStarts << 1)) & seconds);
+}
+
 // What the marking leaves to the end: the part word at the end, and the words of zeros after it.
 __attribute__((target("avx2"))) void MarkLastUnits(const BYTE* bytes, DWORD size, std::uint64_t* units,
                                                    std::uint64_t opened) {
@@ -464,7 +477,7 @@ struct GatheredUnits {
   DWORD words;
 };
 
-// Marks the unit bits of bytes[0..size) as MarkUnits does, word by word as UnitsOfWord does, and gathers each
+// Marks the unit bits of bytes[0..size) as MarkUnits does, and gathers each
 // word's units beside the last word's. Nothing past size is read: the last part word is loaded under a mask.
 __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"))) void MarkAndGatherUnits(const BYTE* bytes,
                                                                                          DWORD size,
@@ -477,8 +490,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"))) void MarkAndG
   for (DWORD w = 0; w < words; ++w) {
     const std::uint64_t present = size - w * 64 >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (size % 64)) - 1;
     const __m512i word = _mm512_maskz_loadu_epi8(_cvtu64_mask64(present), bytes + w * 64);
-    const std::uint64_t escapes = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(word, escape));
-    const std::uint64_t bits = UnitsOfWord(escapes, opened) & present;
+    std::uint64_t escapes = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(word, escape));
+    asm("" : "+r"(escapes));  // worked on in general registers, not mask registers, whose moves are slow
+    const std::uint64_t bits = UnitsOfWordCarried(escapes, opened) & present;
     units[w] = bits;
     g.before[w] = at;
     _mm512_storeu_si512(g.unit + at, _mm512_maskz_compress_epi8(_cvtu64_mask64(bits), word));
