@@ -468,6 +468,9 @@ __attribute__((target("bmi,bmi2"), noinline)) DWORD WalkGroupsOnUnitsThreeWays(c
 // byte '[' is where the unit bits break, so there the true walk goes back to the bytes.
 constexpr DWORD kGatheredWalks = 4;  // the true one and side[1..3]
 constexpr DWORD kGatheredPartLeast = 96;  // units a walk has at least to go
+// A side walk starts this far before its part, so that it has mostly met the true walk's path where the true
+// walk comes to the part (from a place that is no group start, a walk meets it within a few groups).
+constexpr DWORD kGatheredLeadIn = 128;
 // Units past the last group start taken: the longest group has 32, and the last unit may be a pair the write cut.
 constexpr DWORD kGatheredMargin = 34;
 
@@ -555,19 +558,20 @@ __attribute__((target("bmi,bmi2,popcnt"), noinline)) DWORD WalkGathered(const BY
   const BYTE* unitBytes = reinterpret_cast<const BYTE*>(units);
   const DWORD total = g.before[g.words];
   DWORD countA = counted;
-  if (total < kGatheredMargin + K * kGatheredPartLeast) {  // too short for side walks: the bitmap's walk
+  if (total < kGatheredMargin + K * (kGatheredPartLeast + kGatheredLeadIn)) {  // too short for side walks: the bitmap's walk
     DWORD i = base;
     while (countA < kMonoBytes && i + kBitmapMargin <= end) StepOnUnits(bytes, base, unitBytes, i, countA);
     counted = countA;
     return i;
   }
   const DWORD last = total - kGatheredMargin;  // the last group start taken here
-  // Walk k goes from from[k] to its first landing at or past from[k + 1].
+  // Walk k goes from its lead-in before from[k] to its first landing at or past from[k + 1]; all go as far.
   DWORD from[K + 1];
-  for (DWORD k = 0; k < K; ++k) from[k] = last / K * k;
+  const DWORD part = (last + 1 + (K - 1) * kGatheredLeadIn) / K;
+  for (DWORD k = 0; k < K; ++k) from[k] = k * (part - kGatheredLeadIn) + (k > 0 ? kGatheredLeadIn : 0);
   from[K] = last + 1;
   SideWalk side[K];
-  for (DWORD k = 1; k < K; ++k) side[k].Begin(from[k], from[k + 1]);
+  for (DWORD k = 1; k < K; ++k) side[k].Begin(from[k] - kGatheredLeadIn, from[k + 1]);
   DWORD a = 0;
   while (countA < kMonoBytes && a < from[1] && unit[a] != kEscapeByte && side[1].Going() && side[2].Going() &&
          side[3].Going()) {
