@@ -1,5 +1,6 @@
 #include "monitor/block_scanners.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -517,36 +518,44 @@ __attribute__((target("popcnt"))) DWORD UnitOfByte(const GatheredUnits& g, const
          static_cast<DWORD>(__builtin_popcountll(units[p / 64] & ((std::uint64_t{1} << (p % 64)) - 1)));
 }
 
-__attribute__((always_inline)) inline void StepOnGathered(DWORD control, DWORD& u, DWORD& count) {
-  const bool run = (control & 0x80) != 0;
-  count += control & (run ? 0x7Fu : 0x1Fu);
-  u += run ? 2 : 1 + (control & 0x1F);
+// Where a walk on the gathered units is, in one word: the unit of its next group start in the low half, what
+// it has counted in the high half, so that one add steps both.
+using WalkState = std::uint64_t;
+constexpr DWORD UnitOf(WalkState w) { return static_cast<DWORD>(w); }
+constexpr DWORD CountOf(WalkState w) { return static_cast<DWORD>(w >> 32); }
+constexpr WalkState StateAt(DWORD u, DWORD count) { return std::uint64_t{count} << 32 | u; }
+
+// Whether the walk may go back to the gathered units at bytes[i]: a unit, and no control byte '['.
+inline bool BackOnUnits(const BYTE* bytes, DWORD base, const std::uint64_t* units, DWORD i) {
+  return bytes[i] != kEscapeByte && ((units[(i - base) / 64] >> ((i - base) % 64)) & 1) != 0;
 }
 
-// A walk on the gathered units from a unit taken as a group start, to its first landing at or past `to`. It
-// steps over a control byte '[' as if it were a literal group of 27, which is not where the bytes go, so it
-// notes its first landings anew after each: from a noted landing to its end it made only the steps the true
-// walk makes from there.
-struct SideWalk {
-  DWORD at, to, count, noted;
-  DWORD landings[kLandingsNoted + 1], countAt[kLandingsNoted + 1];  // and one written past the last
+// For each control byte, what its group adds to the walk's state: the units the group takes, the data bytes it
+// counts.
+constexpr auto kGatheredSteps = [] {
+  std::array<WalkState, 256> steps{};
+  for (DWORD c = 0; c < 256; ++c) steps[c] = c & 0x80 ? StateAt(2, c & 0x7F) : StateAt(1 + (c & 0x1F), c & 0x1F);
+  return steps;
+}();
 
-  void Begin(DWORD from, DWORD until) {
-    at = landings[0] = from;
-    to = until;
-    count = countAt[0] = 0;
-    noted = 1;
-  }
-  bool Going() const { return at < to; }
-  __attribute__((always_inline)) void Step(const BYTE* unit) {
-    const DWORD control = unit[at];
-    const DWORD n = control == kEscapeByte ? 0 : noted;
-    StepOnGathered(control, at, count);
-    landings[n] = at;
-    countAt[n] = count;
-    noted = n + (n < kLandingsNoted);
-  }
+// A walk on the gathered units from a unit taken as a group start. It steps over a control byte '[' as if it
+// were a literal group of 27, which is not where the bytes go, so it notes its first landings anew after
+// each: from a noted landing to where it ends it made only the steps the true walk makes from there.
+struct SideWalk {
+  WalkState state;
+  DWORD noted;
 };
+struct Landings {
+  WalkState at[kLandingsNoted + 1];  // and one written past the last
+};
+
+__attribute__((always_inline)) inline void StepSideWalk(SideWalk& walk, Landings& landings, const BYTE* unit) {
+  const DWORD control = unit[UnitOf(walk.state)];
+  const DWORD n = control == kEscapeByte ? 0 : walk.noted;
+  walk.state += kGatheredSteps[control];
+  landings.at[n] = walk.state;
+  walk.noted = n + (n < kLandingsNoted);
+}
 
 // Walks groups from the group start bytes[base] on the gathered units of bytes[base..end) while each starts
 // kGatheredMargin units or more before their end and the block is not complete. Returns where it stopped.
@@ -557,11 +566,9 @@ __attribute__((target("bmi,bmi2,popcnt"), noinline)) DWORD WalkGathered(const BY
   const BYTE* unit = g.unit;
   const BYTE* unitBytes = reinterpret_cast<const BYTE*>(units);
   const DWORD total = g.before[g.words];
-  DWORD countA = counted;
-  if (total < kGatheredMargin + K * (kGatheredPartLeast + kGatheredLeadIn)) {  // too short for side walks: the bitmap's walk
+  if (total < kGatheredMargin + K * (kGatheredPartLeast + kGatheredLeadIn)) {  // too short: the bitmap's walk
     DWORD i = base;
-    while (countA < kMonoBytes && i + kBitmapMargin <= end) StepOnUnits(bytes, base, unitBytes, i, countA);
-    counted = countA;
+    while (counted < kMonoBytes && i + kBitmapMargin <= end) StepOnUnits(bytes, base, unitBytes, i, counted);
     return i;
   }
   const DWORD last = total - kGatheredMargin;  // the last group start taken here
@@ -570,62 +577,69 @@ __attribute__((target("bmi,bmi2,popcnt"), noinline)) DWORD WalkGathered(const BY
   const DWORD part = (last + 1 + (K - 1) * kGatheredLeadIn) / K;
   for (DWORD k = 0; k < K; ++k) from[k] = k * (part - kGatheredLeadIn) + (k > 0 ? kGatheredLeadIn : 0);
   from[K] = last + 1;
+  Landings landings[K];
   SideWalk side[K];
-  for (DWORD k = 1; k < K; ++k) side[k].Begin(from[k] - kGatheredLeadIn, from[k + 1]);
-  DWORD a = 0;
-  while (countA < kMonoBytes && a < from[1] && unit[a] != kEscapeByte && side[1].Going() && side[2].Going() &&
-         side[3].Going()) {
-    StepOnGathered(unit[a], a, countA);
-    side[1].Step(unit);
-    side[2].Step(unit);
-    side[3].Step(unit);
+  for (DWORD k = 1; k < K; ++k) {
+    side[k] = {StateAt(from[k] - kGatheredLeadIn, 0), 1};
+    landings[k].at[0] = side[k].state;
+  }
+  // The true walk's state; the block is complete once it reaches this.
+  WalkState a = StateAt(0, counted);
+  const WalkState complete = StateAt(0, kMonoBytes);
+  {
+    SideWalk w1 = side[1], w2 = side[2], w3 = side[3];  // in registers: the landings cannot overwrite them
+    while (a < complete && UnitOf(a) < from[1] && unit[UnitOf(a)] != kEscapeByte && UnitOf(w1.state) < from[2] &&
+           UnitOf(w2.state) < from[3] && UnitOf(w3.state) < from[4]) {
+      a += kGatheredSteps[unit[UnitOf(a)]];
+      StepSideWalk(w1, landings[1], unit);
+      StepSideWalk(w2, landings[2], unit);
+      StepSideWalk(w3, landings[3], unit);
+    }
+    side[1] = w1, side[2] = w2, side[3] = w3;
   }
   for (DWORD k = 1; k < K; ++k) {
-    while (side[k].Going()) side[k].Step(unit);
+    while (UnitOf(side[k].state) < from[k + 1]) StepSideWalk(side[k], landings[k], unit);
   }
   // The true walk, taking over each side walk's end where it lands on one of its noted landings.
   DWORD next = 1, r = 0;
-  while (countA < kMonoBytes && a <= last) {
-    if (next < K && a >= from[next]) {
-      while (r < side[next].noted && side[next].landings[r] < a) ++r;
+  while (a < complete && UnitOf(a) <= last) {
+    if (next < K && UnitOf(a) >= from[next]) {
+      while (r < side[next].noted && UnitOf(landings[next].at[r]) < UnitOf(a)) ++r;
       if (r == side[next].noted) {  // it met none of them
         ++next;
         r = 0;
         continue;
       }
-      if (side[next].landings[r] == a) {
-        const DWORD sum = countA + side[next].count - side[next].countAt[r];
-        if (sum >= kMonoBytes) {  // the block ends on the way: the true walk finds where
+      if (UnitOf(landings[next].at[r]) == UnitOf(a)) {
+        const WalkState taken = a + (side[next].state - landings[next].at[r]);
+        if (taken >= complete) {  // the block ends on the way: the true walk finds where
           next = K;
           continue;
         }
-        a = side[next].at;
-        countA = sum;
+        a = taken;
         ++next;
         r = 0;
         continue;
       }
     }
-    if (unit[a] != kEscapeByte) {
-      StepOnGathered(unit[a], a, countA);
+    if (unit[UnitOf(a)] != kEscapeByte) {
+      a += kGatheredSteps[unit[UnitOf(a)]];
       continue;
     }
     // A control byte '[': the bytes from here until a group start that is a unit again and not '['.
-    DWORD i = base + ByteOfUnit(g, units, a);
-    do {
-      if (i + kBitmapMargin > end) break;  // too near the end for the bitmap's walk: the caller walks on
-      StepOnUnits(bytes, base, unitBytes, i, countA);
-    } while (countA < kMonoBytes &&
-             (bytes[i] == kEscapeByte || ((units[(i - base) / 64] >> ((i - base) % 64)) & 1) == 0));
-    if (countA >= kMonoBytes || i + kBitmapMargin > end || bytes[i] == kEscapeByte ||
-        ((units[(i - base) / 64] >> ((i - base) % 64)) & 1) == 0) {
-      counted = countA;
-      return i;
+    DWORD i = base + ByteOfUnit(g, units, UnitOf(a)), count = CountOf(a);
+    while (count < kMonoBytes && i + kBitmapMargin <= end) {
+      StepOnUnits(bytes, base, unitBytes, i, count);
+      if (BackOnUnits(bytes, base, units, i)) break;
     }
-    a = UnitOfByte(g, units, i - base);
+    if (count >= kMonoBytes || i + kBitmapMargin > end || !BackOnUnits(bytes, base, units, i)) {
+      counted = count;
+      return i;  // the caller goes on from here
+    }
+    a = StateAt(UnitOfByte(g, units, i - base), count);
   }
-  counted = countA;
-  return base + ByteOfUnit(g, units, a);
+  counted = CountOf(a);
+  return base + ByteOfUnit(g, units, UnitOf(a));
 }
 
 bool UnitBitmapUsable(GroupWalk form) {
