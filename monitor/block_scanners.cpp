@@ -40,21 +40,22 @@ DWORD EndAtCr(StreamState& s, DWORD& counter, const BYTE* bytes, DWORD i, DWORD 
 // it its value. A stretch is then worth 1 dot per byte, plus per header its run less the 2 bytes it takes; that
 // holds when no header is followed by another high byte and the stretch does not end on a header. Headers of
 // runs of 0 and 1 dots (0x80, 0x81: extras below zero) are rare and left to the walk, so every extra is a
-// saturating subtraction, which the loop does in vector registers on bytes.
+// saturating subtraction, which the loop does in vector registers on bytes. Stretches are whole blocks of 64
+// bytes, so that every vector form takes any of them.
 
-bool CountColourStretchPortable(const BYTE* p, DWORD* dots) {
-  auto extra = [](BYTE b) { return b >= 0x82 ? static_cast<std::uint16_t>(b - 0x82) : std::uint16_t{0}; };
+bool CountColourStretchPortable(const BYTE* p, DWORD length, DWORD* dots) {
+  auto extra = [](BYTE b) { return b >= 0x82 ? DWORD{b} - 0x82 : DWORD{0}; };
   auto rare = [](BYTE b) { return b == 0x80 || b == 0x81; };
-  std::uint16_t extras = extra(p[kColourStretch - 1]);
-  BYTE highPairs = p[kColourStretch - 1];  // ending on a header leaves its value outside
-  bool declined = rare(p[kColourStretch - 1]);
-  for (DWORD k = 0; k + 1 < kColourStretch; ++k) {
-    extras = static_cast<std::uint16_t>(extras + extra(p[k]));
+  DWORD extras = extra(p[length - 1]);
+  BYTE highPairs = p[length - 1];  // ending on a header leaves its value outside
+  bool declined = rare(p[length - 1]);
+  for (DWORD k = 0; k + 1 < length; ++k) {
+    extras += extra(p[k]);
     highPairs = static_cast<BYTE>(highPairs | (p[k] & p[k + 1]));
     declined = declined || rare(p[k]);
   }
   if ((highPairs & 0x80) != 0 || declined) return false;
-  *dots = static_cast<DWORD>(kColourStretch) + extras;
+  *dots = length + extras;
   return true;
 }
 
@@ -88,7 +89,7 @@ inline DWORD SumOfSums(__m128i sums) {
 // The same count sixteen bytes at a time. A header b of at least 0x82 is worth b - 0x82 extra, which a
 // saturating subtraction gives while it leaves the values at 0; headers 0x80 and 0x81 (worth -2 and -1) are
 // rare and left to the walk. A byte b & (next | (b + 0x7E)) has its high bit set exactly where a header is
-// followed by another or is 0x80 or 0x81. The sums build up in the lanes (at most 512 x 125); the pairs are
+// followed by another or is 0x80 or 0x81. The sums build up in 64-bit lanes; the pairs are
 // checked against a load one byte on, two blocks a turn, the last block's pairs against a load one byte back,
 // so that no byte past the stretch is read.
 struct ColourLanes {
@@ -102,12 +103,11 @@ inline void CountColourBlock(ColourLanes& lanes, __m128i bytes, __m128i neighbou
                                                       _mm_setzero_si128()));
 }
 
-bool CountColourStretchSse2(const BYTE* p, DWORD* dots) {
-  static_assert(kColourStretch % 32 == 0, "two blocks a turn");
+bool CountColourStretchSse2(const BYTE* p, DWORD length, DWORD* dots) {
   const __m128i zero = _mm_setzero_si128();
-  ColourLanes a{_mm_cvtsi32_si128(p[kColourStretch - 1]), zero}, b{zero, zero};
+  ColourLanes a{_mm_cvtsi32_si128(p[length - 1]), zero}, b{zero, zero};
   DWORD k = 0;
-  for (; k + 32 < kColourStretch; k += 32) {
+  for (; k + 32 < length; k += 32) {
     CountColourBlock(a, Load16(p + k), Load16(p + k + 1));
     CountColourBlock(b, Load16(p + k + 16), Load16(p + k + 17));
   }
@@ -116,7 +116,7 @@ bool CountColourStretchSse2(const BYTE* p, DWORD* dots) {
   CountColourBlock(b, last, zero);
   b.declined = _mm_or_si128(b.declined, _mm_and_si128(Load16(p + k + 15), last));
   if (_mm_movemask_epi8(_mm_or_si128(a.declined, b.declined)) != 0) return false;
-  *dots = kColourStretch + SumOfSums(_mm_add_epi64(a.sums, b.sums));
+  *dots = length + SumOfSums(_mm_add_epi64(a.sums, b.sums));
   return true;
 }
 
@@ -134,13 +134,12 @@ __attribute__((target("avx2"), always_inline)) inline void CountColourBlock32(__
       sums, _mm256_sad_epu8(_mm256_subs_epu8(bytes, _mm256_set1_epi8(static_cast<char>(0x82))), _mm256_setzero_si256()));
 }
 
-__attribute__((target("avx2"))) bool CountColourStretchAvx2(const BYTE* p, DWORD* dots) {
-  static_assert(kColourStretch % 64 == 0, "two blocks a turn");
+__attribute__((target("avx2"))) bool CountColourStretchAvx2(const BYTE* p, DWORD length, DWORD* dots) {
   const __m256i zero = _mm256_setzero_si256();
-  __m256i declinedA = _mm256_setr_epi32(p[kColourStretch - 1], 0, 0, 0, 0, 0, 0, 0), declinedB = zero;
+  __m256i declinedA = _mm256_setr_epi32(p[length - 1], 0, 0, 0, 0, 0, 0, 0), declinedB = zero;
   __m256i sumsA = zero, sumsB = zero;
   DWORD k = 0;
-  for (; k + 64 < kColourStretch; k += 64) {
+  for (; k + 64 < length; k += 64) {
     CountColourBlock32(declinedA, sumsA, Load32(p + k), Load32(p + k + 1));
     CountColourBlock32(declinedB, sumsB, Load32(p + k + 32), Load32(p + k + 33));
   }
@@ -150,7 +149,32 @@ __attribute__((target("avx2"))) bool CountColourStretchAvx2(const BYTE* p, DWORD
   declinedB = _mm256_or_si256(declinedB, _mm256_and_si256(Load32(p + k + 31), last));
   if (_mm256_movemask_epi8(_mm256_or_si256(declinedA, declinedB)) != 0) return false;
   const __m256i sums = _mm256_add_epi64(sumsA, sumsB);
-  *dots = kColourStretch + SumOfSums(_mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1)));
+  *dots = length + SumOfSums(_mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1)));
+  return true;
+}
+
+// The same with 64 bytes to a block (AVX-512 BW). One ternary logic op takes a block's pairs and rare headers
+// into the declined lanes; the last block reads its neighbours with the byte past the stretch masked off.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void CountColourBlock64(__m512i& declined,
+                                                                                         __m512i& sums, __m512i bytes,
+                                                                                         __m512i neighbours) {
+  constexpr int kOrOfAnd = 0xF8;  // a | (b & c)
+  const __m512i rare = _mm512_add_epi8(bytes, _mm512_set1_epi8(0x7E));
+  declined = _mm512_ternarylogic_epi32(declined, bytes, _mm512_or_si512(neighbours, rare), kOrOfAnd);
+  sums = _mm512_add_epi64(
+      sums, _mm512_sad_epu8(_mm512_subs_epu8(bytes, _mm512_set1_epi8(static_cast<char>(0x82))), _mm512_setzero_si512()));
+}
+
+__attribute__((target("avx512f,avx512bw"))) bool CountColourStretchAvx512(const BYTE* p, DWORD length, DWORD* dots) {
+  __m512i declined = _mm512_zextsi128_si512(_mm_cvtsi32_si128(p[length - 1])), sums = _mm512_setzero_si512();
+  DWORD k = 0;
+  for (; k + 64 < length; k += 64) CountColourBlock64(declined, sums, _mm512_loadu_si512(p + k), _mm512_loadu_si512(p + k + 1));
+  CountColourBlock64(declined, sums, _mm512_loadu_si512(p + k), _mm512_maskz_loadu_epi8(~0ull >> 1, p + k + 1));
+  if (_mm512_movepi8_mask(declined) != 0) return false;
+  using Lanes = std::uint64_t __attribute__((vector_size(64)));  // the eight sums, without GCC's undefined halves
+  const Lanes lanes = reinterpret_cast<Lanes>(sums);
+  *dots = length + static_cast<DWORD>(lanes[0] + lanes[1] + lanes[2] + lanes[3] + lanes[4] + lanes[5] + lanes[6] +
+                                      lanes[7]);
   return true;
 }
 #endif
@@ -677,32 +701,53 @@ GroupWalk BestGroupWalk() {
   return best;
 }
 
-bool WideStretchesAvailable() {
+bool StretchFormAvailable(StretchForm form) {
+  switch (form) {
+    case StretchForm::kPortable: return true;
+    case StretchForm::kSse2: return kVectorStretches;
 #if defined(CARD_WIDE_SCANS)
-  static const bool usable = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return usable;
-#else
-  return false;
+    case StretchForm::kAvx2: {
+      static const bool usable = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+      return usable;
+    }
+    case StretchForm::kAvx512: {
+      static const bool usable =
+          (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0);
+      return usable;
+    }
 #endif
+    default: return false;
+  }
+}
+
+StretchForm WidestStretchForm() {
+  static const StretchForm widest = StretchFormAvailable(StretchForm::kAvx512) ? StretchForm::kAvx512
+                                    : StretchFormAvailable(StretchForm::kAvx2) ? StretchForm::kAvx2
+                                    : kVectorStretches                         ? StretchForm::kSse2
+                                                                               : StretchForm::kPortable;
+  return widest;
+}
+
+bool CountColourStretchAs(StretchForm form, const BYTE* p, DWORD length, DWORD* dots) {
+  switch (form) {
+#if defined(CARD_WIDE_SCANS)
+    case StretchForm::kAvx512: return CountColourStretchAvx512(p, length, dots);
+    case StretchForm::kAvx2: return CountColourStretchAvx2(p, length, dots);
+#endif
+#if defined(__SSE2__)
+    case StretchForm::kSse2: return CountColourStretchSse2(p, length, dots);
+#endif
+    default: return CountColourStretchPortable(p, length, dots);
+  }
 }
 
 bool CountColourStretchWide(const BYTE* p, DWORD* dots) {
-#if defined(CARD_WIDE_SCANS)
-  if (WideStretchesAvailable()) return CountColourStretchAvx2(p, dots);
-#endif
-  return CountColourStretch(p, dots, kVectorStretches);
+  return CountColourStretchAs(WidestStretchForm(), p, kColourStretch, dots);
 }
 
 bool CountColourStretch(const BYTE* p, DWORD* dots, bool vector) {
-#if defined(__SSE2__)
-  if (vector) return CountColourStretchSse2(p, dots);
-#else
-  (void)vector;
-#endif
-  return CountColourStretchPortable(p, dots);
+  return CountColourStretchAs(vector && kVectorStretches ? StretchForm::kSse2 : StretchForm::kPortable, p,
+                              kColourStretch, dots);
 }
 
 bool CountMonoRawStretch(const BYTE* p, DWORD* units, bool vector) {
@@ -722,16 +767,37 @@ DWORD ScanColourCompressed(StreamState& s, const BYTE* bytes, DWORD length) {
   }
   // Locals, since the data bytes may alias the state for the compiler.
   DWORD count = s.colourCount;
+  const StretchForm form = WidestStretchForm();
+  DWORD longFrom = 0;  // after a declined long stretch, the next is tried behind it
   while (i < length && count < kColourDots) {
+    // A stretch is taken whole only while it cannot reach the block's end (a run of 0 dots may stand there):
+    // long ones while they are taken, else the usual ones, and shorter ones towards the block's end and the
+    // write's. A declined stretch is walked.
     DWORD dots = 0;
-    // A stretch is taken whole only while it cannot reach the block's end (a run of 0 dots may stand there).
-    if (length - i >= kColourStretch && CountColourStretchWide(bytes + i, &dots) &&
-        count + dots < kColourDots) {
-      count += dots;
-      i += kColourStretch;
-      continue;
+    if (i >= longFrom && length - i >= kColourLongStretch) {
+      if (CountColourStretchAs(form, bytes + i, kColourLongStretch, &dots) && count + dots < kColourDots) {
+        count += dots;
+        i += kColourLongStretch;
+        continue;
+      }
+      longFrom = i + kColourLongStretch;
     }
-    DWORD walkTo = length - i < kColourStretch ? length : i + kColourStretch;
+    DWORD span = kColourStretch;
+    while (span > kColourShortStretch && length - i < span) span /= 2;
+    bool taken = false;
+    while (length - i >= span) {
+      if (!CountColourStretchAs(form, bytes + i, span, &dots)) break;
+      if (count + dots < kColourDots) {
+        count += dots;
+        i += span;
+        taken = true;
+        break;
+      }
+      if (span == kColourShortStretch) break;
+      span /= 2;
+    }
+    if (taken) continue;
+    const DWORD walkTo = length - i < span ? length : i + span;
     while (i < walkTo && count < kColourDots) {
       BYTE b = bytes[i];
       if (b & 0x80) {

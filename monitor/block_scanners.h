@@ -34,13 +34,21 @@ DWORD ScanOverlongCommand(StreamState& s, const BYTE* bytes, DWORD length);
 
 // Whole stretches, counted at once where the walk would count them the same, else declined (false). In vector
 // registers (SSE2) or portably; the two agree, and the tests compare both with the walk.
-inline constexpr DWORD kColourStretch = 512;   // the extras of at most 256 headers fit in 16 bits
+inline constexpr DWORD kColourStretch = 512;
 inline constexpr DWORD kMonoRawStretch = 256;  // the '[' count fits in 16 bits
 bool CountColourStretch(const BYTE* stretch, DWORD* dots, bool vector);
 bool CountMonoRawStretch(const BYTE* stretch, DWORD* units, bool vector);
-// The colour count in the widest vector registers the processor has (AVX2 where it has them, else as above).
+// The colour count in the widest vector registers the processor has (AVX-512 BW, else AVX2, else as above).
 bool CountColourStretchWide(const BYTE* stretch, DWORD* dots);
-bool WideStretchesAvailable();
+// Colour stretches of other lengths, each form on its own: any multiple of kColourShortStretch up to
+// kColourLongStretch, in a form the processor has. The scanner tries long stretches first and short ones
+// towards a block's end.
+inline constexpr DWORD kColourShortStretch = 64;
+inline constexpr DWORD kColourLongStretch = 2048;
+enum class StretchForm { kPortable, kSse2, kAvx2, kAvx512 };
+bool StretchFormAvailable(StretchForm form);
+StretchForm WidestStretchForm();
+bool CountColourStretchAs(StretchForm form, const BYTE* stretch, DWORD length, DWORD* dots);
 #if defined(__SSE2__)
 inline constexpr bool kVectorStretches = true;
 #else

@@ -9,7 +9,8 @@
 
 namespace cardmonitor {
 
-enum class CleaningResult { kDone, kCancelled, kFailed };
+// kUnanswered: the printer said nothing after a cleaning step, so whether it cleaned is not known.
+enum class CleaningResult { kDone, kCancelled, kFailed, kUnanswered };
 
 inline constexpr DWORD kCleaningAnswerSize = 512;
 inline constexpr DWORD kEjectWaitMs = 1000;

@@ -111,6 +111,7 @@ BOOL ServeFileRequest(PortRecord* record, FileRequest kind, const WCHAR* valueNa
         case CleaningResult::kDone: StoreByteAnswer(static_cast<BYTE>(card::kAck), outBuffer, outSize, returned); break;
         case CleaningResult::kCancelled: *cleaningCancelled = true; break;  // answered after the reset's wait
         case CleaningResult::kFailed: StoreCleanFailed(reinterpret_cast<BYTE*>(outBuffer), outSize, returned); break;
+        case CleaningResult::kUnanswered: return FALSE;  // the reason is the reading's
       }
       return TRUE;
     case FileRequest::kNone: break;
@@ -159,7 +160,8 @@ BOOL PrinterCommand(PortRecord* record, std::string_view name, BYTE* out, DWORD 
     return TRUE;
   }
   std::lock_guard<std::mutex> exchange(PortExchangeLock(record));
-  if (IsUsbPort(record)) {
+  // A file is given what needs no answer (the reset-like requests); asked anything else, its reading fails.
+  if (IsUsbPort(record) || (IsFilePort(record) && *resetLike)) {
     DWORD written = 0;
     bool ok = WriteLowerAll(record, reinterpret_cast<const BYTE*>(name.data()), static_cast<DWORD>(name.size()),
                             &written);
@@ -167,8 +169,6 @@ BOOL PrinterCommand(PortRecord* record, std::string_view name, BYTE* out, DWORD 
     if (!ok) return FALSE;
     if (*resetLike) return TRUE;
     if (!WriteLowerAll(record, card::cmd::kStatusQuery)) return FALSE;
-  } else if (IsFilePort(record)) {
-    return TRUE;  // a file never answers: nothing to wait for
   }
   BOOL result = ReadAnswer(record, out, outSize, returned);
   if (*returned > 0 && out[0] == static_cast<BYTE>(card::kNak)) {
@@ -191,6 +191,10 @@ BOOL PrinterCommand(PortRecord* record, std::string_view name, BYTE* out, DWORD 
 bool ReadAnswer(PortRecord* record, BYTE* answer, DWORD size, DWORD* returned) {
   *returned = 0;
   if (answer == nullptr || size == 0) return false;
+  if (IsFilePort(record)) {
+    SetLastError(kFileAnswersNothing);
+    return false;
+  }
   int aborted = 0;
   DWORD silentSince = GetTickCount();
   for (;;) {

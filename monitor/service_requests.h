@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "monitor/port_record.h"
+#include "win/errors.h"
 #include "win/types.h"
 
 namespace cardmonitor {
@@ -19,8 +20,9 @@ bool RequestPrinterCommand(PortRecord* record, std::string_view command, BYTE* a
 
 // Reads an answer: interrupted reads are repeated twice at most, empty reads until the printer has been silent
 // for kSilentPrinterMs of platform time; then FALSE with ERROR_TIMEOUT, so a silent printer cannot hold the
-// spooler thread that serves the request.
+// spooler thread that serves the request. A FILE port has nothing to say: FALSE at once with kFileAnswersNothing.
 bool ReadAnswer(PortRecord* record, BYTE* answer, DWORD size, DWORD* returned);
+inline constexpr DWORD kFileAnswersNothing = ERROR_NOT_SUPPORTED;
 inline constexpr DWORD kSilentPrinterMs = 5000;
 inline constexpr DWORD kEmptyReadWaitMs = 100;
 

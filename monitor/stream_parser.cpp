@@ -99,12 +99,32 @@ void StartOverlongCommand(PortRecord* record) {
   record->stream.lastClass = kClassGeneric;
 }
 
-void FailedWrite(PortRecord* record, const StreamState& snapshot) {
-  record->stream = snapshot;
+// What a failed port write puts back: the parser's fields as the call found them, and the carry where a step
+// changes it (the carry step keeps its own copy). inFlight is zero between calls and left out: the last call
+// ends by clearing it, and a copy that read across that store while it is still on its way would wait for it.
+struct Snapshot {
+  DWORD dataMode, colourCount, monoCount, literalPending, splitPending, lastClass, carryLength;
+};
+
+Snapshot TakeSnapshot(const StreamState& s) {
+  return {s.dataMode, s.colourCount, s.monoCount, s.literalPending, s.splitPending, s.lastClass, s.carryLength};
+}
+
+void FailedWrite(PortRecord* record, const Snapshot& snapshot, const BYTE* carry = nullptr) {
+  StreamState& s = record->stream;
+  s.dataMode = snapshot.dataMode;
+  s.colourCount = snapshot.colourCount;
+  s.monoCount = snapshot.monoCount;
+  s.literalPending = snapshot.literalPending;
+  s.splitPending = snapshot.splitPending;
+  s.lastClass = snapshot.lastClass;
+  s.inFlight = 0;
+  s.carryLength = snapshot.carryLength;
+  if (carry != nullptr) std::memcpy(s.carry, carry, sizeof s.carry);
   record->writeHold = TRUE;
 }
 
-void DataSegmentStep(PortRecord* record, const StreamState& snapshot, const BYTE* bytes, DWORD length,
+void DataSegmentStep(PortRecord* record, const Snapshot& snapshot, const BYTE* bytes, DWORD length,
                      DWORD* taken) {
   StreamState& s = record->stream;
   DWORD* counter = s.dataMode == kMonoData ? &s.monoCount : &s.colourCount;
@@ -134,12 +154,12 @@ void NoteCardEffect(PortRecord* record, const BYTE* command, DWORD length) {
   }
 }
 
-void SendCommand(PortRecord* record, const StreamState& snapshot, const BYTE* command, DWORD length,
-                 DWORD takenIfSent, DWORD* taken) {
+void SendCommand(PortRecord* record, const Snapshot& snapshot, const BYTE* command, DWORD length,
+                 DWORD takenIfSent, DWORD* taken, const BYTE* carry = nullptr) {
   DWORD accepted = 0;
   bool sent = WriteLowerAll(record, command, length, &accepted);
   if (!sent && accepted == 0) {
-    FailedWrite(record, snapshot);
+    FailedWrite(record, snapshot, carry);
     return;
   }
   NoteCardEffect(record, command, length);
@@ -155,8 +175,10 @@ void SendCommand(PortRecord* record, const StreamState& snapshot, const BYTE* co
   if (record->stream.dataMode == kCommandMode) StatusCheck(record);
 }
 
-void CarryStep(PortRecord* record, const StreamState& snapshot, const BYTE* bytes, DWORD length, DWORD* taken) {
+void CarryStep(PortRecord* record, const Snapshot& snapshot, const BYTE* bytes, DWORD length, DWORD* taken) {
   StreamState& s = record->stream;
+  BYTE carried[kCarrySize];  // put back when the port fails
+  std::memcpy(carried, s.carry, sizeof carried);
   BYTE work[kCarrySize];
   DWORD held = s.carryLength;
   std::memcpy(work, s.carry, held);
@@ -177,7 +199,7 @@ void CarryStep(PortRecord* record, const StreamState& snapshot, const BYTE* byte
     s.carryLength = 0;
     std::memset(s.carry, 0, sizeof s.carry);
     StartOverlongCommand(record);
-    SendCommand(record, snapshot, work, workLength, added, taken);
+    SendCommand(record, snapshot, work, workLength, added, taken, carried);
     return;
   }
   std::memcpy(s.carry, work, commandLength);
@@ -186,12 +208,12 @@ void CarryStep(PortRecord* record, const StreamState& snapshot, const BYTE* byte
   DWORD fromOffered = commandLength - held;
   s.carryLength = 0;
   std::memset(s.carry, 0, sizeof s.carry);
-  SendCommand(record, snapshot, work, commandLength, fromOffered, taken);
+  SendCommand(record, snapshot, work, commandLength, fromOffered, taken, carried);
 }
 
 // Returns true when the step is over (a command was sent or a write failed); false when it took every
 // remaining byte (stray bytes, or a cut command kept in the carry).
-bool CommandStep(PortRecord* record, const StreamState& snapshot, const BYTE* bytes, DWORD length, DWORD* position,
+bool CommandStep(PortRecord* record, const Snapshot& snapshot, const BYTE* bytes, DWORD length, DWORD* position,
                  DWORD* taken) {
   const BYTE* start = bytes + *position;
   DWORD remaining = length - *position;
@@ -249,7 +271,7 @@ void ParserStep(PortRecord* record, const BYTE* bytes, DWORD length, DWORD* take
     SendCommandRest(record);
     return;
   }
-  const StreamState snapshot = record->stream;
+  const Snapshot snapshot = TakeSnapshot(record->stream);
   DWORD position = 0;
   while (position < length) {
     if (record->stream.dataMode != kCommandMode) {

@@ -24,6 +24,8 @@ void ForgetStoredAnswer(const PrinterConnection& printer, const std::u16string& 
 std::string RequestErrorText(DWORD code) {
   switch (code) {
     case ERROR_BUSY: return "the printer is busy with a job (error 170)";
+    // The monitor's reason when a file port is asked what only a printer can answer.
+    case ERROR_NOT_SUPPORTED: return std::string("no answer (") + kFileAnswersNothing + ")";
     default: return "the printer did not answer (error " + std::to_string(code) + ")";
   }
 }

@@ -8,6 +8,9 @@
 
 namespace cardprint {
 
+// Why a question to a printer on a file port has no answer.
+inline constexpr const char* kFileAnswersNothing = "a file port answers no questions";
+
 // Sends the request and removes the spooler's stored copy of the answer, so the next identical request
 // reaches the printer again. false with a reason when the printer did not answer or refused.
 bool SendRequest(const PrinterConnection& printer, const std::string& command, std::string* answer,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "printer_connection.h"
+#include "printer_requests.h"  // kFileAnswersNothing
 
 namespace cardprint {
 
@@ -18,9 +19,6 @@ struct PrinterDevice {
   // A file takes jobs and answers nothing: no status, ribbon or encoder.
   bool IsFile() const { return device.rfind("file:", 0) == 0; }
 };
-
-// Why a question to a printer on a file port has no answer.
-inline constexpr const char* kFileAnswersNothing = "a file port answers no questions";
 
 bool FindPrinterDevice(const PrinterConnection& printer, PrinterDevice* out, std::string* error);
 

@@ -276,6 +276,97 @@ TEST(StretchCounters, VectorAndPortableFormsAgree) {
   }
 }
 
+// Every vector form of the colour count takes and declines the same stretches as the portable one, at every
+// length it is given: random mixes, and a header placed at each edge of the 64-byte blocks. Each stretch is
+// a buffer of its own size, so that a read past its end shows under the address sanitizer.
+TEST(StretchCounters, ColourFormsAgreeAtEveryLength) {
+  using cardmonitor::StretchForm;
+  std::vector<StretchForm> forms;
+  for (StretchForm form : {StretchForm::kSse2, StretchForm::kAvx2, StretchForm::kAvx512})
+    if (cardmonitor::StretchFormAvailable(form)) forms.push_back(form);
+  const auto agree = [&forms](const Bytes& stretch) {
+    const DWORD length = static_cast<DWORD>(stretch.size());
+    DWORD portable = 0;
+    const bool p = cardmonitor::CountColourStretchAs(StretchForm::kPortable, stretch.data(), length, &portable);
+    for (StretchForm form : forms) {
+      SCOPED_TRACE(testing::Message() << "form " << static_cast<int>(form) << ", length " << length);
+      DWORD dots = 0;
+      EXPECT_EQ(cardmonitor::CountColourStretchAs(form, stretch.data(), length, &dots), p);
+      if (p) {
+        EXPECT_EQ(dots, portable);
+      }
+    }
+    return p;
+  };
+  std::mt19937 random(29);
+  int taken = 0;
+  for (DWORD length = cardmonitor::kColourShortStretch; length <= cardmonitor::kColourLongStretch;
+       length += cardmonitor::kColourShortStretch) {
+    for (int round = 0; round < 40; ++round) {
+      const unsigned highEvery = 8 + round * 20;  // from many headers to a few in a long stretch
+      Bytes colour(length);
+      for (std::size_t k = 0; k < colour.size(); ++k) {
+        const bool header = random() % highEvery == 0 && (k == 0 || colour[k - 1] < 0x80);
+        colour[k] = static_cast<BYTE>(header ? 0x82 + random() % 126 : random() % 128);
+      }
+      if (round % 4 == 0) colour[random() % length] = static_cast<BYTE>(0x80 + random() % 128);  // may decline
+      taken += agree(colour);
+      if (HasFailure()) return;
+    }
+    for (DWORD at = 0; at < length; ++at) {
+      if (at % 64 > 2 && at % 64 < 60) continue;
+      for (const BYTE header : {BYTE{0x80}, BYTE{0x81}, BYTE{0xFF}}) {
+        Bytes colour(length, 0x01);
+        colour[at] = header;
+        agree(colour);
+        if (at + 1 < length) {
+          colour[at + 1] = 0x85;  // two headers in a row
+          agree(colour);
+        }
+        if (HasFailure()) return;
+      }
+    }
+  }
+  EXPECT_GT(taken, 0);  // the random stretches were counted, not only declined
+}
+
+// Stretches of every length in the scanner: a header at each edge of the 64-byte blocks of a full write, in
+// data like the test card's (runs of 127) or of single dots, with the block's end far off, at the header or
+// just behind it, so that long stretches, the usual ones and the short ones towards the end all meet it.
+TEST(ColourScannerEdges, HeaderNearAnyBlockOfAFullWriteCountsAsOneByteWrites) {
+  const Bytes fillers[] = {{0xFF, 0x01}, {0x01}};
+  for (const Bytes& filler : fillers) {
+    for (DWORD at = 0; at < cardmonitor::kMaxBytesPerWrite + 100; ++at) {
+      if (at % 64 > 1 && at % 64 < 62) continue;
+      Bytes data;
+      while (data.size() < at) data.insert(data.end(), filler.begin(), filler.end());
+      data.resize(at);
+      DWORD dotsBefore = 0;  // up to the header, as the walk counts them
+      for (DWORD k = 0; k < at; k += (data[k] & 0x80) ? 2 : 1) dotsBefore += (data[k] & 0x80) ? data[k] & 0x7Fu : 1u;
+      for (const BYTE header : {BYTE{0xFF}, BYTE{0x80}}) {
+        for (const BYTE second : {BYTE{0x01}, BYTE{0x85}}) {
+          Bytes block = data;
+          block.push_back(header);
+          block.push_back(second);
+          block.insert(block.end(), 600, 0x0D);
+          for (DWORD left : {DWORD{0}, dotsBefore, dotsBefore + 1, dotsBefore + (header & 0x7Fu)}) {
+            SCOPED_TRACE(testing::Message() << "filler of " << filler.size() << ", header " << int(header) << " at "
+                                            << at << ", then " << int(second) << ", block end " << left
+                                            << " dots on");
+            StreamState start{};
+            start.dataMode = cardmonitor::kColourData;
+            start.colourCount = left == 0 ? 0 : cardmonitor::kColourDots - left;
+            const Outcome single = ScanInWrites(cardmonitor::ScanColourCompressed, start, block, {1});
+            ExpectSameOutcome(ScanInWrites(cardmonitor::ScanColourCompressed, start, block, {4096}), single);
+            ExpectSameOutcome(ScanInWrites(cardmonitor::ScanColourCompressed, start, block, {2047, 4096}), single);
+            if (HasFailure()) return;
+          }
+        }
+      }
+    }
+  }
+}
+
 // The one-bit scanner in one of its forms, given the same writes. Each write is copied to a buffer of its own
 // with `guard` bytes '[' behind it, which would change the count if they were read.
 Outcome ScanMonoForm(cardmonitor::GroupWalk form, const Bytes& data, DWORD startCount, DWORD first, DWORD rest,

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -83,6 +84,10 @@ class RequestIntegrationTest : public testing::Test {
     std::ofstream(path, std::ios::binary) << bytes;
     chmod(path.c_str(), mode);
     return path;
+  }
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   bool Sent(const std::string& command) {
     for (const std::string& line : device_->Transcript()) {
@@ -207,6 +212,28 @@ TEST_F(RequestIntegrationTest, CleaningCancelledResetsThePrinter) {
   ASSERT_FALSE(device_->Transcript().empty());
   EXPECT_EQ(device_->Transcript().back().rfind("R", 0), 0u) << device_->Transcript().back();
   EXPECT_TRUE(Slept(10000));
+}
+
+// The printer moved to a file port: a reset reaches the file and is answered; a question and a cleaning, which
+// need the printer's answer, fail in words of their own and are not told as answered or finished.
+TEST_F(RequestIntegrationTest, OnAFilePortWhatNeedsAnAnswerFailsAndAResetIsWritten) {
+  const std::string out = root_.path() + "/port.out";
+  std::ofstream(out, std::ios::binary) << "earlier job";
+  ASSERT_TRUE(host::PrintToFile(name_, out));
+
+  EXPECT_EQ(AskBytes("\x1bR\r").data, "\x06");
+  EXPECT_EQ(Contents(out), "earlier job\x1bR\r");
+
+  PrinterAnswer question = AskBytes("\x1b!RIBBON\r");
+  EXPECT_EQ(question.error, static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  EXPECT_EQ(question.data, "");
+  EXPECT_EQ(Contents(out), "earlier job\x1bR\r");
+
+  PrinterAnswer cleaning = AskBytes("\x1b" "CLEAN\r");
+  EXPECT_EQ(cleaning.error, static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  EXPECT_EQ(cleaning.data, "");
+  EXPECT_EQ(Contents(out), "earlier job\x1bR\r\x1b" "CLEAN\r\x1b" "E 2\r");
+  EXPECT_EQ(user_.user().BoxCount(), 0u);
 }
 
 TEST_F(RequestIntegrationTest, RequestsDuringAJobAreRefusedButIsReadyAnswers) {

@@ -199,6 +199,36 @@ TEST_F(ServiceRequestTest, ResetLikeRequestsAreWrittenAloneAndAnsweredAckAfterTe
   }
 }
 
+// A file takes every byte and says nothing: what needs no answer is written to it and answered as on USB;
+// a question is not written, and fails at once as unanswered instead of answering empty.
+TEST_F(ServiceRequestTest, FilePortTakesResetLikeRequestsAndFailsQuestions) {
+  PortRecord* r = Open(u"FILE:");
+  Fake().statusAnswer.clear();
+  struct Case {
+    const char* request;
+    bool written;
+  } cases[] = {{"\x1bR\r", true}, {"\x1bRESET\r", true}, {"\x1b" "CLEAN 3\r", true},
+               {"\x1bV\r", false}, {"\x1b" "CHECK_STATUS\r", false}, {"\x1bMO\r", false}};
+  for (const Case& c : cases) {
+    Fake().writes.clear();
+    ClearSleeps();
+    RequestResult a = Bytes(r, c.request);
+    if (c.written) {
+      EXPECT_TRUE(a.result) << c.request;
+      EXPECT_EQ(Fake().Writes(), std::vector<std::string>{c.request});
+      EXPECT_EQ(a.answer, "\x06") << c.request;
+      EXPECT_EQ(Sleeps(), std::vector<DWORD>{10000}) << c.request;
+    } else {
+      EXPECT_FALSE(a.result) << c.request;
+      EXPECT_EQ(a.error, cardmonitor::kFileAnswersNothing) << c.request;
+      EXPECT_EQ(a.returned, 0u) << c.request;
+      EXPECT_TRUE(Fake().Writes().empty()) << c.request;
+      EXPECT_EQ(SleptMs(), 0u) << c.request;  // nothing to wait for
+    }
+  }
+  EXPECT_EQ(Fake().endDocs, Fake().startDocs);
+}
+
 TEST_F(ServiceRequestTest, SilentPrinterFailsTheRequestAfterItsTimeOut) {
   PortRecord* r = Open();
   Fake().statusAnswer.clear();

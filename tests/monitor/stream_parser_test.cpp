@@ -1,6 +1,8 @@
 // The job stream as the monitor passes it to the port: one command or one data stretch per call.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "common/printer_commands.h"
 #include "monitor/block_scanners.h"
 #include "monitor/port_record.h"
@@ -263,6 +265,37 @@ TEST_F(StreamParserTest, FailedCommandWriteIsOfferedAgain) {
   Fake().writesBeforeFailure = -1;
   Offer(r, "\x1bIS 0\r");
   EXPECT_EQ(Fake().Stream(), "\x1bIS 0\r");
+}
+
+// A command cut by the end of a write waits in the carry; when the port then fails the write of it whole, the
+// carry is as it was and the spooler's next offer sends the command once.
+TEST_F(StreamParserTest, FailedWriteOfACarriedCommandPutsTheCarryBack) {
+  const std::string commands[] = {"\x1bIS 1\r", "\x1bGS 0 30 0 0 1024 640 ", "\x1bZ"};
+  int port = 100;
+  for (const std::string& command : commands) {
+    for (std::size_t cut = 1; cut < command.size(); ++cut) {
+      SCOPED_TRACE(testing::Message() << testing::PrintToString(command) << " cut after " << cut);
+      std::u16string name = u"USB";  // a port of its own for each case
+      for (char digit : std::to_string(port++)) name += static_cast<char16_t>(digit);
+      PortRecord* r = Open(name.c_str());
+      ASSERT_NE(r, nullptr);
+      Started(r);
+      const std::size_t before = Fake().Stream().size();
+      const std::string first = command.substr(0, cut), rest = command.substr(cut);
+      EXPECT_EQ(WriteOnce(r, first).taken, cut);
+      const cardmonitor::StreamState kept = r->stream;
+      Fake().writesBeforeFailure = 0;
+      const WriteCall failed = WriteOnce(r, rest);
+      EXPECT_EQ(failed.taken, 0u);
+      EXPECT_TRUE(r->writeHold);
+      EXPECT_EQ(std::memcmp(&r->stream, &kept, sizeof kept), 0);
+      Fake().writesBeforeFailure = -1;
+      EXPECT_EQ(WriteOnce(r, rest).taken, 0u);  // the held write
+      Offer(r, rest);
+      EXPECT_EQ(Fake().Stream().substr(before), command);
+      if (HasFailure()) return;
+    }
+  }
 }
 
 TEST_F(StreamParserTest, WritesBeforeAJobStartFailAndCancelledJobsSwallow) {

@@ -1,0 +1,110 @@
+#include "unprintable_formats.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace cardipp {
+namespace {
+
+// PAPPL tells of a job's events while it holds the locks of the job and its printer, so the job is looked at
+// and cancelled from a thread of our own.
+class Canceller {
+ public:
+  ~Canceller() { Stop(); }
+
+  void Start(pappl_system_t* system) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    system_ = system;
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  }
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  void Add(int printerId, int jobId) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.emplace_back(printerId, jobId);
+    }
+    wake_.notify_all();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (stopping_) return;
+      const auto [printerId, jobId] = jobs_.front();
+      jobs_.pop_front();
+      lock.unlock();
+      Cancel(printerId, jobId);
+      lock.lock();
+    }
+  }
+  void Cancel(int printerId, int jobId) {
+    pappl_printer_t* printer = papplSystemFindPrinter(system_, nullptr, printerId, nullptr);
+    pappl_job_t* job = printer != nullptr ? papplPrinterFindJob(printer, jobId) : nullptr;
+    const char* format = job != nullptr ? papplJobGetFormat(job) : nullptr;
+    // PAPPL may have aborted it already, finding nothing to print it with: it is told why all the same.
+    if (format == nullptr || papplJobGetState(job) == IPP_JSTATE_COMPLETED ||
+        (papplJobGetReasons(job) & PAPPL_JREASON_DOCUMENT_FORMAT_ERROR) != 0 || FormatPrintable(printer, format))
+      return;
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "The format %s cannot be printed: the job is cancelled.", format);
+    papplJobSetMessage(job, "%s", UnprintableFormatMessage(format).c_str());
+    papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, PAPPL_JREASON_NONE);
+    papplJobCancel(job);
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::pair<int, int>> jobs_;
+  pappl_system_t* system_ = nullptr;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+Canceller& TheCanceller() {
+  static Canceller canceller;
+  return canceller;
+}
+
+// A Print-Job names its format when the job is made; a Send-Document after Create-Job, when the job's state
+// changes as its document arrives. Only lock-free getters here: the job is judged on the canceller's thread.
+void NoteJob(pappl_system_t*, pappl_printer_t* printer, pappl_job_t* job, pappl_event_t event, void*) {
+  if ((event & (PAPPL_EVENT_JOB_CREATED | PAPPL_EVENT_JOB_STATE_CHANGED)) == 0 || printer == nullptr || job == nullptr)
+    return;
+  if (papplJobGetFormat(job) == nullptr || papplJobIsCanceled(job)) return;
+  TheCanceller().Add(papplPrinterGetID(printer), papplJobGetID(job));
+}
+
+}  // namespace
+
+bool FormatPrintable(pappl_printer_t* printer, const char* format) {
+  ipp_t* attrs = papplPrinterGetDriverAttributes(printer);
+  const bool printable =
+      ippContainsString(ippFindAttribute(attrs, "document-format-supported", IPP_TAG_MIMETYPE), format) != 0;
+  ippDelete(attrs);
+  return printable;
+}
+
+std::string UnprintableFormatMessage(const char* format) {
+  return std::string("The document format ") + format +
+         " cannot be printed: the card printer takes PNG or JPEG pictures and PWG or Apple rasters.";
+}
+
+void CancelUnprintableJobs(pappl_system_t* system) {
+  TheCanceller().Start(system);
+  papplSystemSetEventCallback(system, NoteJob, nullptr);
+}
+
+void StopCancellingUnprintableJobs() { TheCanceller().Stop(); }
+
+}  // namespace cardipp
