@@ -501,32 +501,80 @@ constexpr DWORD kGatheredMargin = 34;
 
 struct GatheredUnits {
   BYTE unit[kBitmapPiece + 64];  // each word's units are stored 64 bytes wide
+  BYTE aside[kBitmapPiece / 2 + 64];  // the second half's, while the first is gathered
   DWORD before[kBitmapWords + 1];  // the units of the words before word w
   DWORD words;
 };
 
-// Marks the unit bits of bytes[0..size) as MarkUnits does, and gathers each
-// word's units beside the last word's. Nothing past size is read: the last part word is loaded under a mask.
+// The unit bits of the word of bytes at p given the pair opened before it (bits past `present` clear), its
+// units gathered at out + at. Nothing that is not present is read.
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"), always_inline)) inline std::uint64_t GatherWord(
+    const BYTE* p, std::uint64_t present, std::uint64_t& opened, BYTE* out, DWORD& at) {
+  const __m512i word = present == ~std::uint64_t{0} ? _mm512_loadu_si512(p) : _mm512_maskz_loadu_epi8(present, p);
+  std::uint64_t escapes = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(word, _mm512_set1_epi8(static_cast<char>(kEscapeByte))));
+  asm("" : "+r"(escapes));  // worked on in general registers, not mask registers, whose moves are slow
+  const std::uint64_t bits = UnitsOfWordCarried(escapes, opened) & present;
+  _mm512_storeu_si512(out + at, _mm512_maskz_compress_epi8(_cvtu64_mask64(bits), word));
+  at += static_cast<DWORD>(_mm_popcnt_u64(bits));
+  return bits;
+}
+
+// Marks the unit bits of bytes[0..size) as MarkUnits does, and gathers each word's units beside the last
+// word's. Each word's marks wait for the word before, so the two halves are marked side by side: the second
+// half from the word after its first, whose pair opened at its end hardly ever depends on what came into it
+// (only a word all '[' passes that on; then the second half is marked again). Its units are gathered aside and
+// moved into place.
 __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"))) void MarkAndGatherUnits(const BYTE* bytes,
                                                                                          DWORD size,
                                                                                          std::uint64_t* units,
                                                                                          GatheredUnits& g) {
-  const __m512i escape = _mm512_set1_epi8(static_cast<char>(kEscapeByte));
+  constexpr std::uint64_t kWhole = ~std::uint64_t{0};
+  const DWORD whole = size / 64;
   std::uint64_t opened = 0;
-  DWORD at = 0;
-  const DWORD words = (size + 63) / 64;
-  for (DWORD w = 0; w < words; ++w) {
-    const std::uint64_t present = size - w * 64 >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (size % 64)) - 1;
-    const __m512i word = _mm512_maskz_loadu_epi8(_cvtu64_mask64(present), bytes + w * 64);
-    std::uint64_t escapes = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(word, escape));
-    asm("" : "+r"(escapes));  // worked on in general registers, not mask registers, whose moves are slow
-    const std::uint64_t bits = UnitsOfWordCarried(escapes, opened) & present;
-    units[w] = bits;
-    g.before[w] = at;
-    _mm512_storeu_si512(g.unit + at, _mm512_maskz_compress_epi8(_cvtu64_mask64(bits), word));
-    at += static_cast<DWORD>(_mm_popcnt_u64(bits));
+  DWORD at = 0, w = 0;
+  if (whole >= 8) {
+    const DWORD middle = whole / 2;  // the second half is the whole words after it
+    std::uint64_t middleMarks[2];
+    for (std::uint64_t into : {0, 1}) {
+      std::uint64_t out = into;
+      DWORD unused = 0;
+      GatherWord(bytes + middle * 64, kWhole, out, g.aside, unused);
+      middleMarks[into] = out;
+    }
+    std::uint64_t openedB = middleMarks[0];
+    DWORD atB = 0;
+    for (; w + middle + 1 < whole; ++w) {
+      g.before[w] = at;
+      g.before[w + middle + 1] = atB;
+      units[w] = GatherWord(bytes + w * 64, kWhole, opened, g.unit, at);
+      units[w + middle + 1] = GatherWord(bytes + (w + middle + 1) * 64, kWhole, openedB, g.aside, atB);
+    }
+    for (; w < middle; ++w) {
+      g.before[w] = at;
+      units[w] = GatherWord(bytes + w * 64, kWhole, opened, g.unit, at);
+    }
+    g.before[middle] = at;
+    const bool asMarked = middleMarks[opened] == middleMarks[0];
+    units[middle] = GatherWord(bytes + middle * 64, kWhole, opened, g.unit, at);
+    w = middle + 1;
+    if (asMarked) {
+      std::memcpy(g.unit + at, g.aside, atB);
+      for (; w < whole; ++w) g.before[w] += at;
+      at += atB;
+      opened = openedB;
+    }
   }
-  for (DWORD w = words; w < kBitmapWords; ++w) units[w] = 0;
+  for (; w < whole; ++w) {
+    g.before[w] = at;
+    units[w] = GatherWord(bytes + w * 64, kWhole, opened, g.unit, at);
+  }
+  DWORD words = whole;
+  if (size % 64 != 0) {
+    g.before[words] = at;
+    units[words] = GatherWord(bytes + words * 64, (std::uint64_t{1} << (size % 64)) - 1, opened, g.unit, at);
+    ++words;
+  }
+  for (w = words; w < kBitmapWords; ++w) units[w] = 0;
   g.before[words] = at;
   g.words = words;
 }
