@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace cardmonitor {
 namespace {
 
@@ -76,13 +80,54 @@ bool CrFrom(std::string_view command, std::size_t from) {
 
 }  // namespace
 
-CommandClass ClassifyCommand(std::string_view command) {
+DWORD FindCommandEnd(const BYTE* bytes, DWORD length, CommandLook* look, bool vector) {
+  *look = CommandLook{false, false};
+  DWORD i = 1;
+#if defined(__SSE2__)
+  if (vector) {
+    std::uint32_t escapes = 0, gs = 0, cr = 0;
+    for (; i + 16 <= length; i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      const auto at = [&block](char c) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
+      };
+      cr = at('\r');
+      const std::uint32_t before = cr == 0 ? 0xFFFFu : (cr & (0 - cr)) - 1;
+      escapes |= at(kEsc) & before;
+      gs |= at('G') & before;
+      if (cr != 0) break;
+    }
+    *look = CommandLook{escapes != 0, gs != 0};
+    if (cr != 0) return i + static_cast<DWORD>(std::countr_zero(cr));
+  }
+#else
+  (void)vector;
+#endif
+  for (; i < length; ++i) {  // the bytes left over, or all of them
+    const BYTE b = bytes[i];
+    if (b == '\r') return i;
+    look->laterEsc |= b == kEsc;
+    look->anyG |= b == 'G';
+  }
+  return length;
+}
+
+DWORD FindCommandEnd(const BYTE* bytes, DWORD length, CommandLook* look) {
+  return FindCommandEnd(bytes, length, look, true);  // byte by byte where the compiler has no SSE2
+}
+
+CommandLook LookAt(std::string_view command) {
+  return {command.find(kEsc, 1) != std::string_view::npos, command.find('G') != std::string_view::npos};
+}
+
+CommandClass ClassifyCommand(std::string_view command) { return ClassifyCommand(command, LookAt(command)); }
+
+CommandClass ClassifyCommand(std::string_view command, CommandLook look) {
   // Every mark starts with an ESC, so each ESC of the command is looked at once for all of them.
   std::uint32_t found = 0;  // bit per class
   if (command.empty()) return kClassGeneric;
-  // A command starts with its ESC and seldom holds another: the rest is searched in one go.
-  for (std::size_t k = command[0] == kEsc ? 0 : command.find(kEsc); k != std::string_view::npos;
-       k = command.find(kEsc, k + 1)) {
+  const auto next = [&](std::size_t from) { return look.laterEsc ? command.find(kEsc, from) : std::string_view::npos; };
+  for (std::size_t k = command[0] == kEsc ? 0 : next(1); k != std::string_view::npos; k = next(k + 1)) {
     for (unsigned rows = RowsAt(kClassRows, command, k); rows != 0; rows &= rows - 1) {
       const ClassMark& m = kClassMarks[std::countr_zero(rows)];
       if (!MarkAt(command, k, m.mark)) continue;
@@ -94,7 +139,11 @@ CommandClass ClassifyCommand(std::string_view command) {
   return found == 0 ? kClassGeneric : static_cast<CommandClass>(std::countr_zero(found));
 }
 
-bool CommandSetsRawData(std::string_view command) { return command.find("G 0 0 10") != std::string_view::npos; }
+bool CommandSetsRawData(std::string_view command) { return CommandSetsRawData(command, LookAt(command)); }
+
+bool CommandSetsRawData(std::string_view command, CommandLook look) {
+  return look.anyG && command.find("G 0 0 10") != std::string_view::npos;
+}
 
 CardEffect CardEffectOf(std::string_view command) {
   if (command.empty()) return CardEffect::None;

@@ -29,8 +29,9 @@ bool MaybeColourPrefix(const BYTE* bytes, DWORD length) {
 
 // Length of a command at the start of bytes, or 0 when it is not complete within length:
 // a colour header up to its 7th blank, "\eZ", or anything else up to and including its first CR.
+// For a plain command, *look tells what its bytes may hold.
 enum class CommandShape { Incomplete, ColourHeader, MonoHeader, Plain };
-CommandShape ReadCommandShape(const BYTE* bytes, DWORD length, DWORD* commandLength) {
+CommandShape ReadCommandShape(const BYTE* bytes, DWORD length, DWORD* commandLength, CommandLook* look) {
   *commandLength = 0;
   if (length < 2) return CommandShape::Incomplete;
   if (bytes[1] == 'Z') {
@@ -50,9 +51,9 @@ CommandShape ReadCommandShape(const BYTE* bytes, DWORD length, DWORD* commandLen
       }
     }
   }
-  const void* cr = std::memchr(bytes, '\r', length);
-  if (cr == nullptr) return CommandShape::Incomplete;
-  *commandLength = static_cast<DWORD>(static_cast<const BYTE*>(cr) - bytes) + 1;
+  const DWORD cr = FindCommandEnd(bytes, length, look);  // bytes[0] is the ESC
+  if (cr == length) return CommandShape::Incomplete;
+  *commandLength = cr + 1;
   return CommandShape::Plain;
 }
 
@@ -77,19 +78,19 @@ void OpenMonoBlock(PortRecord* record) {
   record->blockType = kMonoBlock;
 }
 
-void NotePlainCommand(PortRecord* record, std::string_view command) {
-  CommandClass commandClass = ClassifyCommand(command);
+void NotePlainCommand(PortRecord* record, std::string_view command, CommandLook look) {
+  CommandClass commandClass = ClassifyCommand(command, look);
   record->stream.lastClass = commandClass;
-  if (commandClass == kClassGeneric && CommandSetsRawData(command)) record->rawData = TRUE;
+  if (commandClass == kClassGeneric && CommandSetsRawData(command, look)) record->rawData = TRUE;
   if (commandClass == kClassICommand) record->blockType = 0;
 }
 
 // Applies a complete command to the parser state before it is sent.
-void NoteCommand(PortRecord* record, CommandShape shape, std::string_view command) {
+void NoteCommand(PortRecord* record, CommandShape shape, std::string_view command, CommandLook look) {
   switch (shape) {
     case CommandShape::ColourHeader: OpenColourBlock(record, command); break;
     case CommandShape::MonoHeader: OpenMonoBlock(record); break;
-    default: NotePlainCommand(record, command); break;
+    default: NotePlainCommand(record, command, look); break;
   }
 }
 
@@ -187,7 +188,8 @@ void CarryStep(PortRecord* record, const Snapshot& snapshot, const BYTE* bytes, 
   DWORD workLength = held + added;
 
   DWORD commandLength = 0;
-  CommandShape shape = ReadCommandShape(work, workLength, &commandLength);
+  CommandLook look{};
+  CommandShape shape = ReadCommandShape(work, workLength, &commandLength, &look);
   if (shape == CommandShape::Incomplete) {
     if (workLength < kCarrySize) {
       std::memcpy(s.carry, work, workLength);
@@ -204,7 +206,7 @@ void CarryStep(PortRecord* record, const Snapshot& snapshot, const BYTE* bytes, 
   }
   std::memcpy(s.carry, work, commandLength);
   s.carryLength = commandLength;
-  NoteCommand(record, shape, AsText(work, commandLength));
+  NoteCommand(record, shape, AsText(work, commandLength), look);
   DWORD fromOffered = commandLength - held;
   s.carryLength = 0;
   std::memset(s.carry, 0, sizeof s.carry);
@@ -231,7 +233,8 @@ bool CommandStep(PortRecord* record, const Snapshot& snapshot, const BYTE* bytes
   remaining -= stray;
 
   DWORD commandLength = 0;
-  CommandShape shape = ReadCommandShape(start, remaining, &commandLength);
+  CommandLook look{};
+  CommandShape shape = ReadCommandShape(start, remaining, &commandLength, &look);
   if (shape == CommandShape::Incomplete) {
     if (remaining < kCarrySize) {
       StreamState& s = record->stream;
@@ -245,7 +248,7 @@ bool CommandStep(PortRecord* record, const Snapshot& snapshot, const BYTE* bytes
     SendCommand(record, snapshot, start, remaining, remaining, taken);
     return true;
   }
-  NoteCommand(record, shape, AsText(start, commandLength));
+  NoteCommand(record, shape, AsText(start, commandLength), look);
   SendCommand(record, snapshot, start, commandLength, commandLength, taken);
   return true;
 }

@@ -127,7 +127,7 @@ pappl_system_t* CreateCardSystem(int numOptions, cups_option_t* options, void*) 
   // Pictures are shrunk to the card while they are read: every size the reader takes is offered.
   papplSystemSetMaxImageSize(system, 64 * 1024 * 1024, cardprint::kLargestPictureSide, cardprint::kLargestPictureSide);
   AddPictureFilters(system, kDriverFormat);
-  CancelUnprintableJobs(system);
+  ExplainUnprintableJobs(system);
 
   static std::string statePath;
   statePath = (state / "cardprint-ipp.state").string();
@@ -143,7 +143,7 @@ int RunServer(int numOptions, cups_option_t* options) {
   pappl_system_t* system = CreateCardSystem(numOptions, options, nullptr);
   if (system == nullptr) return 1;
   papplSystemRun(system);
-  StopCancellingUnprintableJobs();
+  StopExplainingUnprintableJobs();
   CloseSheetPages();
   papplSystemDelete(system);
   host::StopSpooler();

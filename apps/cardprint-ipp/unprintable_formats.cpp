@@ -10,10 +10,10 @@ namespace cardipp {
 namespace {
 
 // PAPPL tells of a job's events while it holds the locks of the job and its printer, so the job is looked at
-// and cancelled from a thread of our own.
-class Canceller {
+// and told why from a thread of our own.
+class Teller {
  public:
-  ~Canceller() { Stop(); }
+  ~Teller() { Stop(); }
 
   void Start(pappl_system_t* system) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -45,22 +45,22 @@ class Canceller {
       const auto [printerId, jobId] = jobs_.front();
       jobs_.pop_front();
       lock.unlock();
-      Cancel(printerId, jobId);
+      Tell(printerId, jobId);
       lock.lock();
     }
   }
-  void Cancel(int printerId, int jobId) {
+  // The job is not cancelled: PAPPL 1.3 leaves a job cancelled while its document is still arriving pending
+  // for ever, and it aborts this one itself as soon as it finds nothing to print it with.
+  void Tell(int printerId, int jobId) {
     pappl_printer_t* printer = papplSystemFindPrinter(system_, nullptr, printerId, nullptr);
     pappl_job_t* job = printer != nullptr ? papplPrinterFindJob(printer, jobId) : nullptr;
     const char* format = job != nullptr ? papplJobGetFormat(job) : nullptr;
-    // PAPPL may have aborted it already, finding nothing to print it with: it is told why all the same.
     if (format == nullptr || papplJobGetState(job) == IPP_JSTATE_COMPLETED ||
         (papplJobGetReasons(job) & PAPPL_JREASON_DOCUMENT_FORMAT_ERROR) != 0 || FormatPrintable(printer, format))
       return;
-    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "The format %s cannot be printed: the job is cancelled.", format);
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "The format %s cannot be printed.", format);
     papplJobSetMessage(job, "%s", UnprintableFormatMessage(format).c_str());
     papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, PAPPL_JREASON_NONE);
-    papplJobCancel(job);
   }
 
   std::mutex mutex_;
@@ -71,18 +71,18 @@ class Canceller {
   std::thread thread_;
 };
 
-Canceller& TheCanceller() {
-  static Canceller canceller;
-  return canceller;
+Teller& TheTeller() {
+  static Teller teller;
+  return teller;
 }
 
 // A Print-Job names its format when the job is made; a Send-Document after Create-Job, when the job's state
-// changes as its document arrives. Only lock-free getters here: the job is judged on the canceller's thread.
+// changes as its document arrives. Only lock-free getters here: the job is judged on the teller's thread.
 void NoteJob(pappl_system_t*, pappl_printer_t* printer, pappl_job_t* job, pappl_event_t event, void*) {
   if ((event & (PAPPL_EVENT_JOB_CREATED | PAPPL_EVENT_JOB_STATE_CHANGED)) == 0 || printer == nullptr || job == nullptr)
     return;
   if (papplJobGetFormat(job) == nullptr || papplJobIsCanceled(job)) return;
-  TheCanceller().Add(papplPrinterGetID(printer), papplJobGetID(job));
+  TheTeller().Add(papplPrinterGetID(printer), papplJobGetID(job));
 }
 
 }  // namespace
@@ -100,11 +100,11 @@ std::string UnprintableFormatMessage(const char* format) {
          " cannot be printed: the card printer takes PNG or JPEG pictures and PWG or Apple rasters.";
 }
 
-void CancelUnprintableJobs(pappl_system_t* system) {
-  TheCanceller().Start(system);
+void ExplainUnprintableJobs(pappl_system_t* system) {
+  TheTeller().Start(system);
   papplSystemSetEventCallback(system, NoteJob, nullptr);
 }
 
-void StopCancellingUnprintableJobs() { TheCanceller().Stop(); }
+void StopExplainingUnprintableJobs() { TheTeller().Stop(); }
 
 }  // namespace cardipp

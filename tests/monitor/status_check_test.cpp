@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "host/clock.h"
 #include "monitor/command_class.h"
@@ -88,6 +90,51 @@ TEST(CommandClasses, CardEffectsAndTheRawDataMark) {
       {"\x1bG 0 0 10 1\r", true}, {"G 0 0 10", true}, {"\x1bG 0 0 12\r", false}, {"G 0 0 1", false}, {"", false},
   };
   for (const auto& c : raw) EXPECT_EQ(cardmonitor::CommandSetsRawData(c.command), c.sets) << c.command;
+}
+
+// The look that finds a command's end, sixteen bytes at a time or byte by byte, stops at the first CR after
+// the ESC and tells whether an ESC or a 'G' stood before it, wherever those bytes fall against the blocks;
+// classes and the raw-data mark come out as from a search of the command. Each buffer is of its own size, so
+// that a read past it shows under the address sanitizer.
+TEST(CommandClasses, TheLookThatFindsTheEndSeesWhatASearchSees) {
+  const auto check = [](const std::string& bytes) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    const std::vector<BYTE> buffer(bytes.begin(), bytes.end());
+    const DWORD length = static_cast<DWORD>(buffer.size());
+    const std::string_view text(bytes);
+    const std::size_t cr = text.find('\r', 1);
+    const std::size_t end = cr == std::string_view::npos ? text.size() : cr;
+    const std::string_view before = text.substr(1, end - 1);
+    for (const bool vector : {false, true}) {
+      cardmonitor::CommandLook look{};
+      EXPECT_EQ(cardmonitor::FindCommandEnd(buffer.data(), length, &look, vector), end);
+      EXPECT_EQ(look.laterEsc, before.find('\x1b') != std::string_view::npos);
+      EXPECT_EQ(look.anyG, before.find('G') != std::string_view::npos);
+      if (cr == std::string_view::npos) continue;
+      const std::string_view command = text.substr(0, cr + 1);
+      EXPECT_EQ(cardmonitor::ClassifyCommand(command, look), cardmonitor::ClassifyCommand(command));
+      EXPECT_EQ(cardmonitor::CommandSetsRawData(command, look), cardmonitor::CommandSetsRawData(command));
+    }
+  };
+  for (const char* command : {"\x1bIS 0\r", "\x1bG 0 0 10 640 1024 1\r", "\x1bG 0 0 12 640 1024 1\r", "\x1bMO\r",
+                              "\x1bX\x1bMO\r", "\x1b\x1bMI\r", "\x1b+$C 0 50\r", "\x1bM 1\r"}) {
+    check(command);
+    check(std::string(command) + "\x1bMF\r\x1bG 0 0 10 1 2 3 4 5 6\r");  // what follows does not count
+  }
+  // An ESC, a 'G' and a CR at every place of the first blocks, among blanks.
+  for (std::size_t length = 2; length < 70; ++length) {
+    for (std::size_t at = 1; at < length; ++at) {
+      for (const char mark : {'\r', '\x1b', 'G'}) {
+        std::string bytes(length, ' ');
+        bytes[0] = '\x1b';
+        bytes[at] = mark;
+        check(bytes);
+        if (at + 3 < length) bytes[at + 3] = '\r';
+        check(bytes);
+        if (HasFailure()) return;
+      }
+    }
+  }
 }
 
 struct ClassCase {

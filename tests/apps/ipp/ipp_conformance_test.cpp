@@ -84,5 +84,37 @@ TEST_F(IppConformance, PrintJobAndWaitEndsWithACardPicture) {
   EXPECT_EQ(PrintedCards(server.OwnCardsDir()).size(), 1u);
 }
 
+// A test file this ipptool cannot read whole fails its run, though ipptool exits 0 for it: a line it cannot
+// parse ends the file there, and a file of no test runs nothing.
+TEST_F(IppConformance, TestFileIpptoolCannotReadWholeFailsTheRun) {
+  const std::string request =
+      "  OPERATION Get-Printer-Attributes\n"
+      "  GROUP operation-attributes-tag\n"
+      "  ATTR charset attributes-charset utf-8\n"
+      "  ATTR naturalLanguage attributes-natural-language en\n"
+      "  ATTR uri printer-uri $uri\n"
+      "  STATUS successful-ok\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* why;
+  } cases[] = {
+      {"without-value", "{\n  NAME \"first\"\n" + request + "}\n{\n  NAME \"second\"\n" + request +
+                            "  EXPECT document-format-supported WITHOUT-VALUE \"application/json\"\n}\n",
+       "WITHOUT-VALUE"},
+      {"no-test", "# nothing but a comment\n", "ran no test"},
+      {"unknown-operation", "{\n  NAME \"x\"\n  OPERATION Make-Coffee\n}\n", "ipptool: "},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path test = dir.path() / (std::string(c.name) + ".test");
+    std::ofstream(test) << c.text;
+    const Ran ran = IppTool(server.PrinterUri("card"), test.string(), {}, "", dir.path());
+    EXPECT_EQ(ran.status, 1) << c.name << "\n" << ran.output;
+    EXPECT_NE(ran.output.find("[harness] " + test.string() + " did not run whole: "), std::string::npos)
+        << c.name << "\n" << ran.output;
+    EXPECT_NE(ran.output.find(c.why), std::string::npos) << c.name << "\n" << ran.output;
+  }
+}
+
 }  // namespace
 }  // namespace ipptest

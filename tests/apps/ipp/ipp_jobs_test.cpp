@@ -209,8 +209,8 @@ TEST_F(IppJobs, OffersPicturesAndRastersButNotThePrintersOwnStream) {
   EXPECT_EQ(ran.status, 0) << ran.output;
 }
 
-// A document the printer cannot print, by Print-Job and by Send-Document, ends its job at once unprinted and
-// saying why; the next picture prints.
+// A document the printer cannot print, by Print-Job and by Send-Document, ends its job unprinted, saying why;
+// the next picture prints.
 TEST_F(IppJobs, AFormatItCannotPrintEndsTheJobSayingWhy) {
   const auto file = dir.path() / "card.json";
   std::ofstream(file) << R"({"front": {"fields": []}})";
@@ -230,7 +230,6 @@ struct BadInput {
   const char* type;
   const char* reason;
   bool cutShort = false;  // the server waits for the rest of the document as long as the client stays
-  const char* endStates = "8";  // aborted; a job in a format the printer does not offer may be cancelled first
 };
 
 class IppBadInput : public IppJobs, public ::testing::WithParamInterface<BadInput> {};
@@ -242,7 +241,7 @@ TEST_P(IppBadInput, AbortsThatJobAndTheNextOnePrints) {
   // it then may not see: the job is followed by its number, the first of the server.
   Print(file, GetParam().type, {}, GetParam().cutShort ? 3 : kIppToolSilentSeconds);
   const Ran bad = IppTool(server.PrinterUri(printer), (IppTestsDir() / "job-ended.test").string(),
-                          {"job=1", std::string("endstate=") + GetParam().endStates, std::string("endreason=") + GetParam().reason}, "", dir.path());
+                          {"job=1", "endstate=8", std::string("endreason=") + GetParam().reason}, "", dir.path());
   EXPECT_EQ(bad.status, 0) << bad.output;
   EXPECT_TRUE(PrintedCards(Cards()).empty());
   const Ran good = Print(ExamplesDir() / "photo.png", "image/png");
@@ -290,10 +289,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"DamagedPng", WriteDamagedPng, "image/png", "document-format-error"},
         // PAPPL 1.3 takes any document format in; one the printer does not offer ends its job saying so.
         BadInput{"UnsupportedFormat", [](const auto& p) { return WriteBytes(p, "not a card\n"); }, "text/plain",
-                 "document-format-error", false, "7,8"},
+                 "document-format-error"},
         // The printer's own job stream is not taken in: it is not offered, and a job that names it is given up.
         BadInput{"CardStreamFormat", [](const auto& p) { return WriteBytes(p, "\x1b" "card stream\n"); },
-                 "application/vnd.quilo-tessel-card-stream", "document-format-error", false, "7,8"},
+                 "application/vnd.quilo-tessel-card-stream", "document-format-error"},
         BadInput{"DamagedJpeg", [](const auto& p) { return WriteBytes(p, "\xff\xd8\xff\xe0garbage"); }, "image/jpeg",
                  "document-format-error"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -229,6 +229,17 @@ bool WaitForCards(const std::filesystem::path& cardsDir, std::size_t count, int 
   return true;
 }
 
+std::string IppToolDidNotRun(const std::string& output) {
+  bool ranATest = false;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("ipptool: ") != std::string::npos) return line;
+    for (const char* result : {"[PASS]", "[FAIL]", "[SKIP]"})
+      if (line.find(result) != std::string::npos) ranATest = true;
+  }
+  return ranATest ? "" : "ipptool ran no test";
+}
+
 Ran IppTool(const std::string& uri, const std::string& testFile, const std::vector<std::string>& defines,
             const std::string& file, const std::filesystem::path& dir, int silentSeconds) {
   std::vector<std::string> args = {"ipptool", "-I", "-t", "-T", std::to_string(silentSeconds)};
@@ -236,7 +247,14 @@ Ran IppTool(const std::string& uri, const std::string& testFile, const std::vect
   if (!file.empty()) args.insert(args.end(), {"-f", file});
   for (const std::string& d : defines) args.insert(args.end(), {"-d", d});
   args.insert(args.end(), {uri, testFile});
-  return RunProgram(args, dir, 280);
+  Ran ran = RunProgram(args, dir, 280);
+  // ipptool stops reading a test file at a line it cannot parse, says so on stderr, and still exits 0 when
+  // what it ran passed, or when it ran nothing at all.
+  if (const std::string why = IppToolDidNotRun(ran.output); !why.empty()) {
+    if (ran.status == 0) ran.status = 1;
+    ran.output += "\n[harness] " + testFile + " did not run whole: " + why + "\n";
+  }
+  return ran;
 }
 
 std::vector<std::string> FailedTests(const std::string& output) {

@@ -97,10 +97,14 @@ std::vector<std::filesystem::path> PrintedCards(const std::filesystem::path& car
 bool WaitForCards(const std::filesystem::path& cardsDir, std::size_t count, int timeoutSeconds = 60);
 
 // ipptool TEST-FILE against URI with -d NAME=VALUE definitions (and -f FILE when given), -I -t; it gives up
-// on a connection that stays silent for `silentSeconds`.
+// on a connection that stays silent for `silentSeconds`. A run that complained of the file (ipptool's own
+// "ipptool: ..." lines: a line it cannot parse, a file it cannot open) or ran no test fails (status 1) and
+// says so at the end of its output, whatever ipptool's exit status.
 inline constexpr int kIppToolSilentSeconds = 40;
 Ran IppTool(const std::string& uri, const std::string& testFile, const std::vector<std::string>& defines,
             const std::string& file, const std::filesystem::path& dir, int silentSeconds = kIppToolSilentSeconds);
+// Why a run's output shows the test file did not run whole ("" when it did).
+std::string IppToolDidNotRun(const std::string& ipptoolOutput);
 // Names of the tests ipptool marked [FAIL], in order.
 std::vector<std::string> FailedTests(const std::string& ipptoolOutput);
 
