@@ -1,5 +1,6 @@
 #include "monitor/block_scanners.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -306,6 +307,19 @@ inline std::uint64_t UnitsOfWord(std::uint64_t escapes, std::uint64_t& opened) {
   return units;
 }
 
+// The same unit bits by another way: a run of '[' that starts on an odd bit, added to the '[' bits, carries
+// through its run and leaves the bit after it set exactly when the run is odd (and the carry out of the word
+// opens a pair in the next one). Fewer steps than UnitsOfWord, but each word waits for the one before: the
+// better form where other work fills the wait, as the gathering's compress does.
+__attribute__((always_inline)) inline std::uint64_t UnitsOfWordCarried(std::uint64_t escapes, std::uint64_t& opened) {
+  constexpr std::uint64_t kEven = 0x5555555555555555u;
+  const std::uint64_t own = escapes & ~opened;  // a '[' that closes the pair opened before is not a first
+  const std::uint64_t seconds = (own << 1) | opened;  // where a second may be: after a '[', or the first byte
+  std::uint64_t evenStarts;
+  opened = __builtin_add_overflow(own & ~kEven & ~seconds, own, &evenStarts);
+  return ~((kEven ^ (evenStarts << 1)) & seconds);
+}
+
 // What the marking leaves to the end: the part word at the end, and the words of zeros after it.
 __attribute__((target("avx2"))) void MarkLastUnits(const BYTE* bytes, DWORD size, std::uint64_t* units,
                                                    std::uint64_t opened) {
@@ -472,12 +486,242 @@ __attribute__((target("bmi,bmi2"), noinline)) DWORD WalkGroupsOnUnitsThreeWays(c
                                                                                const std::uint64_t* units,
                                                                                DWORD& counted);
 
+// ---- Compressed one-bit data on its units gathered. With the unit bytes of a piece gathered side by side (AVX-512
+// VBMI2 compresses each word's bytes by its unit bits), a group at unit u ends at unit u + 2 if it is a run
+// and u + 1 + n if it is a literal group of n: the step from group to group is one load and an add, and the
+// pairs never enter it. Four walks go side by side as the three-walk form's do, on unit numbers. A control
+// byte '[' is where the unit bits break, so there the true walk goes back to the bytes.
+constexpr DWORD kGatheredWalks = 4;  // the true one and side[1..3]
+constexpr DWORD kGatheredPartLeast = 96;  // units a walk has at least to go
+// A side walk starts this far before its part, so that it has mostly met the true walk's path where the true
+// walk comes to the part (from a place that is no group start, a walk meets it within a few groups).
+constexpr DWORD kGatheredLeadIn = 128;
+// Units past the last group start taken: the longest group has 32, and the last unit may be a pair the write cut.
+constexpr DWORD kGatheredMargin = 34;
+
+struct GatheredUnits {
+  BYTE unit[kBitmapPiece + 64];  // each word's units are stored 64 bytes wide
+  BYTE aside[kBitmapPiece / 2 + 64];  // the second half's, while the first is gathered
+  DWORD before[kBitmapWords + 1];  // the units of the words before word w
+  DWORD words;
+};
+
+// The unit bits of the word of bytes at p given the pair opened before it (bits past `present` clear), its
+// units gathered at out + at. Nothing that is not present is read.
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"), always_inline)) inline std::uint64_t GatherWord(
+    const BYTE* p, std::uint64_t present, std::uint64_t& opened, BYTE* out, DWORD& at) {
+  const __m512i word = present == ~std::uint64_t{0} ? _mm512_loadu_si512(p) : _mm512_maskz_loadu_epi8(present, p);
+  std::uint64_t escapes = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(word, _mm512_set1_epi8(static_cast<char>(kEscapeByte))));
+  asm("" : "+r"(escapes));  // worked on in general registers, not mask registers, whose moves are slow
+  const std::uint64_t bits = UnitsOfWordCarried(escapes, opened) & present;
+  _mm512_storeu_si512(out + at, _mm512_maskz_compress_epi8(_cvtu64_mask64(bits), word));
+  at += static_cast<DWORD>(_mm_popcnt_u64(bits));
+  return bits;
+}
+
+// Marks the unit bits of bytes[0..size) as MarkUnits does, and gathers each word's units beside the last
+// word's. Each word's marks wait for the word before, so the two halves are marked side by side: the second
+// half from the word after its first, whose pair opened at its end hardly ever depends on what came into it
+// (only a word all '[' passes that on; then the second half is marked again). Its units are gathered aside and
+// moved into place.
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"))) void MarkAndGatherUnits(const BYTE* bytes,
+                                                                                         DWORD size,
+                                                                                         std::uint64_t* units,
+                                                                                         GatheredUnits& g) {
+  constexpr std::uint64_t kWhole = ~std::uint64_t{0};
+  const DWORD whole = size / 64;
+  std::uint64_t opened = 0;
+  DWORD at = 0, w = 0;
+  if (whole >= 8) {
+    const DWORD middle = whole / 2;  // the second half is the whole words after it
+    std::uint64_t middleMarks[2];
+    for (std::uint64_t into : {0, 1}) {
+      std::uint64_t out = into;
+      DWORD unused = 0;
+      GatherWord(bytes + middle * 64, kWhole, out, g.aside, unused);
+      middleMarks[into] = out;
+    }
+    std::uint64_t openedB = middleMarks[0];
+    DWORD atB = 0;
+    for (; w + middle + 1 < whole; ++w) {
+      g.before[w] = at;
+      g.before[w + middle + 1] = atB;
+      units[w] = GatherWord(bytes + w * 64, kWhole, opened, g.unit, at);
+      units[w + middle + 1] = GatherWord(bytes + (w + middle + 1) * 64, kWhole, openedB, g.aside, atB);
+    }
+    for (; w < middle; ++w) {
+      g.before[w] = at;
+      units[w] = GatherWord(bytes + w * 64, kWhole, opened, g.unit, at);
+    }
+    g.before[middle] = at;
+    const bool asMarked = middleMarks[opened] == middleMarks[0];
+    units[middle] = GatherWord(bytes + middle * 64, kWhole, opened, g.unit, at);
+    w = middle + 1;
+    if (asMarked) {
+      std::memcpy(g.unit + at, g.aside, atB);
+      for (; w < whole; ++w) g.before[w] += at;
+      at += atB;
+      opened = openedB;
+    }
+  }
+  for (; w < whole; ++w) {
+    g.before[w] = at;
+    units[w] = GatherWord(bytes + w * 64, kWhole, opened, g.unit, at);
+  }
+  DWORD words = whole;
+  if (size % 64 != 0) {
+    g.before[words] = at;
+    units[words] = GatherWord(bytes + words * 64, (std::uint64_t{1} << (size % 64)) - 1, opened, g.unit, at);
+    ++words;
+  }
+  for (w = words; w < kBitmapWords; ++w) units[w] = 0;
+  g.before[words] = at;
+  g.words = words;
+}
+
+// The byte of unit u, and the unit of byte p (which must be a unit).
+__attribute__((target("bmi,bmi2"))) DWORD ByteOfUnit(const GatheredUnits& g, const std::uint64_t* units, DWORD u) {
+  DWORD w = u / 64;  // the words before hold at most 64 units each
+  while (g.before[w + 1] <= u) ++w;
+  return w * 64 + static_cast<DWORD>(_tzcnt_u64(_pdep_u64(std::uint64_t{1} << (u - g.before[w]), units[w])));
+}
+__attribute__((target("popcnt"))) DWORD UnitOfByte(const GatheredUnits& g, const std::uint64_t* units, DWORD p) {
+  return g.before[p / 64] +
+         static_cast<DWORD>(__builtin_popcountll(units[p / 64] & ((std::uint64_t{1} << (p % 64)) - 1)));
+}
+
+// Where a walk on the gathered units is, in one word: the unit of its next group start in the low half, what
+// it has counted in the high half, so that one add steps both.
+using WalkState = std::uint64_t;
+constexpr DWORD UnitOf(WalkState w) { return static_cast<DWORD>(w); }
+constexpr DWORD CountOf(WalkState w) { return static_cast<DWORD>(w >> 32); }
+constexpr WalkState StateAt(DWORD u, DWORD count) { return std::uint64_t{count} << 32 | u; }
+
+// Whether the walk may go back to the gathered units at bytes[i]: a unit, and no control byte '['.
+inline bool BackOnUnits(const BYTE* bytes, DWORD base, const std::uint64_t* units, DWORD i) {
+  return bytes[i] != kEscapeByte && ((units[(i - base) / 64] >> ((i - base) % 64)) & 1) != 0;
+}
+
+// For each control byte, what its group adds to the walk's state: the units the group takes, the data bytes it
+// counts.
+constexpr auto kGatheredSteps = [] {
+  std::array<WalkState, 256> steps{};
+  for (DWORD c = 0; c < 256; ++c) steps[c] = c & 0x80 ? StateAt(2, c & 0x7F) : StateAt(1 + (c & 0x1F), c & 0x1F);
+  return steps;
+}();
+
+// A walk on the gathered units from a unit taken as a group start. It steps over a control byte '[' as if it
+// were a literal group of 27, which is not where the bytes go, so it notes its first landings anew after
+// each: from a noted landing to where it ends it made only the steps the true walk makes from there.
+struct SideWalk {
+  WalkState state;
+  DWORD noted;
+};
+struct Landings {
+  WalkState at[kLandingsNoted + 1];  // and one written past the last
+};
+
+__attribute__((always_inline)) inline void StepSideWalk(SideWalk& walk, Landings& landings, const BYTE* unit) {
+  const DWORD control = unit[UnitOf(walk.state)];
+  const DWORD n = control == kEscapeByte ? 0 : walk.noted;
+  walk.state += kGatheredSteps[control];
+  landings.at[n] = walk.state;
+  walk.noted = n + (n < kLandingsNoted);
+}
+
+// Walks groups from the group start bytes[base] on the gathered units of bytes[base..end) while each starts
+// kGatheredMargin units or more before their end and the block is not complete. Returns where it stopped.
+__attribute__((target("bmi,bmi2,popcnt"), noinline)) DWORD WalkGathered(const BYTE* bytes, DWORD base, DWORD end,
+                                                                       const std::uint64_t* units,
+                                                                       const GatheredUnits& g, DWORD& counted) {
+  constexpr DWORD K = kGatheredWalks;
+  const BYTE* unit = g.unit;
+  const BYTE* unitBytes = reinterpret_cast<const BYTE*>(units);
+  const DWORD total = g.before[g.words];
+  if (total < kGatheredMargin + K * (kGatheredPartLeast + kGatheredLeadIn)) {  // too short: the bitmap's walk
+    DWORD i = base;
+    while (counted < kMonoBytes && i + kBitmapMargin <= end) StepOnUnits(bytes, base, unitBytes, i, counted);
+    return i;
+  }
+  const DWORD last = total - kGatheredMargin;  // the last group start taken here
+  // Walk k goes from its lead-in before from[k] to its first landing at or past from[k + 1]; all go as far.
+  DWORD from[K + 1];
+  const DWORD part = (last + 1 + (K - 1) * kGatheredLeadIn) / K;
+  for (DWORD k = 0; k < K; ++k) from[k] = k * (part - kGatheredLeadIn) + (k > 0 ? kGatheredLeadIn : 0);
+  from[K] = last + 1;
+  Landings landings[K];
+  SideWalk side[K];
+  for (DWORD k = 1; k < K; ++k) {
+    side[k] = {StateAt(from[k] - kGatheredLeadIn, 0), 1};
+    landings[k].at[0] = side[k].state;
+  }
+  // The true walk's state; the block is complete once it reaches this.
+  WalkState a = StateAt(0, counted);
+  const WalkState complete = StateAt(0, kMonoBytes);
+  {
+    SideWalk w1 = side[1], w2 = side[2], w3 = side[3];  // in registers: the landings cannot overwrite them
+    while (a < complete && UnitOf(a) < from[1] && unit[UnitOf(a)] != kEscapeByte && UnitOf(w1.state) < from[2] &&
+           UnitOf(w2.state) < from[3] && UnitOf(w3.state) < from[4]) {
+      a += kGatheredSteps[unit[UnitOf(a)]];
+      StepSideWalk(w1, landings[1], unit);
+      StepSideWalk(w2, landings[2], unit);
+      StepSideWalk(w3, landings[3], unit);
+    }
+    side[1] = w1, side[2] = w2, side[3] = w3;
+  }
+  for (DWORD k = 1; k < K; ++k) {
+    while (UnitOf(side[k].state) < from[k + 1]) StepSideWalk(side[k], landings[k], unit);
+  }
+  // The true walk, taking over each side walk's end where it lands on one of its noted landings.
+  DWORD next = 1, r = 0;
+  while (a < complete && UnitOf(a) <= last) {
+    if (next < K && UnitOf(a) >= from[next]) {
+      while (r < side[next].noted && UnitOf(landings[next].at[r]) < UnitOf(a)) ++r;
+      if (r == side[next].noted) {  // it met none of them
+        ++next;
+        r = 0;
+        continue;
+      }
+      if (UnitOf(landings[next].at[r]) == UnitOf(a)) {
+        const WalkState taken = a + (side[next].state - landings[next].at[r]);
+        if (taken >= complete) {  // the block ends on the way: the true walk finds where
+          next = K;
+          continue;
+        }
+        a = taken;
+        ++next;
+        r = 0;
+        continue;
+      }
+    }
+    if (unit[UnitOf(a)] != kEscapeByte) {
+      a += kGatheredSteps[unit[UnitOf(a)]];
+      continue;
+    }
+    // A control byte '[': the bytes from here until a group start that is a unit again and not '['.
+    DWORD i = base + ByteOfUnit(g, units, UnitOf(a)), count = CountOf(a);
+    while (count < kMonoBytes && i + kBitmapMargin <= end) {
+      StepOnUnits(bytes, base, unitBytes, i, count);
+      if (BackOnUnits(bytes, base, units, i)) break;
+    }
+    if (count >= kMonoBytes || i + kBitmapMargin > end || !BackOnUnits(bytes, base, units, i)) {
+      counted = count;
+      return i;  // the caller goes on from here
+    }
+    a = StateAt(UnitOfByte(g, units, i - base), count);
+  }
+  counted = CountOf(a);
+  return base + ByteOfUnit(g, units, UnitOf(a));
+}
+
 bool UnitBitmapUsable(GroupWalk form) {
   __builtin_cpu_init();
   const bool bitmap =
       __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
-  if (form == GroupWalk::kBitmapAvx512 || form == GroupWalk::kBitmapAvx512ThreeWalks)
-    return bitmap && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  const bool avx512 = bitmap && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  if (form == GroupWalk::kBitmapAvx512 || form == GroupWalk::kBitmapAvx512ThreeWalks) return avx512;
+  if (form == GroupWalk::kGathered)
+    return avx512 && __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt");
   return form == GroupWalk::kByteByByte || bitmap;
 }
 #endif
@@ -488,7 +732,8 @@ bool GroupWalkAvailable(GroupWalk form) {
 #if defined(CARD_WIDE_SCANS)
   static const bool usable[] = {true, UnitBitmapUsable(GroupWalk::kBitmap), UnitBitmapUsable(GroupWalk::kBitmapAvx512),
                                 UnitBitmapUsable(GroupWalk::kBitmapThreeWalks),
-                                UnitBitmapUsable(GroupWalk::kBitmapAvx512ThreeWalks)};
+                                UnitBitmapUsable(GroupWalk::kBitmapAvx512ThreeWalks),
+                                UnitBitmapUsable(GroupWalk::kGathered)};
   return usable[static_cast<int>(form)];
 #else
   return form == GroupWalk::kByteByByte;
@@ -497,7 +742,8 @@ bool GroupWalkAvailable(GroupWalk form) {
 
 GroupWalk BestGroupWalk() {
   static const GroupWalk best =
-      GroupWalkAvailable(GroupWalk::kBitmapAvx512ThreeWalks) ? GroupWalk::kBitmapAvx512ThreeWalks
+      GroupWalkAvailable(GroupWalk::kGathered)                ? GroupWalk::kGathered
+      : GroupWalkAvailable(GroupWalk::kBitmapAvx512ThreeWalks) ? GroupWalk::kBitmapAvx512ThreeWalks
       : GroupWalkAvailable(GroupWalk::kBitmapThreeWalks)     ? GroupWalk::kBitmapThreeWalks
                                                              : GroupWalk::kByteByByte;
   return best;
@@ -662,8 +908,14 @@ DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length, GroupW
 #if defined(CARD_WIDE_SCANS)
   if (form != GroupWalk::kByteByByte && GroupWalkAvailable(form)) {
     std::uint64_t units[kBitmapWords];
+    GatheredUnits gathered;
     while (count < kMonoBytes && length - i >= 2 * kBitmapMargin) {
       const DWORD base = i, end = length - i < kBitmapPiece ? length : i + kBitmapPiece;
+      if (form == GroupWalk::kGathered) {
+        MarkAndGatherUnits(bytes + base, end - base, units, gathered);
+        i = WalkGathered(bytes, base, end, units, gathered, count);
+        continue;
+      }
       if (form == GroupWalk::kBitmapAvx512 || form == GroupWalk::kBitmapAvx512ThreeWalks) {
         MarkUnitsAvx512(bytes + base, end - base, units);
       } else {

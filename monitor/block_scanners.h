@@ -18,7 +18,14 @@ DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length);
 // processor has AVX2 and BMI2; the bitmap marked with AVX-512 where it has that too), with two walks on the
 // bitmap side by side or three. All forms agree, and the tests compare them; a form the processor lacks is
 // walked byte by byte.
-enum class GroupWalk { kByteByByte, kBitmap, kBitmapAvx512, kBitmapThreeWalks, kBitmapAvx512ThreeWalks };
+enum class GroupWalk {
+  kByteByByte,
+  kBitmap,
+  kBitmapAvx512,
+  kBitmapThreeWalks,
+  kBitmapAvx512ThreeWalks,
+  kGathered,  // the units of the write gathered into one array (AVX-512 VBMI2), walked by unit number
+};
 DWORD ScanMonoCompressed(StreamState& s, const BYTE* bytes, DWORD length, GroupWalk form);
 bool GroupWalkAvailable(GroupWalk form);
 GroupWalk BestGroupWalk();

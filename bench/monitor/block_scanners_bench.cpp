@@ -1,6 +1,6 @@
 // The one-bit block scanner alone over the escape-dense test card's data, in the writes the parser offers,
 // walked byte by byte (0), on the bitmap (1) and on the bitmap marked with AVX-512 (2), the same two with three
-// walks on the bitmap (3, 4), beside a memory pass of the same bytes.
+// walks on the bitmap (3, 4), four walks on the units gathered (5), beside a memory pass of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -30,7 +30,7 @@ void BM_ScanMonoCompressed(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
 }
-BENCHMARK(BM_ScanMonoCompressed)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4);
+BENCHMARK(BM_ScanMonoCompressed)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5);
 
 // Every byte read once: the floor of any scan.
 void BM_MemoryPassOfMonoData(benchmark::State& state) {

@@ -1,6 +1,7 @@
 // Handles of kernel objects and the one wait that every blocking call of the platform goes through.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -44,7 +45,8 @@ struct ThreadObject : KernelObject {
   bool resumed = false;
   bool finished = false;
   DWORD exitCode = STILL_ACTIVE;
-  bool terminateRequested = false;
+  // Set under KernelMutex, read without it too: every sleep of the thread asks.
+  std::atomic<bool> terminateRequested = false;
   DWORD terminateCode = 0;
 };
 

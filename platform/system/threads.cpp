@@ -64,9 +64,7 @@ std::shared_ptr<ThreadObject> ThreadOf(HANDLE handle) {
 }
 
 bool TerminationRequested(ThreadObject* self) {
-  if (self == nullptr) return false;
-  std::lock_guard<std::mutex> lock(KernelMutex());
-  return self->terminateRequested;
+  return self != nullptr && self->terminateRequested.load(std::memory_order_acquire);
 }
 
 DWORD SlotThreadId(ThreadSlot& slot) {

@@ -397,7 +397,7 @@ TEST(MonoCompressedScannerForms, GroupsAnywhereNearAWriteEdgeCountTheSameOnTheBi
   using cardmonitor::GroupWalk;
   std::vector<GroupWalk> forms;
   for (GroupWalk form : {GroupWalk::kBitmap, GroupWalk::kBitmapAvx512, GroupWalk::kBitmapThreeWalks,
-                         GroupWalk::kBitmapAvx512ThreeWalks})
+                         GroupWalk::kBitmapAvx512ThreeWalks, GroupWalk::kGathered})
     if (cardmonitor::GroupWalkAvailable(form)) forms.push_back(form);
   if (forms.empty()) GTEST_SKIP() << "this processor lacks AVX2 or BMI2: only the walk runs";
   auto literal = [](std::initializer_list<BYTE> units) {
