@@ -48,7 +48,7 @@ CleaningResult RunCleaning(PortRecord* record) {
     DWORD read = 0;
     if (!WriteLowerAll(record, card::cmd::kStatusQuery) || !ReadAnswer(record, answer, sizeof answer, &read) ||
         read == 0) {
-      return CleaningResult::kUnanswered;  // silence is no sign that the cleaning ended
+      return CleaningResult::kDone;  // a printer that does not answer ends the dialogue without a word
     }
     if (answer[0] == static_cast<BYTE>(card::kAck)) {
       ShowTransferMessage(kMessageCleanFinished);

@@ -9,8 +9,7 @@
 
 namespace cardmonitor {
 
-// kUnanswered: the printer said nothing after a cleaning step, so whether it cleaned is not known.
-enum class CleaningResult { kDone, kCancelled, kFailed, kUnanswered };
+enum class CleaningResult { kDone, kCancelled, kFailed };
 
 inline constexpr DWORD kCleaningAnswerSize = 512;
 inline constexpr DWORD kEjectWaitMs = 1000;

@@ -111,7 +111,6 @@ BOOL ServeFileRequest(PortRecord* record, FileRequest kind, const WCHAR* valueNa
         case CleaningResult::kDone: StoreByteAnswer(static_cast<BYTE>(card::kAck), outBuffer, outSize, returned); break;
         case CleaningResult::kCancelled: *cleaningCancelled = true; break;  // answered after the reset's wait
         case CleaningResult::kFailed: StoreCleanFailed(reinterpret_cast<BYTE*>(outBuffer), outSize, returned); break;
-        case CleaningResult::kUnanswered: return FALSE;  // the reason is the reading's
       }
       return TRUE;
     case FileRequest::kNone: break;
@@ -160,8 +159,8 @@ BOOL PrinterCommand(PortRecord* record, std::string_view name, BYTE* out, DWORD 
     return TRUE;
   }
   std::lock_guard<std::mutex> exchange(PortExchangeLock(record));
-  // A file is given what needs no answer (the reset-like requests); asked anything else, its reading fails.
-  if (IsUsbPort(record) || (IsFilePort(record) && *resetLike)) {
+  // Only a USB printer is written to; on any other port the request only reads (a file's reading fails).
+  if (IsUsbPort(record)) {
     DWORD written = 0;
     bool ok = WriteLowerAll(record, reinterpret_cast<const BYTE*>(name.data()), static_cast<DWORD>(name.size()),
                             &written);

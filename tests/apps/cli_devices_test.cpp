@@ -247,16 +247,31 @@ TEST(CliFilePort, StatusTellsThatAFileAnswersNothing) {
   EXPECT_EQ(ReadFile(out), "earlier job");
 }
 
-// A question to a file gets no answer: the request fails, says why on stderr, and prints no answer.
-TEST(CliFilePort, RequestThatWaitsForAnAnswerFailsAndSaysWhy) {
+// A printer command to a file, a reset as much as a question, writes nothing and gets no answer: the request
+// fails, says why on stderr, and prints no answer.
+TEST(CliFilePort, PrinterCommandWritesNothingFailsAndSaysWhy) {
   CliFixture cli;
   const auto out = cli.Write("out.bin", "earlier job");
   ASSERT_EQ(cli.Run({"printers", "add", "ToFile", "--port", "FILE2", "--device", "file:" + out.string()}).status, 0);
-  const RunResult r = cli.Run({"request", "--printer", "ToFile", "\\e!RIBBON\\r"});
-  EXPECT_EQ(r.status, 1) << r.out << r.err;
-  EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("no answer (a file port answers no questions)"), std::string::npos) << r.err;
-  EXPECT_EQ(ReadFile(out), "earlier job");
+  for (const char* command : {"\\e!RIBBON\\r", "\\eR\\r"}) {
+    const RunResult r = cli.Run({"request", "--printer", "ToFile", command});
+    EXPECT_EQ(r.status, 1) << command << r.out << r.err;
+    EXPECT_EQ(r.out, "") << command;
+    EXPECT_NE(r.err.find("no answer (a file port answers no questions)"), std::string::npos) << command << r.err;
+    EXPECT_EQ(ReadFile(out), "earlier job") << command;
+  }
+}
+
+// A cleaning writes its first step to the file, hears nothing and ends there as done, with no prompt.
+TEST(CliFilePort, CleaningWritesItsFirstStepAndEndsAsDone) {
+  CliFixture cli;
+  const auto out = cli.Write("out.bin", "earlier job");
+  ASSERT_EQ(cli.Run({"printers", "add", "ToFile", "--port", "FILE2", "--device", "file:" + out.string()}).status, 0);
+  const RunResult r = cli.RunWithInput({"request", "--printer", "ToFile", "\\eCLEAN\\r"}, "");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "<ACK>\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile(out), "earlier job\x1b" "CLEAN\r\x1b" "E 2\r");
 }
 
 }  // namespace

@@ -4,10 +4,8 @@
 #include "monitor/cleaning.h"
 #include "monitor/messages.h"
 #include "monitor/port_record.h"
-#include "monitor/service_requests.h"
 #include "tests/monitor/monitor_fixture.h"
 #include "tests/monitor/request_calls.h"
-#include "win/errors.h"
 #include "win/user.h"
 
 namespace monitortest {
@@ -85,41 +83,25 @@ TEST_F(CleaningTest, CancelResetsThePrinterAndAnswersAckAfterTenSeconds) {
   EXPECT_EQ(user_.BoxCount(), 2u);
 }
 
+// A printer that says nothing, or nothing the dialogue knows, ends it as done: ACK, no message. A file never
+// answers, so there the first step is all of it.
 TEST_F(CleaningTest, EndsAsDoneWithoutAWordWhenThePrinterSaysNothingUseful) {
-  for (const char* answer : {"?", "\x15" "0\x04", "\x15\x04"}) {
-    ResetFake();
-    user_.Clear();
-    PortRecord* r = Open(u"USB007");
-    Fake().statusAnswer = answer;
-    RequestResult a = Clean(r);
-    EXPECT_TRUE(a.result);
-    EXPECT_EQ(a.answer, "\x06");
-    EXPECT_EQ(user_.BoxCount(), 0u);
-    EXPECT_EQ(Fake().Writes(), (std::vector<std::string>{kClean, kStatus}));
-    table_.pfnClosePort(r);
-    opened_.pop_back();
-  }
-}
-
-// No answer after a cleaning step says nothing of how the cleaning went: the request fails with the reading's
-// reason (a silent printer, or a file that never answers) instead of answering ACK, and shows nothing.
-TEST_F(CleaningTest, NoAnswerFailsTheRequestInsteadOfFinishingTheCleaning) {
   struct Case {
     const char16_t* port;
-    DWORD error;
-  } cases[] = {{u"USB007", ERROR_TIMEOUT}, {u"FILE:", cardmonitor::kFileAnswersNothing}};
+    const char* answer;
+  } cases[] = {{u"USB007", ""}, {u"USB007", "?"}, {u"USB007", "\x15" "0\x04"}, {u"USB007", "\x15\x04"},
+               {u"FILE:", ""}};
   for (const Case& c : cases) {
     ResetFake();
     user_.Clear();
     PortRecord* r = Open(c.port);
-    Fake().statusAnswer.clear();
+    Fake().statusAnswer = c.answer;
     RequestResult a = Clean(r);
-    EXPECT_FALSE(a.result);
-    EXPECT_EQ(a.error, c.error);
-    EXPECT_EQ(a.returned, 0u);
-    EXPECT_EQ(user_.BoxCount(), 0u);
-    EXPECT_EQ(Fake().Writes(), (std::vector<std::string>{kClean, kStatus}));
-    EXPECT_EQ(Fake().endDocs, 1);
+    EXPECT_TRUE(a.result) << c.answer;
+    EXPECT_EQ(a.answer, "\x06") << c.answer;
+    EXPECT_EQ(user_.BoxCount(), 0u) << c.answer;
+    EXPECT_EQ(Fake().Writes(), (std::vector<std::string>{kClean, kStatus})) << c.answer;
+    EXPECT_EQ(Fake().endDocs, 1) << c.answer;
     table_.pfnClosePort(r);
     opened_.pop_back();
   }

@@ -214,25 +214,26 @@ TEST_F(RequestIntegrationTest, CleaningCancelledResetsThePrinter) {
   EXPECT_TRUE(Slept(10000));
 }
 
-// The printer moved to a file port: a reset reaches the file and is answered; a question and a cleaning, which
-// need the printer's answer, fail in words of their own and are not told as answered or finished.
-TEST_F(RequestIntegrationTest, OnAFilePortWhatNeedsAnAnswerFailsAndAResetIsWritten) {
+// The printer moved to a file port: a printer command, a reset as much as a question, writes nothing and fails
+// in words of its own; a cleaning writes its first step, hears nothing and ends as done without a message.
+TEST_F(RequestIntegrationTest, OnAFilePortCommandsFailUnwrittenAndACleaningEndsAfterItsFirstStep) {
   const std::string out = root_.path() + "/port.out";
   std::ofstream(out, std::ios::binary) << "earlier job";
   ASSERT_TRUE(host::PrintToFile(name_, out));
+  host::ClearSleepLog();
 
-  EXPECT_EQ(AskBytes("\x1bR\r").data, "\x06");
-  EXPECT_EQ(Contents(out), "earlier job\x1bR\r");
-
-  PrinterAnswer question = AskBytes("\x1b!RIBBON\r");
-  EXPECT_EQ(question.error, static_cast<DWORD>(ERROR_NOT_SUPPORTED));
-  EXPECT_EQ(question.data, "");
-  EXPECT_EQ(Contents(out), "earlier job\x1bR\r");
+  for (const char* command : {"\x1bR\r", "\x1b!RIBBON\r"}) {
+    PrinterAnswer answer = AskBytes(command);
+    EXPECT_EQ(answer.error, static_cast<DWORD>(ERROR_NOT_SUPPORTED)) << command;
+    EXPECT_EQ(answer.data, "") << command;
+  }
+  EXPECT_EQ(Contents(out), "earlier job");
+  EXPECT_FALSE(Slept(10000));  // a reset that failed is not waited for
 
   PrinterAnswer cleaning = AskBytes("\x1b" "CLEAN\r");
-  EXPECT_EQ(cleaning.error, static_cast<DWORD>(ERROR_NOT_SUPPORTED));
-  EXPECT_EQ(cleaning.data, "");
-  EXPECT_EQ(Contents(out), "earlier job\x1bR\r\x1b" "CLEAN\r\x1b" "E 2\r");
+  EXPECT_EQ(cleaning.error, static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(cleaning.data, "\x06");
+  EXPECT_EQ(Contents(out), "earlier job\x1b" "CLEAN\r\x1b" "E 2\r");
   EXPECT_EQ(user_.user().BoxCount(), 0u);
 }
 

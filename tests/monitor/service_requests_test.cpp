@@ -199,34 +199,43 @@ TEST_F(ServiceRequestTest, ResetLikeRequestsAreWrittenAloneAndAnsweredAckAfterTe
   }
 }
 
-// A file takes every byte and says nothing: what needs no answer is written to it and answered as on USB;
-// a question is not written, and fails at once as unanswered instead of answering empty.
-TEST_F(ServiceRequestTest, FilePortTakesResetLikeRequestsAndFailsQuestions) {
-  PortRecord* r = Open(u"FILE:");
-  Fake().statusAnswer.clear();
+// Off USB a printer command writes nothing and only reads what the port has to say. A file says nothing: every
+// command, the reset-like ones too, fails at once with the file's reason, is not answered ACK and waits for
+// nothing; another port's answer is taken as read, and a reset-like one is answered ACK after its wait.
+TEST_F(ServiceRequestTest, OffUsbPrinterCommandsWriteNothingAndOnlyRead) {
   struct Case {
+    const char16_t* port;
     const char* request;
-    bool written;
-  } cases[] = {{"\x1bR\r", true}, {"\x1bRESET\r", true}, {"\x1b" "CLEAN 3\r", true},
-               {"\x1bV\r", false}, {"\x1b" "CHECK_STATUS\r", false}, {"\x1bMO\r", false}};
+    const char* pending;  // what the port has to say; empty: nothing
+    BOOL result;
+    DWORD error;
+    std::string answer;
+    std::vector<DWORD> sleeps;
+  } cases[] = {
+      {u"FILE:", "\x1bR\r", "", FALSE, cardmonitor::kFileAnswersNothing, "", {}},
+      {u"FILE:", "\x1bRESET\r", "", FALSE, cardmonitor::kFileAnswersNothing, "", {}},
+      {u"FILE:", "\x1b" "CLEAN 3\r", "", FALSE, cardmonitor::kFileAnswersNothing, "", {}},
+      {u"FILE:", "\x1bV\r", "", FALSE, cardmonitor::kFileAnswersNothing, "", {}},
+      {u"FILE:", "\x1b" "CHECK_STATUS\r", "", FALSE, cardmonitor::kFileAnswersNothing, "", {}},
+      {u"FILE:", "\x1bMO\r", "", FALSE, cardmonitor::kFileAnswersNothing, "", {}},
+      {u"LPT1:", "\x1bR\r", "\x06", TRUE, kDummyError, "\x06", {10000}},
+      {u"LPT1:", "\x1bV\r", "M\x06", TRUE, kDummyError, "M\x06", {}},
+  };
   for (const Case& c : cases) {
-    Fake().writes.clear();
+    ResetFake();
+    PortRecord* r = Open(c.port);
+    if (*c.pending != 0) Fake().reads.push_back(c.pending);
     ClearSleeps();
     RequestResult a = Bytes(r, c.request);
-    if (c.written) {
-      EXPECT_TRUE(a.result) << c.request;
-      EXPECT_EQ(Fake().Writes(), std::vector<std::string>{c.request});
-      EXPECT_EQ(a.answer, "\x06") << c.request;
-      EXPECT_EQ(Sleeps(), std::vector<DWORD>{10000}) << c.request;
-    } else {
-      EXPECT_FALSE(a.result) << c.request;
-      EXPECT_EQ(a.error, cardmonitor::kFileAnswersNothing) << c.request;
-      EXPECT_EQ(a.returned, 0u) << c.request;
-      EXPECT_TRUE(Fake().Writes().empty()) << c.request;
-      EXPECT_EQ(SleptMs(), 0u) << c.request;  // nothing to wait for
-    }
+    EXPECT_EQ(a.result, c.result) << c.request;
+    EXPECT_EQ(a.error, c.error) << c.request;
+    EXPECT_EQ(a.answer, c.answer) << c.request;
+    EXPECT_EQ(Sleeps(), c.sleeps) << c.request;
+    EXPECT_TRUE(Fake().Writes().empty()) << c.request;
+    EXPECT_EQ(Fake().endDocs, Fake().startDocs) << c.request;
+    table_.pfnClosePort(r);
+    opened_.pop_back();
   }
-  EXPECT_EQ(Fake().endDocs, Fake().startDocs);
 }
 
 TEST_F(ServiceRequestTest, SilentPrinterFailsTheRequestAfterItsTimeOut) {
