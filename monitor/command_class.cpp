@@ -80,8 +80,10 @@ bool CrFrom(std::string_view command, std::size_t from) {
 
 }  // namespace
 
-DWORD FindCommandEnd(const BYTE* bytes, DWORD length, CommandLook* look, bool vector) {
-  *look = CommandLook{false, false};
+CommandEnd FindCommandEnd(const BYTE* bytes, DWORD length, bool vector) {
+  // Noted in locals and handed back whole: the caller reads the look at once, which separate stores of its
+  // parts would hold up.
+  bool laterEsc = false, anyG = false;
   DWORD i = 1;
 #if defined(__SSE2__)
   if (vector) {
@@ -97,23 +99,24 @@ DWORD FindCommandEnd(const BYTE* bytes, DWORD length, CommandLook* look, bool ve
       gs |= at('G') & before;
       if (cr != 0) break;
     }
-    *look = CommandLook{escapes != 0, gs != 0};
-    if (cr != 0) return i + static_cast<DWORD>(std::countr_zero(cr));
+    laterEsc = escapes != 0;
+    anyG = gs != 0;
+    if (cr != 0) return {i + static_cast<DWORD>(std::countr_zero(cr)), {laterEsc, anyG}};
   }
 #else
   (void)vector;
 #endif
   for (; i < length; ++i) {  // the bytes left over, or all of them
     const BYTE b = bytes[i];
-    if (b == '\r') return i;
-    look->laterEsc |= b == kEsc;
-    look->anyG |= b == 'G';
+    if (b == '\r') break;
+    laterEsc |= b == kEsc;
+    anyG |= b == 'G';
   }
-  return length;
+  return {i, {laterEsc, anyG}};
 }
 
-DWORD FindCommandEnd(const BYTE* bytes, DWORD length, CommandLook* look) {
-  return FindCommandEnd(bytes, length, look, true);  // byte by byte where the compiler has no SSE2
+CommandEnd FindCommandEnd(const BYTE* bytes, DWORD length) {
+  return FindCommandEnd(bytes, length, true);  // byte by byte where the compiler has no SSE2
 }
 
 CommandLook LookAt(std::string_view command) {

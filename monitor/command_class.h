@@ -14,10 +14,14 @@ struct CommandLook {
   bool anyG;
 };
 // The offset of the first CR in bytes[1..length) (bytes[0] is the command's ESC), or length when there is
-// none; notes in *look what stands before it. Sixteen bytes at a time in vector registers (SSE2) where there
+// none, and the look at what stands before it. Sixteen bytes at a time in vector registers (SSE2) where there
 // are that many, or byte by byte; the two agree.
-DWORD FindCommandEnd(const BYTE* bytes, DWORD length, CommandLook* look, bool vector);
-DWORD FindCommandEnd(const BYTE* bytes, DWORD length, CommandLook* look);
+struct CommandEnd {
+  DWORD at;
+  CommandLook look;
+};
+CommandEnd FindCommandEnd(const BYTE* bytes, DWORD length, bool vector);
+CommandEnd FindCommandEnd(const BYTE* bytes, DWORD length);
 CommandLook LookAt(std::string_view command);
 
 // The class of a command that does not open a data block.

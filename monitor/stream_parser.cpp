@@ -51,9 +51,10 @@ CommandShape ReadCommandShape(const BYTE* bytes, DWORD length, DWORD* commandLen
       }
     }
   }
-  const DWORD cr = FindCommandEnd(bytes, length, look);  // bytes[0] is the ESC
-  if (cr == length) return CommandShape::Incomplete;
-  *commandLength = cr + 1;
+  const CommandEnd end = FindCommandEnd(bytes, length);  // bytes[0] is the ESC
+  if (end.at == length) return CommandShape::Incomplete;
+  *commandLength = end.at + 1;
+  *look = end.look;
   return CommandShape::Plain;
 }
 

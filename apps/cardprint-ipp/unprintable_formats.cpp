@@ -18,6 +18,7 @@ class Teller {
   void Start(pappl_system_t* system) {
     std::lock_guard<std::mutex> lock(mutex_);
     system_ = system;
+    stopping_ = false;
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   }
   void Stop() {

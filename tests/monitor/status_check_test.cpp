@@ -106,8 +106,9 @@ TEST(CommandClasses, TheLookThatFindsTheEndSeesWhatASearchSees) {
     const std::size_t end = cr == std::string_view::npos ? text.size() : cr;
     const std::string_view before = text.substr(1, end - 1);
     for (const bool vector : {false, true}) {
-      cardmonitor::CommandLook look{};
-      EXPECT_EQ(cardmonitor::FindCommandEnd(buffer.data(), length, &look, vector), end);
+      const cardmonitor::CommandEnd found = cardmonitor::FindCommandEnd(buffer.data(), length, vector);
+      const cardmonitor::CommandLook look = found.look;
+      EXPECT_EQ(found.at, end);
       EXPECT_EQ(look.laterEsc, before.find('\x1b') != std::string_view::npos);
       EXPECT_EQ(look.anyG, before.find('G') != std::string_view::npos);
       if (cr == std::string_view::npos) continue;
