@@ -451,10 +451,10 @@ TEST(MonoCompressedScannerForms, GroupsAnywhereNearAWriteEdgeCountTheSameOnTheBi
   }
 }
 
-// Where a write's units are gathered, its two halves are marked side by side, the second from the word after
-// the middle one (bytes 2048 to 2111 of a write of 4096): a run of '[' over that whole word, reached with a pair
-// open or not, has the second half marked again. Control bytes '[' with their pairs ("[" then 27 "[[") make
-// such runs, starting at every place around the middle word.
+// Where a write's units are gathered, each word after the first of a pair is marked both ways, as if a pair
+// was opened before it and as if not: runs of '[' over whole words, reached with a pair open or not, pass
+// that on. Control bytes '[' with their pairs ("[" then 27 "[[") make such runs, starting at every place
+// around the middle of a write.
 TEST(MonoCompressedScannerForms, RunsOfEscapesOverTheMiddleOfAWriteCountTheSame) {
   using cardmonitor::GroupWalk;
   if (!cardmonitor::GroupWalkAvailable(GroupWalk::kGathered)) GTEST_SKIP() << "this processor lacks AVX-512 VBMI2";
