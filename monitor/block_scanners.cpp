@@ -501,7 +501,6 @@ constexpr DWORD kGatheredMargin = 34;
 
 struct GatheredUnits {
   BYTE unit[kBitmapPiece + 64];  // each word's units are stored 64 bytes wide
-  BYTE aside[kBitmapPiece / 2 + 64];  // the second half's, while the first is gathered
   DWORD before[kBitmapWords + 1];  // the units of the words before word w
   DWORD words;
 };
@@ -520,56 +519,43 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"), always_inline)
 }
 
 // Marks the unit bits of bytes[0..size) as MarkUnits does, and gathers each word's units beside the last
-// word's. Each word's marks wait for the word before, so the two halves are marked side by side: the second
-// half from the word after its first, whose pair opened at its end hardly ever depends on what came into it
-// (only a word all '[' passes that on; then the second half is marked again). Its units are gathered aside and
-// moved into place.
+// word's. Each word's marks wait for the word before, so words go two at a time: the second is marked both
+// ways, as if a pair was opened before it and as if not, while the first is, and the first's end then picks.
 __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"))) void MarkAndGatherUnits(const BYTE* bytes,
                                                                                          DWORD size,
                                                                                          std::uint64_t* units,
                                                                                          GatheredUnits& g) {
-  constexpr std::uint64_t kWhole = ~std::uint64_t{0};
+  const __m512i escape = _mm512_set1_epi8(static_cast<char>(kEscapeByte));
   const DWORD whole = size / 64;
   std::uint64_t opened = 0;
   DWORD at = 0, w = 0;
-  if (whole >= 8) {
-    const DWORD middle = whole / 2;  // the second half is the whole words after it
-    std::uint64_t middleMarks[2];
-    for (std::uint64_t into : {0, 1}) {
-      std::uint64_t out = into;
-      DWORD unused = 0;
-      GatherWord(bytes + middle * 64, kWhole, out, g.aside, unused);
-      middleMarks[into] = out;
-    }
-    std::uint64_t openedB = middleMarks[0];
-    DWORD atB = 0;
-    for (; w + middle + 1 < whole; ++w) {
-      g.before[w] = at;
-      g.before[w + middle + 1] = atB;
-      units[w] = GatherWord(bytes + w * 64, kWhole, opened, g.unit, at);
-      units[w + middle + 1] = GatherWord(bytes + (w + middle + 1) * 64, kWhole, openedB, g.aside, atB);
-    }
-    for (; w < middle; ++w) {
-      g.before[w] = at;
-      units[w] = GatherWord(bytes + w * 64, kWhole, opened, g.unit, at);
-    }
-    g.before[middle] = at;
-    const bool asMarked = middleMarks[opened] == middleMarks[0];
-    units[middle] = GatherWord(bytes + middle * 64, kWhole, opened, g.unit, at);
-    w = middle + 1;
-    if (asMarked) {
-      std::memcpy(g.unit + at, g.aside, atB);
-      for (; w < whole; ++w) g.before[w] += at;
-      at += atB;
-      opened = openedB;
-    }
-  }
-  for (; w < whole; ++w) {
+  for (; w + 2 <= whole; w += 2) {
+    const __m512i first = _mm512_loadu_si512(bytes + w * 64), second = _mm512_loadu_si512(bytes + w * 64 + 64);
+    std::uint64_t firstEscapes = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(first, escape));
+    std::uint64_t secondEscapes = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(second, escape));
+    // Worked on in general registers, not mask registers, whose moves are slow.
+    asm("" : "+r"(firstEscapes), "+r"(secondEscapes));
+    std::uint64_t closedAfter = 0, openedAfter = 1;
+    const std::uint64_t secondIfClosed = UnitsOfWordCarried(secondEscapes, closedAfter);
+    const std::uint64_t secondIfOpened = UnitsOfWordCarried(secondEscapes, openedAfter);
+    const std::uint64_t firstBits = UnitsOfWordCarried(firstEscapes, opened);
+    const std::uint64_t secondBits = opened != 0 ? secondIfOpened : secondIfClosed;
+    opened = opened != 0 ? openedAfter : closedAfter;
+    units[w] = firstBits;
+    units[w + 1] = secondBits;
     g.before[w] = at;
-    units[w] = GatherWord(bytes + w * 64, kWhole, opened, g.unit, at);
+    _mm512_storeu_si512(g.unit + at, _mm512_maskz_compress_epi8(_cvtu64_mask64(firstBits), first));
+    at += static_cast<DWORD>(_mm_popcnt_u64(firstBits));
+    g.before[w + 1] = at;
+    _mm512_storeu_si512(g.unit + at, _mm512_maskz_compress_epi8(_cvtu64_mask64(secondBits), second));
+    at += static_cast<DWORD>(_mm_popcnt_u64(secondBits));
   }
   DWORD words = whole;
-  if (size % 64 != 0) {
+  if (w < whole) {
+    g.before[w] = at;
+    units[w] = GatherWord(bytes + w * 64, ~std::uint64_t{0}, opened, g.unit, at);
+  }
+  if (size % 64 != 0) {  // the part word at the end
     g.before[words] = at;
     units[words] = GatherWord(bytes + words * 64, (std::uint64_t{1} << (size % 64)) - 1, opened, g.unit, at);
     ++words;

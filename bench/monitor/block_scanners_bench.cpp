@@ -32,6 +32,25 @@ void BM_ScanMonoCompressed(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanMonoCompressed)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5);
 
+// The colour scanner over a panel of the test card in the writes the parser offers, in the widest form the
+// processor has.
+void BM_ScanColourCompressed(benchmark::State& state) {
+  const std::string data = monitortest::ColourDataCompressed();
+  const auto* bytes = reinterpret_cast<const BYTE*>(data.data());
+  for (auto _ : state) {
+    cardmonitor::StreamState s{};
+    s.dataMode = cardmonitor::kColourData;
+    DWORD at = 0;
+    while (at < data.size() && s.dataMode == cardmonitor::kColourData) {
+      const DWORD offered = std::min<DWORD>(cardmonitor::kMaxBytesPerWrite, static_cast<DWORD>(data.size()) - at);
+      at += cardmonitor::ScanColourCompressed(s, bytes + at, offered);
+    }
+    benchmark::DoNotOptimize(at);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+}
+BENCHMARK(BM_ScanColourCompressed);
+
 // Every byte read once: the floor of any scan.
 void BM_MemoryPassOfMonoData(benchmark::State& state) {
   const std::string data = monitortest::MonoDataCompressed();

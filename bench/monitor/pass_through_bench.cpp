@@ -117,7 +117,20 @@ const std::string& PhotoCard() {
   return stream;
 }
 
-const std::string& CardStream(int which) { return which == 0 ? StressCard() : PhotoCard(); }
+// The test card's commands without their data blocks: what each port write costs beside the data it carries.
+const std::string& CommandsOnly() {
+  static const std::string stream = [] {
+    std::string commands;
+    for (const std::string& piece : monitortest::YmckoCardPieces())
+      if (!piece.empty() && piece.back() == '\r' && piece.size() <= 1000) commands += piece;
+    return commands;
+  }();
+  return stream;
+}
+
+const std::string& CardStream(int which) {
+  return which == 0 ? StressCard() : which == 1 ? PhotoCard() : CommandsOnly();
+}
 
 MONITOR SinkTable() {
   MONITOR lower{};
@@ -172,8 +185,8 @@ void BM_MonitorPassThrough(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.size()));
 }
-// 0: the test card (escape pairs everywhere), 1: a photo card.
-BENCHMARK(BM_MonitorPassThrough)->Arg(0)->Arg(1);
+// 0: the test card (escape pairs everywhere), 1: a photo card, 2: the test card's commands alone.
+BENCHMARK(BM_MonitorPassThrough)->Arg(0)->Arg(1)->Arg(2);
 
 // The lengths of the port writes that carry the stream, in order: one per command, one per data stretch.
 std::vector<std::size_t> MonitorChunks(std::string stream) {
@@ -211,7 +224,7 @@ void BM_PlainCopy(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.size()));
   state.counters["writes"] = static_cast<double>(chunks.size());
 }
-BENCHMARK(BM_PlainCopy)->Arg(0)->Arg(1);
+BENCHMARK(BM_PlainCopy)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace
 

@@ -451,6 +451,39 @@ TEST(MonoCompressedScannerForms, GroupsAnywhereNearAWriteEdgeCountTheSameOnTheBi
   }
 }
 
+// Where a write's units are gathered, each word after the first of a pair is marked both ways, as if a pair
+// was opened before it and as if not: runs of '[' over whole words, reached with a pair open or not, pass
+// that on. Control bytes '[' with their pairs ("[" then 27 "[[") make such runs, starting at every place
+// around the middle of a write.
+TEST(MonoCompressedScannerForms, RunsOfEscapesOverTheMiddleOfAWriteCountTheSame) {
+  using cardmonitor::GroupWalk;
+  if (!cardmonitor::GroupWalkAvailable(GroupWalk::kGathered)) GTEST_SKIP() << "this processor lacks AVX-512 VBMI2";
+  Bytes escapedControls;
+  for (int group = 0; group < 4; ++group) {
+    escapedControls.push_back(0x5B);
+    for (int k = 0; k < 27; ++k) escapedControls.insert(escapedControls.end(), {'[', '['});
+  }
+  Bytes card;
+  for (int cycle = 0; cycle < 200; ++cycle) {
+    card.push_back(31);
+    for (int k = 0; k < 31; ++k) {
+      if (k % 5 == 0) card.insert(card.end(), {'[', '['});
+      else card.push_back(static_cast<BYTE>(k));
+    }
+    card.insert(card.end(), {0xFF, '[', '['});
+  }
+  for (DWORD at = 1800; at < 2080; ++at) {
+    Bytes data(at, 0x00);
+    data.insert(data.end(), escapedControls.begin(), escapedControls.end());
+    data.insert(data.end(), card.begin(), card.end());
+    data.push_back('\r');
+    SCOPED_TRACE(testing::Message() << "run from " << at);
+    const Outcome walked = ScanMonoForm(GroupWalk::kByteByByte, data, 0, 4096, 4096, 0);
+    ExpectSameOutcome(ScanMonoForm(GroupWalk::kGathered, data, 0, 4096, 4096, 0), walked);
+    if (HasFailure()) return;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Blocks, ScannerAgreementTest,
     testing::Values(
