@@ -505,17 +505,31 @@ struct GatheredUnits {
   DWORD words;
 };
 
-// The unit bits of the word of bytes at p given the pair opened before it (bits past `present` clear), its
-// units gathered at out + at. Nothing that is not present is read.
-__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"), always_inline)) inline std::uint64_t GatherWord(
-    const BYTE* p, std::uint64_t present, std::uint64_t& opened, BYTE* out, DWORD& at) {
-  const __m512i word = present == ~std::uint64_t{0} ? _mm512_loadu_si512(p) : _mm512_maskz_loadu_epi8(present, p);
+// The '[' bits of a word, in a general register: the bits are worked on there, not in mask registers, whose
+// moves are slow.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline std::uint64_t EscapesOf(__m512i word) {
   std::uint64_t escapes = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(word, _mm512_set1_epi8(static_cast<char>(kEscapeByte))));
-  asm("" : "+r"(escapes));  // worked on in general registers, not mask registers, whose moves are slow
-  const std::uint64_t bits = UnitsOfWordCarried(escapes, opened) & present;
-  _mm512_storeu_si512(out + at, _mm512_maskz_compress_epi8(_cvtu64_mask64(bits), word));
+  asm("" : "+r"(escapes));
+  return escapes;
+}
+
+// Notes the unit bits of word w and gathers its units beside the last word's.
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt"), always_inline)) inline void GatherUnitsOf(
+    __m512i word, std::uint64_t bits, DWORD w, std::uint64_t* units, GatheredUnits& g, DWORD& at) {
+  units[w] = bits;
+  g.before[w] = at;
+  _mm512_storeu_si512(g.unit + at, _mm512_maskz_compress_epi8(_cvtu64_mask64(bits), word));
   at += static_cast<DWORD>(_mm_popcnt_u64(bits));
-  return bits;
+}
+
+// Word w of bytes, given the pair opened before it: marked (bits past `present` clear) and gathered. Nothing
+// that is not present is read.
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"), always_inline)) inline void GatherWord(
+    const BYTE* bytes, DWORD w, std::uint64_t present, std::uint64_t& opened, std::uint64_t* units,
+    GatheredUnits& g, DWORD& at) {
+  const BYTE* p = bytes + w * 64;
+  const __m512i word = present == ~std::uint64_t{0} ? _mm512_loadu_si512(p) : _mm512_maskz_loadu_epi8(present, p);
+  GatherUnitsOf(word, UnitsOfWordCarried(EscapesOf(word), opened) & present, w, units, g, at);
 }
 
 // Marks the unit bits of bytes[0..size) as MarkUnits does, and gathers each word's units beside the last
@@ -525,44 +539,26 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"))) void MarkAndG
                                                                                          DWORD size,
                                                                                          std::uint64_t* units,
                                                                                          GatheredUnits& g) {
-  const __m512i escape = _mm512_set1_epi8(static_cast<char>(kEscapeByte));
   const DWORD whole = size / 64;
   std::uint64_t opened = 0;
   DWORD at = 0, w = 0;
   for (; w + 2 <= whole; w += 2) {
     const __m512i first = _mm512_loadu_si512(bytes + w * 64), second = _mm512_loadu_si512(bytes + w * 64 + 64);
-    std::uint64_t firstEscapes = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(first, escape));
-    std::uint64_t secondEscapes = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(second, escape));
-    // Worked on in general registers, not mask registers, whose moves are slow.
-    asm("" : "+r"(firstEscapes), "+r"(secondEscapes));
+    const std::uint64_t firstEscapes = EscapesOf(first), secondEscapes = EscapesOf(second);
     std::uint64_t closedAfter = 0, openedAfter = 1;
     const std::uint64_t secondIfClosed = UnitsOfWordCarried(secondEscapes, closedAfter);
     const std::uint64_t secondIfOpened = UnitsOfWordCarried(secondEscapes, openedAfter);
     const std::uint64_t firstBits = UnitsOfWordCarried(firstEscapes, opened);
     const std::uint64_t secondBits = opened != 0 ? secondIfOpened : secondIfClosed;
     opened = opened != 0 ? openedAfter : closedAfter;
-    units[w] = firstBits;
-    units[w + 1] = secondBits;
-    g.before[w] = at;
-    _mm512_storeu_si512(g.unit + at, _mm512_maskz_compress_epi8(_cvtu64_mask64(firstBits), first));
-    at += static_cast<DWORD>(_mm_popcnt_u64(firstBits));
-    g.before[w + 1] = at;
-    _mm512_storeu_si512(g.unit + at, _mm512_maskz_compress_epi8(_cvtu64_mask64(secondBits), second));
-    at += static_cast<DWORD>(_mm_popcnt_u64(secondBits));
+    GatherUnitsOf(first, firstBits, w, units, g, at);
+    GatherUnitsOf(second, secondBits, w + 1, units, g, at);
   }
-  DWORD words = whole;
-  if (w < whole) {
-    g.before[w] = at;
-    units[w] = GatherWord(bytes + w * 64, ~std::uint64_t{0}, opened, g.unit, at);
-  }
-  if (size % 64 != 0) {  // the part word at the end
-    g.before[words] = at;
-    units[words] = GatherWord(bytes + words * 64, (std::uint64_t{1} << (size % 64)) - 1, opened, g.unit, at);
-    ++words;
-  }
-  for (w = words; w < kBitmapWords; ++w) units[w] = 0;
-  g.before[words] = at;
-  g.words = words;
+  if (w < whole) GatherWord(bytes, w++, ~std::uint64_t{0}, opened, units, g, at);
+  if (size % 64 != 0) GatherWord(bytes, w++, (std::uint64_t{1} << (size % 64)) - 1, opened, units, g, at);
+  g.words = w;
+  g.before[w] = at;
+  for (; w < kBitmapWords; ++w) units[w] = 0;
 }
 
 // The byte of unit u, and the unit of byte p (which must be a unit).
@@ -621,6 +617,7 @@ __attribute__((target("bmi,bmi2,popcnt"), noinline)) DWORD WalkGathered(const BY
                                                                        const std::uint64_t* units,
                                                                        const GatheredUnits& g, DWORD& counted) {
   constexpr DWORD K = kGatheredWalks;
+  static_assert(K == 4, "the walks side by side below are the true one and w1, w2, w3");
   const BYTE* unit = g.unit;
   const BYTE* unitBytes = reinterpret_cast<const BYTE*>(units);
   const DWORD total = g.before[g.words];
