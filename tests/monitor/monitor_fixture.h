@@ -10,9 +10,18 @@
 #include "monitor/port_record.h"
 #include "tests/monitor/fake_lower_port.h"
 #include "tests/monitor/fake_spooler.h"
+#include "tests/support/fast_clock.h"
 #include "win/monitor.h"
 
 namespace monitortest {
+
+// Where the user closes the error message, the supervision looks a few times, a little apart, for the message
+// thread's end. On the instant clock those looks take no time at all and a thread slowed by other work can
+// be missed; at this speed they still last a few milliseconds.
+class ClockForAClosedMessage : public testsupport::FastClock {
+ public:
+  ClockForAClosedMessage() : FastClock(200) {}
+};
 
 // What one WritePort call did.
 struct WriteCall {

@@ -211,6 +211,7 @@ TEST_F(StatusCheckTest, ErrorTableHasItsFortyRowsInOrder) {
 }
 
 TEST_F(StatusCheckTest, ThreeSilentTriesStartTheSupervisionWithTheMessageUnchanged) {
+  monitortest::ClockForAClosedMessage clock;
   PortRecord* r = Job();
   r->stream.lastClass = cardmonitor::kClassICommand;
   Fake().statusAnswer = "";

@@ -66,6 +66,7 @@ TEST_F(SupervisionTest, OutOfCardsClearedAtThePrinterRemovesTheMessage) {
 }
 
 TEST_F(SupervisionTest, OkPressedCancelsTheJobAndResetsTheUsbPrinter) {
+  monitortest::ClockForAClosedMessage clock;
   PortRecord* r = Job();
   Fake().statusAnswers.push_back("\x15" "51\x04");
   Fake().statusByte = 0x30;
@@ -114,6 +115,7 @@ TEST_F(SupervisionTest, ErrorGoneBeforeTheSupervisionShowsNothing) {
 }
 
 TEST_F(SupervisionTest, OtherPortsPollEverySecondAndSendNoReset) {
+  monitortest::ClockForAClosedMessage clock;
   PortRecord* r = Open(u"LPT1:");
   Started(r);
   r->printer = reinterpret_cast<HANDLE>(0x1234);
